@@ -7,12 +7,7 @@ QString LoadResString(const QString& text)
     return FLoadResStringProc ? FLoadResStringProc(text) : text;
 }
 
-#define FX_APPCONST(Name, Text)                                                                                         \
-    QString Name()                                                                                                      \
-    {                                                                                                                   \
-        static const QString text = QStringLiteral(Text);                                                               \
-        return LoadResString(text);                                                                                     \
-    }
+#define FX_APPCONST(Name, Text) FX_DEFINE_RESSTRING(Name, Text)
 
 FX_APPCONST(SAnyItem, "<любой>")
 FX_APPCONST(SRecCount, "Позиций: ")

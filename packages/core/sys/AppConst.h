@@ -5,7 +5,16 @@
 
 #include <QString>
 
-#define FX_APPCONST(Name) PKG_CORE_EXPORT QString Name();
+// A resource string is a function returning its text through the translator.
+#define FX_DECLARE_RESSTRING(Name) PKG_CORE_EXPORT QString Name();
+#define FX_DEFINE_RESSTRING(Name, Text)                                                                                 \
+    QString Name()                                                                                                      \
+    {                                                                                                                   \
+        static const QString text = QStringLiteral(Text);                                                               \
+        return LoadResString(text);                                                                                     \
+    }
+
+#define FX_APPCONST(Name) FX_DECLARE_RESSTRING(Name)
 FX_APPCONST(SAnyItem)
 FX_APPCONST(SRecCount)
 FX_APPCONST(STotQuant)

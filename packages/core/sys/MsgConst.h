@@ -1,0 +1,15 @@
+#pragma once
+// Shared user texts that other packages and modules show.
+#include "AppConst.h"
+
+FX_DECLARE_RESSTRING(_SMsgDataProcessFinish)
+FX_DECLARE_RESSTRING(_SErrIsSystemRec)
+FX_DECLARE_RESSTRING(_SErrIsSystemObj)
+FX_DECLARE_RESSTRING(_SErrDataLogicViolation)
+FX_DECLARE_RESSTRING(_SErrSelQuantGtAccQnt)
+FX_DECLARE_RESSTRING(_SErrSelQuantLtZero)
+FX_DECLARE_RESSTRING(_SErrQuantLtHndQnt)
+FX_DECLARE_RESSTRING(_SErrQuantMustGrZero)
+FX_DECLARE_RESSTRING(_SErrQuantMustGrEqZero)
+FX_DECLARE_RESSTRING(_SNotImplemented)
+FX_DECLARE_RESSTRING(_SReqProcessCancel)
