@@ -89,27 +89,6 @@ TSysCharSet& TSysCharSet::Include(QChar ch)
     return *this;
 }
 
-TSysCharSet operator+(TSysCharSet a, const TSysCharSet& b)
-{
-    for (int i = 0; i < 4; ++i)
-        a.bits_[i] |= b.bits_[i];
-    return a;
-}
-
-TSysCharSet operator-(TSysCharSet a, const TSysCharSet& b)
-{
-    for (int i = 0; i < 4; ++i)
-        a.bits_[i] &= ~b.bits_[i];
-    return a;
-}
-
-TSysCharSet operator*(TSysCharSet a, const TSysCharSet& b)
-{
-    for (int i = 0; i < 4; ++i)
-        a.bits_[i] &= b.bits_[i];
-    return a;
-}
-
 // ---- Padding and trimming
 
 QString PadCh(const QString& s, QChar ch, int width)

@@ -37,9 +37,24 @@ public:
     }
     TSysCharSet& Include(QChar ch);
 
-    friend TSysCharSet operator+(TSysCharSet a, const TSysCharSet& b);  // union
-    friend TSysCharSet operator-(TSysCharSet a, const TSysCharSet& b);  // difference
-    friend TSysCharSet operator*(TSysCharSet a, const TSysCharSet& b);  // intersection
+    friend TSysCharSet operator+(TSysCharSet a, const TSysCharSet& b)  // union
+    {
+        for (int i = 0; i < 4; ++i)
+            a.bits_[i] |= b.bits_[i];
+        return a;
+    }
+    friend TSysCharSet operator-(TSysCharSet a, const TSysCharSet& b)  // difference
+    {
+        for (int i = 0; i < 4; ++i)
+            a.bits_[i] &= ~b.bits_[i];
+        return a;
+    }
+    friend TSysCharSet operator*(TSysCharSet a, const TSysCharSet& b)  // intersection
+    {
+        for (int i = 0; i < 4; ++i)
+            a.bits_[i] &= b.bits_[i];
+        return a;
+    }
     friend bool operator==(const TSysCharSet&, const TSysCharSet&) = default;
 
 private:
