@@ -38,7 +38,9 @@ Extended RoundExt(Extended value, int digits, TDecimalRoundingCtrl ctrl)
     for (int i = 0, n = std::abs(digits); i < n; ++i)
         p *= 10;
     const Extended e = digits >= 0 ? value * p : value / p;
-    const Extended d = digits >= 0 ? std::fabs(value * Eps) * p : std::fabs(value * Eps) / p;
+    // The tolerance grows with the value; past about 3e13 units of the last decimal it would reach whole units and
+    // move exact values (RoundF(1e15, 0) would give 1e15 + 1). Representation errors are far smaller than the cap.
+    const Extended d = std::min(digits >= 0 ? std::fabs(value * Eps) * p : std::fabs(value * Eps) / p, 1.0L / 64);
     Extended n = 0;
     switch (ctrl) {
     case drHalfEven: {

@@ -11,10 +11,12 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// Fixed-point text of the value with "." whatever the locale.
+// Fixed-point text of the value with "." whatever the locale. The value is rounded as money is first: the bare
+// formatting would write 2.675 (binary 2.67499...) as 2.67 while the figures of the same document say 2.68.
 QString fixedText(Extended value, int digits)
 {
     digits = std::clamp(digits, 0, 18);
+    value = RoundF(value, digits);
     const int size = std::snprintf(nullptr, 0, "%.*Lf", digits, value);
     QByteArray buf(size + 1, '\0');
     std::snprintf(buf.data(), buf.size(), "%.*Lf", digits, value);

@@ -8,11 +8,6 @@
 #include <limits>
 #include <random>
 
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 const char* const ctrlNames[] = {"drNone",    "drHalfEven", "drHalfPos", "drHalfNeg", "drHalfDown",
                                  "drHalfUp",  "drRndNeg",   "drRndPos",  "drRndDown", "drRndUp"};
@@ -68,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         // tens and hundreds
         RoundCase{1234.5, -2, drHalfUp, 1200}, RoundCase{1250, -2, drHalfUp, 1300}, RoundCase{-1250, -2, drHalfUp, -1300},
         RoundCase{1299, -2, drRndDown, 1200}, RoundCase{1201, -2, drRndPos, 1300},
+        // large amounts: exact values stay, the tolerance never reaches whole units
+        RoundCase{1e15, 0, drHalfUp, 1e15L}, RoundCase{1e15, 0, drRndNeg, 1e15L}, RoundCase{1e15, 0, drRndPos, 1e15L},
+        RoundCase{1e15 + 0.25, 0, drHalfUp, 1e15L}, RoundCase{1e15 + 1.375, 0, drHalfUp, 1e15L + 1},
+        RoundCase{9e12 + 0.005, 2, drHalfUp, 9000000000000.01L}, RoundCase{-9e12 - 0.005, 2, drHalfUp, -9000000000000.01L},
         // zero and no rounding
         RoundCase{0, 2, drHalfUp, 0}, RoundCase{2.675, 2, drNone, 2.675}));
 
