@@ -30,31 +30,31 @@ QString joiner(const QString& j)
 }
 }  // namespace
 
-QString GetEnding(const QString& spec, int n)
+QString GetEnding(const QString& forms, int n)
 {
-    const QStringList parts = spec.split(u'|');
+    const QStringList parts = forms.split(u'|');
     QString r = parts[0];
     if (n > 0 && n < parts.size())
         r += parts[n];
     return r;
 }
 
-void ExtractSex(const QString& spec, QChar& sex, QString& name)
+void ExtractSex(const QString& forms, QChar& sex, QString& name)
 {
-    const qsizetype i = std::max(spec.lastIndexOf(u':'), spec.lastIndexOf(u'('));
+    const qsizetype i = std::max(forms.lastIndexOf(u':'), forms.lastIndexOf(u'('));
     if (i < 0) {
-        name = spec;
+        name = forms;
         sex = u'M';
         return;
     }
-    name = spec.left(i);
-    sex = i + 1 < spec.size() ? spec[i + 1].toUpper() : QChar(u'M');
+    name = forms.left(i);
+    sex = i + 1 < forms.size() ? forms[i + 1].toUpper() : QChar(u'M');
 }
 
-void ExtractSex(const QString& spec, TSex& sex, QString& name)
+void ExtractSex(const QString& forms, TSex& sex, QString& name)
 {
     QChar letter;
-    ExtractSex(spec, letter, name);
+    ExtractSex(forms, letter, name);
     if (letter == u'F' || letter == u'Ж')
         sex = Female;
     else if (letter == u'U' || letter == u'С')

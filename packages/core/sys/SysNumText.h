@@ -3,7 +3,7 @@
 // two, the number decides the case form of the noun after it). A dictionary per language holds the words; its
 // currencies hold the names of their main and fractional units.
 //
-// A word that changes is written stem|form1|form2|form3; a unit spec may end in ":" or "(" and a gender letter:
+// A word that changes is written stem|form1|form2|form3; a unit name may end in ":" or "(" and a gender letter:
 // m, f or Ж, u or С, a (a language without Russian case rules).
 #include "SysNum.h"
 #include "pkg_core_global.h"
@@ -69,6 +69,6 @@ PKG_CORE_EXPORT QString CrcToText(const QString& lang, const QString& crcCode, E
 PKG_CORE_EXPORT QString FloatToText(Extended value, TSex sex);
 PKG_CORE_EXPORT QString FloatToTextSymb(Extended value, int digits, const QString& mainUnit, const QString& fracUnit);
 PKG_CORE_EXPORT QString IntToStrSymb(int value, const QString& unit);
-PKG_CORE_EXPORT QString GetEnding(const QString& spec, int n);
-PKG_CORE_EXPORT void ExtractSex(const QString& spec, QChar& sex, QString& name);
-PKG_CORE_EXPORT void ExtractSex(const QString& spec, TSex& sex, QString& name);
+PKG_CORE_EXPORT QString GetEnding(const QString& forms, int n);
+PKG_CORE_EXPORT void ExtractSex(const QString& forms, QChar& sex, QString& name);
+PKG_CORE_EXPORT void ExtractSex(const QString& forms, TSex& sex, QString& name);
