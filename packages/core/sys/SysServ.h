@@ -63,3 +63,9 @@ struct TFormatSettingsRec {
 };
 PKG_CORE_EXPORT void SaveFormatSettings(TFormatSettingsRec& settings);
 PKG_CORE_EXPORT void RestoreFormatSettings(const TFormatSettingsRec& settings);
+
+// Strings, numbers, numbers in words and dump services.
+#include "SysStr.h"
+#include "SysNum.h"
+#include "SysNumText.h"
+#include "SysDump.h"
