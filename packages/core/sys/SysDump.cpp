@@ -7,18 +7,6 @@
 namespace {
 const TSysCharSet semicolon{u';'};
 
-// The registry form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
-QString guidText(const GUID& g)
-{
-    QString r = QStringLiteral("{%1-%2-%3-").arg(g.d1, 8, 16, QChar(u'0')).arg(g.d2, 4, 16, QChar(u'0')).arg(g.d3, 4, 16, QChar(u'0'));
-    for (int i = 0; i < 8; ++i) {
-        if (i == 2)
-            r += u'-';
-        r += QStringLiteral("%1").arg(g.d4[i], 2, 16, QChar(u'0'));
-    }
-    return (r + u'}').toUpper();
-}
-
 QStringList splitNames(const QString& names)
 {
     QStringList r;
@@ -122,7 +110,7 @@ bool Dump_GetIntf(IDump* dump, const QString& name, const GUID& iid, void** intf
         *intf = nullptr;
     }
     if (must)
-        DIE(QStringLiteral("Dump_GetIntf: parameter \"%s\" is not supported interface \"%s\""), {name, guidText(iid)});
+        DIE(QStringLiteral("Dump_GetIntf: parameter \"%s\" is not supported interface \"%s\""), {name, iid.toString()});
     return false;
 }
 
@@ -139,7 +127,7 @@ bool Dump_GetIntf(IDump* dump, const GUID& iid, void** intf, bool must)
         *intf = nullptr;
     }
     if (must)
-        DIE(QStringLiteral("Dump_GetIntf: interface \"%s\" not found"), {guidText(iid)});
+        DIE(QStringLiteral("Dump_GetIntf: interface \"%s\" not found"), {iid.toString()});
     return false;
 }
 
