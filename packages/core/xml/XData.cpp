@@ -1002,8 +1002,12 @@ IPtr<IXItem> XLib_LoadXItem(const QString& address, bool must)
     IPtr<IXLib> lib;
     GetXLibIntf(mask, true, lib);
     for (int i = 0; i < lib->get_Count(); ++i) {
+        // the path's first step names the document's root element ("views/view[...]" in "*.views.xml")
+        IPtr<IXItemList> top;
+        GetXItemListIntf(top);
+        top->AddItem(lib->get_Items(i).get());
         IPtr<IXItem> found;
-        if (FindXPath(lib->get_Items(i).get(), path, false, found)) {
+        if (FindXPath(top.get(), path, false, found)) {
             IPtr<IXItem> copy;
             GetXItemIntf(copy, found.get());
             return copy;

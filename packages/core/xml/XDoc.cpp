@@ -721,14 +721,9 @@ TXDocIntf::TXDocIntf() : root_(new TXItem(static_cast<IXDoc*>(this))) {}
 
 TXDocIntf::TXDocIntf(QIODevice* stream) : TXDocIntf()
 {
-    if (!stream)
-        return;
-    try {
+    // the delegated constructor has run, so a failure here runs the destructor, which frees the root
+    if (stream)
         LoadXData(root_, stream);
-    } catch (...) {
-        TXItem::Free(root_);
-        throw;
-    }
 }
 
 TXDocIntf::TXDocIntf(const QString& fileName, const QString& encoding) : TXDocIntf()
@@ -736,13 +731,8 @@ TXDocIntf::TXDocIntf(const QString& fileName, const QString& encoding) : TXDocIn
     fileName_ = fileName;
     if (fileName.isEmpty())
         return;
-    try {
-        set_Encoding(encoding.isEmpty() ? QStringLiteral("Windows-1251") : encoding);
-        LoadXData(root_, fileName, encoding_, true);
-    } catch (...) {
-        TXItem::Free(root_);
-        throw;
-    }
+    set_Encoding(encoding.isEmpty() ? QStringLiteral("Windows-1251") : encoding);
+    LoadXData(root_, fileName, encoding_, true);
 }
 
 TXDocIntf::~TXDocIntf()

@@ -54,6 +54,9 @@ int compareVar(const Variant& a, const Variant& b, bool ignoreCase)
         const int r = a.ToString().compare(b.ToString(), Qt::CaseInsensitive);
         return r < 0 ? -1 : r > 0 ? 1 : 0;
     }
+    // a missing value (Null or Empty) orders before any present one and equals none of them
+    if (a.IsEmptyOrNull() != b.IsEmptyOrNull())
+        return a.IsEmptyOrNull() ? -1 : 1;
     TVariantRelationship rel;
     try {
         rel = VarCompareValue(a, b);
