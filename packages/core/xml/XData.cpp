@@ -183,7 +183,7 @@ public:
         if (!key.IsNull() && !key.IsArray() && !key.IsInterface()) {
             const auto it = hash_.constFind(VarToStr(key).toCaseFolded());
             if (it != hash_.constEnd()) {
-                item = entries_[size_t(*it)].item;
+                item = *it;
                 return true;
             }
             if (key.IsStr())
@@ -237,7 +237,7 @@ public:
             {
                 const QString k = VarToStr(entries_[i].key).toCaseFolded();
                 if (!hash_.contains(k))
-                    hash_.insert(k, int(i));
+                    hash_.insert(k, entries_[i].item.get());
             }
         }
     }
@@ -250,7 +250,7 @@ private:
     IPtr<IXItemList> list_;
     QString keyName_;
     std::vector<Entry> entries_;
-    QHash<QString, int> hash_;
+    QHash<QString, IXItem*> hash_;  // the first item of each key text; entries_ holds the references
 };
 
 // ---- path steps

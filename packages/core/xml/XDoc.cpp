@@ -819,7 +819,12 @@ void LoadXData(TXItem* item, const QString& fileName, const QString& encoding, b
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EOSError(0, Format(QStringLiteral("Cannot open file \"%s\". %s"), {fileName, file.errorString()}));
-    QByteArray text = file.readAll();
+    // read to the exact size: the text stays in memory as the storage of the items
+    QByteArray text(file.size(), Qt::Uninitialized);
+    const qint64 got = file.read(text.data(), text.size());
+    if (got < 0)
+        throw EOSError(0, Format(QStringLiteral("Cannot read file \"%s\". %s"), {fileName, file.errorString()}));
+    text.truncate(got);
     file.close();
     try {
         if (encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0) {
