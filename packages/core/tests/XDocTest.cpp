@@ -141,6 +141,7 @@ TEST(XDoc, FilesInBothEncodingsAndErrors)
     EXPECT_TRUE(msg.startsWith("Загрузка XML файла:\r" + bad + "\r\rОшибка в формате XML.")) << msg;
     EXPECT_TRUE(msg.contains("Строка 2, позиция 4")) << msg;
     EXPECT_TRUE(ErrorOf([&] { GetXDocIntf(dir.filePath("none.xml"), again); }).startsWith("Cannot open file"));
+    EXPECT_EQ(ErrorOf([&] { GetXDocIntf(name, "KOI8-R", again); }), "Кодировка \"KOI8-R\" не поддерживается");
 
     const QByteArray before = readFile(name);
     doc->get_Root()->Add("v")->set_Value(Variant(qint64(1)));  // cannot be written

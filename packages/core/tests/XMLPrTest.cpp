@@ -107,6 +107,33 @@ TEST(XReader, DeepNestingIsAFormatError)
     EXPECT_EQ(item.get_Count(), 1);
 }
 
+TEST(XReader, TruncatedInputAndHugeAttributes)
+{
+    // every prefix of a document either reads or fails with a format error
+    const QByteArray doc = Cp1251(QString::fromUtf8(
+        "<?xml version=\"1.0\"?><r a=\"1\"><!-- c --><b x=\"&lt;\">т&amp;</b><![CDATA[z]]><c/></r>"));
+    for (qsizetype n = 0; n <= doc.size(); ++n) {
+        TXItem item;
+        try {
+            TXReader(doc.left(n)).ReadItem(&item);
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            SaveXData(&item, false, &out);
+        } catch (const EXMLError&) {
+        }
+    }
+
+    const QByteArray value(8 << 20, 'v');
+    TXItem item;
+    TXReader(QByteArray("<a x=\"") + value + "\" y=\"2\"/>").ReadItem(&item);
+    EXPECT_EQ(VarToStr(item.get_Attr("x")).size(), value.size());
+    EXPECT_EQ(VarToStr(item.get_Attr("y")), "2");
+    // an unterminated value ends the tag at the end of the input; reading the attribute then fails
+    TXItem open;
+    TXReader(QByteArray("<a x=\"") + value).ReadItem(&open);
+    EXPECT_TRUE(ErrorOf([&] { open.get_Attr("x"); }).startsWith("Ошибка в формате строки атрибутов"));
+}
+
 TEST(XReader, ReadsOneElementAndLeavesTheStreamBehindIt)
 {
     QBuffer buffer;
