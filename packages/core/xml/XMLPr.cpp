@@ -253,12 +253,12 @@ struct TXReader::Content {
     }
 };
 
-TXReader::TXReader(QIODevice* stream) : stream_(stream)
+TXReader::TXReader(QIODevice* stream) : TXReader(QByteArray())
 {
+    stream_ = stream;
     streamStart_ = stream->isSequential() ? 0 : stream->pos();
-    QByteArray text = stream->readAll();
-    block_ = new XBlock(std::move(text));
-    block_->addRef();
+    block_->text = stream->readAll();
+    block_->text.squeeze();
     begin_ = p_ = block_->text.constData();
     end_ = begin_ + block_->text.size();
 }
@@ -269,6 +269,13 @@ TXReader::TXReader(QByteArray text)
     block_->addRef();
     begin_ = p_ = block_->text.constData();
     end_ = begin_ + block_->text.size();
+}
+
+void TXReader::checkSize()
+{
+    // items keep 32-bit lengths of the pieces they point to
+    if (end_ - begin_ > qsizetype(0x7FFFFFFF))
+        throw EXMLError(SXMLFormatError + QStringLiteral("\r\rСлишком большой текст (более 2 ГБ)"));
 }
 
 TXReader::~TXReader()
@@ -476,6 +483,7 @@ void TXReader::finishAll()
 
 bool TXReader::ReadItem(TXItem* item)
 {
+    checkSize();
     Tag tag;
     ReadTagSkipDecl(tag);
     if (tag.nameLen == 0 && !tag.closing)

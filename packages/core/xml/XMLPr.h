@@ -47,6 +47,7 @@ private:
     void ReadTagSkipDecl(Tag& tag);
     void ReadValue(Content& content);
     [[noreturn]] void RaiseException(const QString& detail, const char* at = nullptr);
+    void checkSize();
 
     TXItem* newChild(TXItem* parent, const char* name, qsizetype nameLen, const char* attrs, qsizetype attrsLen);
     void closeLevel();
