@@ -43,6 +43,24 @@ TEST(XItem, AttributeAssignment)
               "Ошибка в формате строки атрибутов \"a=\"1\" b\"");
 }
 
+TEST(XItem, TagTextAndIndexOfChildren)
+{
+    IPtr<IXItem> root = XParse("<r  k=\"1\" ><a id=\"x\"><b id=\"y\"/></a><c/><d id=\"z\"/></r>");
+    TXItem* own = dynamic_cast<TXItemIntf*>(root.get())->Item();
+    EXPECT_EQ(own->TagXML(), "<r k=\"1\">");
+    QStringList keys;
+    QList<TXItem*> objects;
+    own->BuildIdx("id", false, keys, objects);
+    EXPECT_EQ(keys, QStringList({"x", "z"}));
+    keys.clear();
+    objects.clear();
+    own->BuildIdx("ID", true, keys, objects);
+    EXPECT_EQ(keys, QStringList({"x", "y", "z"}));
+    EXPECT_EQ(objects.at(1)->get_Name(), "b");
+    EXPECT_EQ(own->IndexOf("C"), 1);
+    EXPECT_EQ(own->IndexOf("q"), -1);
+}
+
 TEST(XItem, ValuesAndCDATAWrappers)
 {
     IPtr<IXItem> item = XParse("<i/>");
