@@ -207,10 +207,10 @@ void TfxXMLPr::DecodeBytes(QByteArrayView text, QByteArray& out)
 // ---------------------------------------------------------------------------------------------------------------
 // Reader
 
-// The text collected in front of a tag: one piece of the source while it is plain, else a decoded copy.
+// The text collected in front of a tag: one span of the source while it is plain, else a decoded copy.
 struct TXReader::Content {
-    const char* piece = nullptr;
-    qsizetype pieceLen = 0;
+    const char* span = nullptr;
+    qsizetype spanLen = 0;
     QByteArray* buf = nullptr;
     bool useBuf = false;
     bool cdata = false;
@@ -220,13 +220,13 @@ struct TXReader::Content {
         if (len <= 0)
             return;
         if (!useBuf) {
-            if (pieceLen == 0) {
-                piece = p;
-                pieceLen = len;
+            if (spanLen == 0) {
+                span = p;
+                spanLen = len;
                 return;
             }
-            if (piece + pieceLen == p) {
-                pieceLen += len;
+            if (span + spanLen == p) {
+                spanLen += len;
                 return;
             }
             toBuf();
@@ -237,7 +237,7 @@ struct TXReader::Content {
     {
         if (!useBuf) {
             buf->clear();
-            buf->append(piece, pieceLen);
+            buf->append(span, spanLen);
             useBuf = true;
         }
     }
@@ -247,8 +247,8 @@ struct TXReader::Content {
             p = buf->constData();
             len = buf->size();
         } else {
-            p = piece;
-            len = pieceLen;
+            p = span;
+            len = spanLen;
         }
     }
 };
