@@ -273,7 +273,7 @@ TXReader::TXReader(QByteArray text)
 
 void TXReader::checkSize()
 {
-    // items keep 32-bit lengths of the pieces they point to
+    // items keep 32-bit lengths of the texts they point to
     if (end_ - begin_ > qsizetype(0x7FFFFFFF))
         throw EXMLError(SXMLFormatError + QStringLiteral("\r\rСлишком большой текст (более 2 ГБ)"));
 }
