@@ -44,6 +44,7 @@ function(fx_add_tests target)
   add_executable(${target}_tests ${sources})
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_LIBS} testsupport GTest::gmock)
   target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_compile_options(${target}_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/testsupport/TestPrinters.h)
   gtest_discover_tests(${target}_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
