@@ -63,3 +63,8 @@ struct TFormatSettingsRec {
 };
 PKG_CORE_EXPORT void SaveFormatSettings(TFormatSettingsRec& settings);
 PKG_CORE_EXPORT void RestoreFormatSettings(const TFormatSettingsRec& settings);
+
+// Dates, files, environment and application information; loading a library outside the module list.
+#include "SysDates.h"
+#include "SysEnv.h"
+#include "SysFiles.h"
