@@ -22,6 +22,8 @@ ERegistryException::~ERegistryException() = default;
 
 namespace {
 const QString SFormatTag = QStringLiteral("erp_suite registry 1");
+// Each key level is two levels of the file's text form, whose reader stops at 1024.
+constexpr int MaxKeyDepth = 256;
 
 struct RegValue {
     QString Name;
@@ -116,7 +118,7 @@ QJsonObject keyToJson(const RegKey& key)
 
 void keyFromJson(const QString& fileName, const QJsonObject& object, RegKey& key, int depth)
 {
-    if (depth > 512)
+    if (depth > MaxKeyDepth)
         damaged(fileName, QStringLiteral("слишком глубокая вложенность ключей"));
     const QJsonValue values = object.value(QStringLiteral("values"));
     const QJsonValue keys = object.value(QStringLiteral("keys"));
@@ -322,6 +324,9 @@ QStringList TRegistry::resolve(const QString& key) const
     QStringList path = key.startsWith(u'\\') || !keyOpen_ ? QStringList() : path_;
     for (const QString& part : key.split(u'\\', Qt::SkipEmptyParts))
         path << part;
+    // Deeper keys could not be read back from the file.
+    if (path.size() > MaxKeyDepth)
+        throw ERegistryException(QStringLiteral("Registry key \"%1\" is nested too deeply").arg(key.left(200)));
     return path;
 }
 

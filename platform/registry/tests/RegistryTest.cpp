@@ -115,6 +115,16 @@ TEST_F(Registry, KeysOpenRelativeOrFromTheRootAndDeleteWithTheirSubKeys)
     EXPECT_FALSE(reg.KeyExists(u"\\Software\\Torvane Soft\\DEVICES\\BCREADER\\Scanner 1"_qs));
     EXPECT_EQ(reg.GetKeyNames(), QStringList{u"SCALES"_qs});
 
+    // The deepest key that the file can hold is written and read back; a deeper one is refused before writing.
+    const QString deep = QStringList(256, u"k"_qs).join(u'\\');
+    ASSERT_TRUE(reg.OpenKey(u"\\"_qs + deep, true));
+    reg.WriteInteger(u"depth"_qs, 256);
+    EXPECT_THROW(reg.OpenKey(u"k"_qs, true), ERegistryException);
+    TRegistry fresh;
+    ASSERT_TRUE(fresh.OpenKeyReadOnly(u"\\"_qs + deep));
+    EXPECT_EQ(fresh.ReadInteger(u"depth"_qs), 256);
+    ASSERT_TRUE(reg.DeleteKey(u"\\k"_qs));
+
     reg.CloseKey();
     EXPECT_FALSE(reg.HasOpenKey());
     EXPECT_TRUE(reg.KeyExists(u"Software"_qs));  // without an open key, paths start at the root
