@@ -7,6 +7,11 @@
 
 #include <functional>
 
+// Dates, files, environment and application information.
+#include "SysDates.h"
+#include "SysEnv.h"
+#include "SysFiles.h"
+
 class TObject;
 
 inline const QString SBugSentence = QStringLiteral("Невозможная ошибка (BUG). Пожалуйста, обратитесь к разработчикам.");
@@ -63,8 +68,3 @@ struct TFormatSettingsRec {
 };
 PKG_CORE_EXPORT void SaveFormatSettings(TFormatSettingsRec& settings);
 PKG_CORE_EXPORT void RestoreFormatSettings(const TFormatSettingsRec& settings);
-
-// Dates, files, environment and application information; loading a library outside the module list.
-#include "SysDates.h"
-#include "SysEnv.h"
-#include "SysFiles.h"
