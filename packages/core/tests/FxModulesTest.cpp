@@ -3,6 +3,7 @@
 #include "SysServ.h"
 #include "SysClasses.h"
 #include "SysIntf.h"
+#include "TestUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,16 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 QString modulePath(const QString& file)
 {
     return QFileInfo(TfxModuleLink::ModulesDir() + u'/' + file).absoluteFilePath();

@@ -5,7 +5,6 @@
 #include <QBuffer>
 
 namespace {
-
 TEST(KeyIndex, DuplicatesRules)
 {
     TfxKeyVarIndex errors(dupError, false, true);

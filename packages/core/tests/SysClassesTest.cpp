@@ -1,5 +1,6 @@
 #include "SysClasses.h"
 #include "SysServ.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,6 @@ struct Controller : Implements<TfxObject, ITestB> {
     Tracked tracked;
 };
 
-QString messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
 }  // namespace
 
 TEST(Aggregation, OwnedPartLivesExactlyAsLongAsItsController)

@@ -1,19 +1,10 @@
 #include "SysClasses.h"
 #include "SysServ.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 struct ITestA : IUnknown {
     FX_INTERFACE(IUnknown, "{5A1D0C3E-0000-4000-8000-00000000000A}")
 };

@@ -1,6 +1,7 @@
 #include "FxModules.h"
 #include "SysClasses.h"
 #include "SysServ.h"
+#include "TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,6 @@
 FX_VERSION_INFO("ProductKey=erp\nProductName=Склад и торговля\nFileVersion=4.12.3.7\nProductVersion=4.12\n")
 
 namespace {
-QString messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 // Sets environment variables for one test and puts the old values back.
 class EnvGuard {
 public:

@@ -1,18 +1,9 @@
 #include "SysServ.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 struct AmountCase {
     const char16_t* lang;
     const char16_t* currency;

@@ -2,6 +2,7 @@
 #include "FxIntf.h"
 #include "SysClasses.h"
 #include "SysServ.h"
+#include "TestUtil.h"
 
 #include <QDir>
 #include <QLibrary>
@@ -9,16 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 // Collects the message boxes the code under test shows.
 struct BoxRecorder {
     QStringList texts;

@@ -1,19 +1,10 @@
 #include "SysClasses.h"
 #include "SysServ.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 const TSysCharSet semi{u';'};
 const TSysCharSet blanks{u' ', u'\t'};
 }  // namespace

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
 const char* kViews = "<views>"
                      "<view id=\"list\"><params><p>1</p></params></view>"
                      "<view id=\"docs\" title=\"Документы\"><params><p>2</p></params></view>"

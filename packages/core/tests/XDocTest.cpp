@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
 QByteArray readFile(const QString& name)
 {
     QFile f(name);

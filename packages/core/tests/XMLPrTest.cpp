@@ -7,7 +7,6 @@
 #include <limits>
 
 namespace {
-
 TEST(XReader, ValuesTextItemsAndCDATA)
 {
     IPtr<IXItem> a = XParse("<a>x</a>");

@@ -1,4 +1,5 @@
 #include "Registry.h"
+#include "TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,15 +44,6 @@ protected:
     QByteArray saved;
 };
 
-QString messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
 }  // namespace
 
 TEST_F(Registry, TypedValuesSurviveInTheFile)
