@@ -9,6 +9,7 @@
 #include "platform_rtl_global.h"
 
 #include <QString>
+#include <cstdint>
 #include <QVariant>
 #include <initializer_list>
 #include <vector>
@@ -128,6 +129,26 @@ public:
     Variant& operator[](int index);  // detaches a shared array first
     const Variant& operator[](int index) const { return At(index); }
     void ArrayRedim(int highBound);
+
+    // Hot paths of interpreters: the payload without conversion (valid only for the matching VarType()) and stores
+    // that skip the general assignment while neither side owns a string, an interface or an array.
+    qint64 RawInt64() const noexcept { return u_.i64; }
+    double RawDouble() const noexcept { return u_.d; }
+    bool RawBool() const noexcept { return u_.b; }
+    bool IsPlain() const noexcept { return !(IsStr() || IsInterface() || IsArray()); }
+    void SetInt64(qint64 v)
+    {
+        const bool small = v >= INT32_MIN && v <= INT32_MAX;
+        if (IsPlain()) {
+            vt_ = small ? varInteger : varInt64;
+            u_.i64 = v;
+        } else {
+            *this = small ? Variant(int(v)) : Variant(v);
+        }
+    }
+    void SetDouble(double v) { if (IsPlain()) { vt_ = varDouble; u_.d = v; } else *this = Variant(v); }
+    void SetBool(bool v) { if (IsPlain()) { vt_ = varBoolean; u_.i64 = 0; u_.b = v; } else *this = Variant(v); }
+    void Assign(const Variant& o) { if (IsPlain() && o.IsPlain()) { vt_ = o.vt_; u_.i64 = o.u_.i64; } else *this = o; }
 
     QVariant ToQVariant() const;
     static Variant FromQVariant(const QVariant& v);
