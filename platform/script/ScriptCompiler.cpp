@@ -396,6 +396,7 @@ void Compiler::parseProgram()
     const Pos p = here();
     if (acceptKw("BEGIN")) {
         auto body = parseStatementList("END");
+        body->pos = p;
         expectKw("END");
         acceptSym(".");
         prog_->main->body = std::move(body);
@@ -1524,6 +1525,24 @@ ExprPtr Compiler::parseFactor()
         u->tmp = newTemp();
         return u;
     }
+    if (isSym("-") || isSym("+")) {
+        // A sign inside a term, as in "2 * -3".
+        const bool minus = isSym("-");
+        next();
+        ExprPtr a = parseFactor();
+        if (!minus)
+            return a;
+        if (a->isConst()) {
+            Variant out;
+            negate(static_cast<ConstE*>(a.get())->value, out);
+            return makeConst(out, a->type, p);
+        }
+        auto u = node<UnaryE>(p);
+        u->type = a->type && isNumericKind(a->type->kind) ? a->type : basicType(TK::Variant);
+        u->a = std::move(a);
+        u->tmp = newTemp();
+        return u;
+    }
     if (isSym("@") || isSym("^"))
         fail(QStringLiteral("Pointers are not supported"));
     if (acceptKw("NIL"))
@@ -1847,8 +1866,9 @@ ExprPtr Compiler::parseIdentifier()
 ExprPtr Compiler::parseSelectors(ExprPtr e)
 {
     for (;;) {
-        const Pos p = here();
+        Pos p = here();
         if (acceptSym(".")) {
+            p = here();
             const QString name = expectIdent();
             if (e->type && e->type->kind == TK::Class && e->type->cls) {
                 e = memberAccess(std::move(e), e->type->cls, name, p);

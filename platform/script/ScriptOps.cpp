@@ -691,6 +691,8 @@ void bQuotedStr(Frame&, const Variant* const* a, int, Variant& out)
 void bMax(Frame&, const Variant* const* a, int, Variant& out) { out.Assign(compareOp(Op::Ge, *a[0], *a[1]) ? *a[0] : *a[1]); }
 void bMin(Frame&, const Variant* const* a, int, Variant& out) { out.Assign(compareOp(Op::Le, *a[0], *a[1]) ? *a[0] : *a[1]); }
 void bExceptionMessage(Frame& f, const Variant* const*, int, Variant& out) { out = Variant(f.rt->lastExceptionMessage); }
+void bNull(Frame&, const Variant* const*, int, Variant& out) { out = Variant(Null); }
+void bUnassigned(Frame&, const Variant* const*, int, Variant& out) { out = Variant(); }
 void bBoolToStr(Frame&, const Variant* const* a, int, Variant& out)
 {
     out = Variant(truthy(*a[0]) ? QStringLiteral("True") : QStringLiteral("False"));
@@ -762,6 +764,8 @@ const Builtin kBuiltins[] = {
     {"MIN", 2, 2, bMin, TK::Variant},
     {"EXCEPTIONMESSAGE", 0, 0, bExceptionMessage, TK::String},
     {"BOOLTOSTR", 1, 1, bBoolToStr, TK::String},
+    {"NULL", 0, 0, bNull, TK::Variant},
+    {"UNASSIGNED", 0, 0, bUnassigned, TK::Variant},
 };
 
 }  // namespace
