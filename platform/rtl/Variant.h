@@ -135,20 +135,46 @@ public:
     qint64 RawInt64() const noexcept { return u_.i64; }
     double RawDouble() const noexcept { return u_.d; }
     bool RawBool() const noexcept { return u_.b; }
-    bool IsPlain() const noexcept { return !(IsStr() || IsInterface() || IsArray()); }
-    void SetInt64(qint64 v)
+    // Neither a string, an interface nor an array: the small kinds below 32 other than OleStr, Dispatch, Unknown.
+    bool IsPlain() const noexcept { return vt_ < 32 && ((1u << vt_) & 0x2300u) == 0; }
+    IUnknown* RawUnknown() const noexcept { return u_.intf; }
+    Q_ALWAYS_INLINE void SetInt64(qint64 v)
     {
-        const bool small = v >= INT32_MIN && v <= INT32_MAX;
         if (IsPlain()) {
-            vt_ = small ? varInteger : varInt64;
+            vt_ = (v >= INT32_MIN && v <= INT32_MAX) ? varInteger : varInt64;
             u_.i64 = v;
         } else {
-            *this = small ? Variant(int(v)) : Variant(v);
+            assignSlow(v);
         }
     }
-    void SetDouble(double v) { if (IsPlain()) { vt_ = varDouble; u_.d = v; } else *this = Variant(v); }
-    void SetBool(bool v) { if (IsPlain()) { vt_ = varBoolean; u_.i64 = 0; u_.b = v; } else *this = Variant(v); }
-    void Assign(const Variant& o) { if (IsPlain() && o.IsPlain()) { vt_ = o.vt_; u_.i64 = o.u_.i64; } else *this = o; }
+    Q_ALWAYS_INLINE void SetDouble(double v)
+    {
+        if (IsPlain()) {
+            vt_ = varDouble;
+            u_.d = v;
+        } else {
+            assignSlow(v);
+        }
+    }
+    Q_ALWAYS_INLINE void SetBool(bool v)
+    {
+        if (IsPlain()) {
+            vt_ = varBoolean;
+            u_.i64 = 0;
+            u_.b = v;
+        } else {
+            assignSlow(v);
+        }
+    }
+    Q_ALWAYS_INLINE void Assign(const Variant& o)
+    {
+        if (IsPlain() && o.IsPlain()) {
+            vt_ = o.vt_;
+            u_.i64 = o.u_.i64;
+        } else {
+            *this = o;
+        }
+    }
 
     QVariant ToQVariant() const;
     static Variant FromQVariant(const QVariant& v);
@@ -164,6 +190,14 @@ public:
     void Clear();
 
 private:
+    template <class T>
+    Q_NEVER_INLINE void assignSlow(T v)
+    {
+        if constexpr (std::is_same_v<T, qint64>)
+            *this = (v >= INT32_MIN && v <= INT32_MAX) ? Variant(int(v)) : Variant(v);
+        else
+            *this = Variant(v);
+    }
     struct ArrayData;
     void copyFrom(const Variant& other);
     void moveFrom(Variant& other) noexcept;

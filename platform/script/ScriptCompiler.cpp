@@ -534,7 +534,7 @@ void Compiler::parseVarSection(bool inRoutine)
             if (inRoutine) {
                 const int slot = fn_->frameSize++;
                 locals_.insert(u, LocalVar{slot, t});
-                fn_->inits.push_back({slot, t});
+                fn_->inits.push_back({slot, t, defaultValue(t)});
                 if (init) {
                     // An initialised local: assigned at entry after the empty value.
                     (void)slot;
@@ -833,7 +833,7 @@ void Compiler::parseRoutine()
     localTypes_.clear();
     fn->inits.clear();
     if (isFunction)
-        fn->inits.push_back({0, fn->result});
+        fn->inits.push_back({0, fn->result, defaultValue(fn->result)});
     parseDeclarations(true);
     const Pos bodyPos = here();
     expectKw("BEGIN");

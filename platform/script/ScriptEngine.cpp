@@ -183,9 +183,12 @@ TfsClass::~TfsClass() = default;
 
 TfsClass* TfsClass::Ancestor() const
 {
+    if (ancestor_)
+        return ancestor_;
     if (ancestorName_.isEmpty() || ancestorName_.compare(name_, Qt::CaseInsensitive) == 0)
         return nullptr;
-    return owner_->FindClass(ancestorName_);
+    ancestor_ = owner_->FindClass(ancestorName_);  // classes stay registered, so a found one is kept
+    return ancestor_;
 }
 
 bool TfsClass::InheritsFrom(const QString& className) const

@@ -141,6 +141,7 @@ private:
     std::vector<std::unique_ptr<TfsClassMember>> members_;
     QHash<QString, TfsClassMember*> byName_;
     TfsClassMember* default_ = nullptr;
+    mutable TfsClass* ancestor_ = nullptr;
 };
 
 // A debugger's view of execution.

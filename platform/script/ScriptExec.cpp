@@ -62,11 +62,11 @@ void Runtime::release(Variant* regs, int n, const Mark& mark)
     chunks[size_t(cur)].used = mark.used;
 }
 
-void Runtime::checkLoop()
+void Runtime::checkLoopSlow()
 {
     if (terminated->load(std::memory_order_relaxed))
         throw TerminatedSignal();
-    if ((++loopTick & 4095u) == 0 && cancelOwner && cancelOwner->OnCancelCheck(cancelOwner)) {
+    if (cancelOwner && cancelOwner->OnCancelCheck(cancelOwner)) {
         terminated->store(true, std::memory_order_relaxed);
         throw TerminatedSignal();
     }
@@ -106,11 +106,15 @@ struct FrameGuard {
 void initLocals(FuncDef* fn, Variant* regs)
 {
     for (const LocalInit& li : fn->inits)
-        regs[li.slot] = defaultValue(li.type);
+        regs[li.slot].Assign(li.value);
 }
 
-void storeParam(const ParamDef& p, const Variant& v, Variant& slot)
+inline void storeParam(const ParamDef& p, const Variant& v, Variant& slot)
 {
+    if (isInt(v) && p.type && (p.type->kind == TK::Integer || p.type->kind == TK::Variant)) {
+        slot.SetInt64(v.RawInt64());
+        return;
+    }
     if (p.type && p.type->kind != TK::Variant && p.type->kind != TK::Class && p.type->kind != TK::Array)
         coerceInto(p.type->kind, v, slot);
     else
@@ -560,9 +564,11 @@ Flow ForS::run(Frame& f)
     const qint64 e = to->get(f).ToInt64();
     if (down ? i < e : i > e)
         return Flow::Normal;
+    // The control variable is a plain slot whose address holds for the whole loop.
+    Variant* const v = var->ref(f);
     for (;;) {
         f.rt->checkLoop();
-        if (Variant* v = var->ref(f))
+        if (v)
             v->SetInt64(i);
         else
             var->set(f, Variant(i));

@@ -85,7 +85,13 @@ struct Runtime {
     };
     Variant* alloc(int n, Mark& mark);
     void release(Variant* regs, int n, const Mark& mark);
-    void checkLoop();  // cancellation, every loop step
+    // Cancellation, every loop step: the flag is a plain load, the host's hook is asked now and then.
+    void checkLoop()
+    {
+        if (terminated->load(std::memory_order_relaxed) || (++loopTick & 4095u) == 0) [[unlikely]]
+            checkLoopSlow();
+    }
+    void checkLoopSlow();
     void notePos(const Pos& p)
     {
         if (!errPosSet) {
@@ -142,6 +148,7 @@ struct ParamDef {
 struct LocalInit {
     int slot;
     TypeRef type;
+    Variant value;  // the type's empty value, made once
 };
 
 struct FuncDef {

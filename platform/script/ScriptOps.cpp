@@ -342,10 +342,10 @@ IUnknown* objectOf(const Variant& v)
             runError(QStringLiteral("Access to a nil object"));
         runError(QStringLiteral("Could not convert variant of type (%1) into type (Object)").arg(v.TypeName()));
     }
-    IPtr<IUnknown> p = v.ToInterface();
+    IUnknown* p = v.RawUnknown();  // the value keeps its reference
     if (!p)
         runError(QStringLiteral("Access to a nil object"));
-    return p.get();  // the value keeps its reference
+    return p;
 }
 
 TfsClass* classOfObject(IUnknown* obj, TfsScript* script)
