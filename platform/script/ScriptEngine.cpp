@@ -435,11 +435,17 @@ TfsClass* TfsScript::AddClass(const QString& name, const QString& ancestorName)
 {
     if (FindLocal(name))
         return nullptr;
+    return AddClass(std::make_shared<TfsClass>(this, name, ancestorName));
+}
+
+TfsClass* TfsScript::AddClass(std::shared_ptr<TfsClass> cls)
+{
+    if (!cls || FindLocal(cls->Name()))
+        return nullptr;
     auto item = std::make_unique<TfsItem>();
     item->Kind = TfsItemKind::Class;
-    item->Name = name;
-    item->TypeName = name;
-    auto cls = std::make_shared<TfsClass>(this, name, ancestorName);
+    item->Name = cls->Name();
+    item->TypeName = cls->Name();
     item->Class = cls.get();
     classes_.push_back(cls);
     addItem(items_, byName_, std::move(item));

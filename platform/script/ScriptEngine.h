@@ -100,7 +100,7 @@ struct SCRIPT_EXPORT TfsClassMember {
 class SCRIPT_EXPORT TfsClass {
 public:
     TfsClass(TfsScript* owner, const QString& name, const QString& ancestorName);
-    ~TfsClass();
+    virtual ~TfsClass();
 
     const QString& Name() const { return name_; }
     const QString& AncestorName() const { return ancestorName_; }
@@ -171,7 +171,10 @@ public:
     bool ExtendedCharset = false;
 
     // ---- Registration
+    // nullptr when the script already holds something of that name.
     TfsClass* AddClass(const QString& name, const QString& ancestorName);
+    // Registers a class object made by the host (a descendant of TfsClass whose owner is this script).
+    TfsClass* AddClass(std::shared_ptr<TfsClass> cls);
     TfsItem* AddMethod(const QString& syntax, TfsCallMethod handler, const QString& category = {},
                        const QString& description = {});
     TfsItem* AddConst(const QString& name, const QString& typeName, const Variant& value);
