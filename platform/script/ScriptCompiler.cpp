@@ -1871,7 +1871,8 @@ ExprPtr Compiler::parseSelectors(ExprPtr e)
             p = here();
             const QString name = expectIdent();
             if (e->type && e->type->kind == TK::Class && e->type->cls) {
-                e = memberAccess(std::move(e), e->type->cls, name, p);
+                TfsClass* cls = e->type->cls;
+                e = memberAccess(std::move(e), cls, name, p);
                 continue;
             }
             if (e->type && e->type->kind != TK::Variant && e->type->kind != TK::Class)
