@@ -110,6 +110,7 @@ TypeRef enumType(const QString& name, const QStringList& values)
 
 TypeRef classType(TfsClass* cls)
 {
+    cls->ResolveAncestors();
     auto t = std::make_shared<TypeInfo>();
     t->kind = TK::Class;
     t->name = cls->Name();
@@ -1103,6 +1104,7 @@ StmtPtr Compiler::parseTry()
             h.cls = script_->FindClass(className);
             if (!h.cls)
                 failAt(hp, QStringLiteral("Undeclared identifier: '%1'").arg(className));
+            prog_->consts.push_back(h.cls->shared_from_this());
             expectKw("DO");
             std::optional<LocalVar> shadowed;
             const QString vu = varName.toUpper();
@@ -1675,6 +1677,7 @@ ExprPtr Compiler::callScriptFunc(FuncDef* fn, int foreign, const Pos& p)
 
 ExprPtr Compiler::callHost(TfsItem* item, const Pos& p)
 {
+    prog_->consts.push_back(item->shared_from_this());
     auto c = node<HostCallE>(p);
     c->item = item;
     c->upperName = item->Signature.Name.toUpper();
@@ -1687,6 +1690,12 @@ ExprPtr Compiler::callHost(TfsItem* item, const Pos& p)
 
 ExprPtr Compiler::memberAccess(ExprPtr obj, TfsClass* cls, const QString& name, const Pos& p)
 {
+    // The program keeps the class and its ancestors, whoever registered them.
+    int guard = 0;
+    for (TfsClass* c = cls; c && guard < 64; c = c->Ancestor(), ++guard) {
+        c->ResolveAncestors();
+        prog_->consts.push_back(c->shared_from_this());
+    }
     TfsClassMember* m = cls->FindMember(name);
     if (!m)
         failAt(p, QStringLiteral("Undeclared identifier: '%1'").arg(name));

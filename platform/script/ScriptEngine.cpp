@@ -183,7 +183,7 @@ TfsClass::~TfsClass() = default;
 
 TfsClass* TfsClass::Ancestor() const
 {
-    if (ancestor_)
+    if (ancestor_ || ancestorSettled_)
         return ancestor_;
     if (ancestorName_.isEmpty() || ancestorName_.compare(name_, Qt::CaseInsensitive) == 0)
         return nullptr;
@@ -198,6 +198,16 @@ bool TfsClass::InheritsFrom(const QString& className) const
         if (c->name_.compare(className, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+void TfsClass::ResolveAncestors()
+{
+    int guard = 0;
+    for (TfsClass* c = this; c && guard < 64; ++guard) {
+        TfsClass* a = c->Ancestor();
+        c->ancestorSettled_ = true;
+        c = a;
+    }
 }
 
 TfsClassMember* TfsClass::AddProperty(const QString& name, const QString& typeName, bool readOnly)
@@ -411,8 +421,8 @@ void TfsScript::SetText(const QString& text)
 
 namespace {
 
-TfsItem* addItem(std::vector<std::unique_ptr<TfsItem>>& items, QHash<QString, TfsItem*>& byName,
-                 std::unique_ptr<TfsItem> item)
+TfsItem* addItem(std::vector<std::shared_ptr<TfsItem>>& items, QHash<QString, TfsItem*>& byName,
+                 std::shared_ptr<TfsItem> item)
 {
     const QString u = item->Name.toUpper();
     if (TfsItem* old = byName.value(u, nullptr)) {

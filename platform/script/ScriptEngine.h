@@ -70,7 +70,7 @@ struct SCRIPT_EXPORT TfsSignature {
 };
 
 // Something registered with a script: the declaration list shows these and the compiler resolves names to them.
-struct SCRIPT_EXPORT TfsItem {
+struct SCRIPT_EXPORT TfsItem : std::enable_shared_from_this<TfsItem> {
     virtual ~TfsItem();
     TfsItemKind Kind = TfsItemKind::Variable;
     QString Name;
@@ -97,7 +97,7 @@ struct SCRIPT_EXPORT TfsClassMember {
 };
 
 // A class that scripts can use: its ancestor, members and the handlers that reach the objects.
-class SCRIPT_EXPORT TfsClass {
+class SCRIPT_EXPORT TfsClass : public std::enable_shared_from_this<TfsClass> {
 public:
     TfsClass(TfsScript* owner, const QString& name, const QString& ancestorName);
     virtual ~TfsClass();
@@ -133,6 +133,8 @@ public:
     void SetProp(IUnknown* instance, const QString& upperName, const Variant& value);
     Variant CallMethod(IUnknown* instance, const QString& upperName, Variant& params, TfsClassMember* member);
     bool InheritsFrom(const QString& className) const;
+    // Settles the ancestor chain for good, so a compiled program no longer asks the scripts that registered it.
+    void ResolveAncestors();
 
 private:
     TfsScript* owner_;
@@ -142,6 +144,7 @@ private:
     QHash<QString, TfsClassMember*> byName_;
     TfsClassMember* default_ = nullptr;
     mutable TfsClass* ancestor_ = nullptr;
+    bool ancestorSettled_ = false;
 };
 
 // A debugger's view of execution.
@@ -189,7 +192,7 @@ public:
     // Here, then up the parent chain.
     TfsItem* Find(const QString& name) const;
     TfsClass* FindClass(const QString& name) const;
-    const std::vector<std::unique_ptr<TfsItem>>& Items() const { return items_; }
+    const std::vector<std::shared_ptr<TfsItem>>& Items() const { return items_; }
     void RemoveItem(const QString& name);
     void ClearItems();
 
@@ -253,7 +256,7 @@ private:
     friend struct RunScope;
 
     TfsScript* parent_;
-    std::vector<std::unique_ptr<TfsItem>> items_;
+    std::vector<std::shared_ptr<TfsItem>> items_;  // shared: compiled programs keep what they call
     QHash<QString, TfsItem*> byName_;
     std::vector<std::shared_ptr<TfsClass>> classes_;  // kept while compiled programs may point at them
     std::shared_ptr<TfsProgram> program_;

@@ -17,6 +17,8 @@ void runError(const QString& message)
 
 namespace {
 
+constexpr qsizetype kMaxStringLength = 64 * 1024 * 1024;
+
 bool isFloatKind(TVarType t)
 {
     return t == varDouble || t == varSingle || t == varCurrency || t == varDate;
@@ -101,7 +103,11 @@ void binaryOp(Op op, const Variant& a, const Variant& b, Variant& out)
             out.Assign(a);
         } else {
             QString s = a.ToString();
-            s += b.ToString();
+            const QString t = b.ToString();
+            // A script that doubles a string in a loop stops with an error instead of exhausting memory.
+            if (s.size() + t.size() > kMaxStringLength)
+                runError(QStringLiteral("Out of memory"));
+            s += t;
             out = Variant(std::move(s));
         }
         return;
@@ -665,7 +671,7 @@ void bStringOfChar(Frame&, const Variant* const* a, int, Variant& out)
         out = Variant(QString());
         return;
     }
-    if (n > 100000000)
+    if (n > kMaxStringLength)
         runError(QStringLiteral("Out of memory"));
     out = Variant(QString(qsizetype(n), c[0]));
 }

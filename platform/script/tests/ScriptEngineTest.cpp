@@ -379,6 +379,35 @@ TEST(ScriptEngine, CompileOnceRunManyWithFreshVariables)
     EXPECT_EQ(other.result(), QStringLiteral("11"));
 }
 
+TEST(ScriptEngine, CachedProgramOutlivesTheScriptThatCompiledIt)
+{
+    std::shared_ptr<TfsProgram> program;
+    {
+        TfsScript first(TfsScript::GlobalUnit());
+        first.AddMethod(QStringLiteral("function Local(X: Integer): Integer"),
+                        [](TfsScript*, const QString&, Variant& p) { return Variant(p[0].ToInt() + 1); });
+        TfsClass* c = first.AddClass(QStringLiteral("TLocal"), QStringLiteral("TTestBase"));
+        Q_UNUSED(c);
+        first.AddVariable(QStringLiteral("R"), QStringLiteral("Variant"), Variant());
+        first.SetText(QStringLiteral("begin R := Local(41); end."));
+        ASSERT_TRUE(first.Compile()) << first.ErrorMsg.toStdString();
+        program = first.Program();
+    }
+    TfsScript second(TfsScript::GlobalUnit());
+    second.AddVariable(QStringLiteral("R"), QStringLiteral("Variant"), Variant());
+    second.SetProgram(program);
+    second.Execute();
+    EXPECT_EQ(second.FindLocal(QStringLiteral("R"))->Value.ToInt(), 42);
+}
+
+TEST(ScriptEngine, RunawayStringGrowthEndsInAnError)
+{
+    Fixture fx;
+    fx.script.SetText(QStringLiteral("var s: string; begin s := 'x'; while True do s := s + s; end."));
+    ASSERT_TRUE(fx.script.Compile());
+    EXPECT_THROW(fx.script.Execute(), Exception);
+}
+
 TEST(ScriptEngine, ProgramRunInScriptWithoutTheVariableFails)
 {
     Fixture fx;
