@@ -687,6 +687,9 @@ void TfsScript::Execute()
 {
     if (!program_)
         throw Exception(QStringLiteral("The script is not compiled"));
+    // Running again from inside itself would reset the variables its frames are using.
+    if (running_ > 0)
+        throw Exception(QStringLiteral("The script is already running"));
     RunScope scope(this);
     Impl& im = *impl_;
     RunErrorMsg.clear();

@@ -400,6 +400,33 @@ TEST(ScriptEngine, CachedProgramOutlivesTheScriptThatCompiledIt)
     EXPECT_EQ(second.FindLocal(QStringLiteral("R"))->Value.ToInt(), 42);
 }
 
+TEST(ScriptEngine, RunTimeErrorInsideAUnitNamesTheUnit)
+{
+    Fixture fx;
+    fx.script.OnGetUnit = [](TfsScript*, const QString&, QString& text) {
+        text = QStringLiteral("procedure Boom;\nbegin\n  raise Exception.Create('boom');\nend;\n");
+        return true;
+    };
+    fx.script.SetText(QStringLiteral("uses Bombs;\nbegin\n  Boom;\nend."));
+    ASSERT_TRUE(fx.script.Compile()) << fx.script.ErrorMsg.toStdString();
+    EXPECT_THROW(fx.script.Execute(), Exception);
+    EXPECT_EQ(fx.script.RunErrorUnit, QStringLiteral("Bombs"));
+    EXPECT_EQ(fx.script.RunErrorPos, QStringLiteral("3:3"));
+}
+
+TEST(ScriptEngine, ExecuteFromInsideItselfIsRefused)
+{
+    Fixture fx;
+    fx.unit.AddMethod(QStringLiteral("procedure Again"), [&](TfsScript*, const QString&, Variant&) {
+        fx.script.Execute();
+        return Variant();
+    });
+    fx.script.SetText(QStringLiteral("var s: string; begin s := 'keep'; try Again; except R := ExceptionMessage + s; end; end."));
+    ASSERT_TRUE(fx.script.Compile());
+    fx.script.Execute();
+    EXPECT_EQ(fx.result(), QStringLiteral("The script is already runningkeep"));
+}
+
 TEST(ScriptEngine, RunawayStringGrowthEndsInAnError)
 {
     Fixture fx;
