@@ -660,19 +660,24 @@ TypeRef Compiler::findType(const QString& name)
 TypeRef Compiler::parseType()
 {
     Guard g(this);
+    const Pos start = here();
     if (acceptKw("ARRAY")) {
         auto t = std::make_shared<TypeInfo>();
         t->kind = TK::Array;
         if (acceptSym("[")) {
             std::vector<std::pair<int, int>> dims;
+            qint64 total = 1;
             do {
                 const Pos p = here();
                 ExprPtr lo = parseSimple();
                 expectSym("..");
                 ExprPtr hi = parseSimple();
                 const qint64 l = constValue(lo, p).ToInt64(), h = constValue(hi, p).ToInt64();
-                if (h < l || h - l > 1000000 || l < INT32_MIN || h > INT32_MAX)
+                if (h < l || h - l >= kMaxArrayLength || l < INT32_MIN || h > INT32_MAX)
                     failAt(p, QStringLiteral("Invalid array bounds"));
+                total *= h - l + 1;
+                if (total > kMaxArrayLength)
+                    failAt(p, QStringLiteral("Data type too large"));
                 dims.push_back({int(l), int(h)});
             } while (acceptSym(","));
             expectSym("]");
@@ -700,6 +705,13 @@ TypeRef Compiler::parseType()
                 t->elem = parseType();
         }
         t->name = QStringLiteral("array of ") + typeName(t->elem);
+        // Every element of a static array exists from the start, nested ones included.
+        qint64 cells = 1;
+        for (const TypeInfo* a = t.get(); a && a->kind == TK::Array && !a->dynamic; a = a->elem.get()) {
+            cells *= qint64(a->hi) - a->lo + 1;
+            if (cells > kMaxArrayLength)
+                failAt(start, QStringLiteral("Data type too large"));
+        }
         return t;
     }
     if (acceptKw("SET")) {

@@ -717,8 +717,10 @@ Flow SetProcS::run(Frame& f)
     }
     case Proc::SetLength: {
         const qint64 n = a->get(f).ToInt64();
-        if (n < 0 || n > 100000000)
+        if (n < 0)
             runError(QStringLiteral("Range check error"));
+        if (n > (cur.IsArray() ? kMaxArrayLength : kMaxStringLength))
+            runError(QStringLiteral("Out of memory"));
         if (cur.IsArray()) {
             cur.ArrayRedim(cur.ArrayLowBound() + int(n) - 1);
         } else if (cur.IsStr() || cur.IsEmpty()) {
@@ -743,6 +745,8 @@ Flow SetProcS::run(Frame& f)
         // Insert(Source, var S, Index): the target is the second argument.
         QString s = VarToStr(cur);
         const QString sub = VarToStr(a->get(f));
+        if (s.size() + sub.size() > kMaxStringLength)
+            runError(QStringLiteral("Out of memory"));
         qint64 index = b->get(f).ToInt64();
         index = std::clamp<qint64>(index, 1, s.size() + 1);
         s.insert(qsizetype(index - 1), sub);

@@ -17,7 +17,6 @@ void runError(const QString& message)
 
 namespace {
 
-constexpr qsizetype kMaxStringLength = 64 * 1024 * 1024;
 
 bool isFloatKind(TVarType t)
 {
@@ -144,6 +143,8 @@ void binaryOp(Op op, const Variant& a, const Variant& b, Variant& out)
         if (ib == 0)
             zeroDivide();
         if (ib == -1) {
+            if (op == Op::IntDiv && ia == INT64_MIN)
+                throw EIntOverflow(QStringLiteral("Integer overflow"));
             out.SetInt64(op == Op::IntDiv ? -ia : 0);
             return;
         }
@@ -279,6 +280,8 @@ void negate(const Variant& a, Variant& out)
         runError(QStringLiteral("Invalid variant operation (%1)").arg(a.TypeName()));
     if (f)
         out.SetDouble(-d);
+    else if (i == INT64_MIN)
+        throw EIntOverflow(QStringLiteral("Integer overflow"));
     else
         out.SetInt64(-i);
 }
@@ -538,7 +541,7 @@ void bOrd(Frame&, const Variant* const* a, int, Variant& out)
 }
 void bAbs(Frame&, const Variant* const* a, int, Variant& out)
 {
-    if (isInt(*a[0]))
+    if (isInt(*a[0]) && a[0]->RawInt64() != INT64_MIN)
         out.SetInt64(std::llabs(a[0]->RawInt64()));
     else
         out.SetDouble(std::fabs(a[0]->ToDouble()));
@@ -640,7 +643,10 @@ void bVarArrayCreate(Frame&, const Variant* const* a, int, Variant& out)
     const Variant& b = *a[0];
     if (!b.IsArray() || b.ArrayCount() != 2)
         runError(QStringLiteral("VarArrayCreate expects the bounds [Low, High]"));
-    out = Variant::Array(b.At(b.ArrayLowBound()).ToInt(), b.At(b.ArrayLowBound() + 1).ToInt());
+    const qint64 lo = b.At(b.ArrayLowBound()).ToInt(), hi = b.At(b.ArrayLowBound() + 1).ToInt();
+    if (hi - lo + 1 > kMaxArrayLength)
+        runError(QStringLiteral("Out of memory"));
+    out = Variant::Array(int(lo), int(hi));
 }
 void bVarArrayHigh(Frame&, const Variant* const* a, int, Variant& out) { out.SetInt64(a[0]->ArrayHighBound()); }
 void bVarArrayLow(Frame&, const Variant* const* a, int, Variant& out) { out.SetInt64(a[0]->ArrayLowBound()); }
@@ -661,8 +667,20 @@ void bAssigned(Frame&, const Variant* const* a, int, Variant& out)
     out.SetBool(v.IsInterface() ? bool(v.ToInterface()) : !v.IsEmptyOrNull());
 }
 void bOdd(Frame&, const Variant* const* a, int, Variant& out) { out.SetBool(a[0]->ToInt64() & 1); }
-void bSucc(Frame&, const Variant* const* a, int, Variant& out) { out.SetInt64(a[0]->ToInt64() + 1); }
-void bPred(Frame&, const Variant* const* a, int, Variant& out) { out.SetInt64(a[0]->ToInt64() - 1); }
+void bSucc(Frame&, const Variant* const* a, int, Variant& out)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(a[0]->ToInt64(), 1, &r))
+        throw EIntOverflow(QStringLiteral("Integer overflow"));
+    out.SetInt64(r);
+}
+void bPred(Frame&, const Variant* const* a, int, Variant& out)
+{
+    qint64 r = 0;
+    if (__builtin_sub_overflow(a[0]->ToInt64(), 1, &r))
+        throw EIntOverflow(QStringLiteral("Integer overflow"));
+    out.SetInt64(r);
+}
 void bStringOfChar(Frame&, const Variant* const* a, int, Variant& out)
 {
     const QString c = str(*a[0]);

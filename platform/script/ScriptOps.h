@@ -9,6 +9,10 @@ enum class Op : uint8_t { Add, Sub, Mul, Div, IntDiv, Mod, And, Or, Xor, Shl, Sh
 
 [[noreturn]] void runError(const QString& message);
 
+// What one script may allocate in one value, so a runaway script ends in an error rather than exhausting memory.
+inline constexpr qsizetype kMaxStringLength = 64 * 1024 * 1024;
+inline constexpr qint64 kMaxArrayLength = 10 * 1000 * 1000;
+
 void binaryOp(Op op, const Variant& a, const Variant& b, Variant& out);
 bool compareOp(Op op, const Variant& a, const Variant& b);
 void negate(const Variant& a, Variant& out);

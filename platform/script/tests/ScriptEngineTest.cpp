@@ -345,6 +345,12 @@ const ErrorCase kErrorCases[] = {
      "3:3", ""},
     {"ConversionError", "var v: Variant;\nbegin\n  v := 'abc';\n  R := v * 2;\nend.", false, "Could not convert", "4:3",
      ""},
+    {"HugeStaticArray", "var a: array[1..5000] of array[1..5000] of Integer;\nbegin end.", true, "Data type too large", "1:8",
+     ""},
+    {"IntegerOverflow", "var i: Integer;\nbegin\n  i := 9223372036854775807;\n  R := i + 1;\nend.", false,
+     "Integer overflow", "4:3", ""},
+    {"NegateSmallest", "var i: Integer;\nbegin\n  i := -9223372036854775807 - 1;\n  R := -i;\nend.", false,
+     "Integer overflow", "4:3", ""},
     {"StackOverflow", "procedure P;\nbegin\n  P;\nend;\nbegin\n  P;\nend.", false, "Stack overflow", "3:3", ""},
 };
 
