@@ -536,11 +536,8 @@ void Compiler::parseVarSection(bool inRoutine)
                 const int slot = fn_->frameSize++;
                 locals_.insert(u, LocalVar{slot, t});
                 fn_->inits.push_back({slot, t, defaultValue(t)});
-                if (init) {
-                    // An initialised local: assigned at entry after the empty value.
-                    (void)slot;
-                    fail(QStringLiteral("Cannot initialize local variables"));
-                }
+                if (init)
+                    failAt(p, QStringLiteral("Cannot initialize local variables"));
             } else {
                 const int slot = int(prog_->globals.size());
                 prog_->globals.push_back({name, t, slot});
@@ -736,7 +733,6 @@ TypeRef Compiler::parseType()
 void Compiler::parseRoutine()
 {
     const bool isFunction = isKw("FUNCTION");
-    const Pos start = here();
     next();
     const Pos namePos = here();
     const QString name = expectIdent();
@@ -855,7 +851,6 @@ void Compiler::parseRoutine()
     expectKw("END");
     expectSym(";");
     fn->body = std::move(body);
-    Q_UNUSED(start);
     fn_ = nullptr;
     locals_.clear();
     localConsts_.clear();
@@ -1124,12 +1119,8 @@ StmtPtr Compiler::parseTry()
                 h.slot = newTemp();
                 if (fn_ && locals_.contains(vu))
                     shadowed = locals_.value(vu);
-                if (fn_) {
-                    locals_.insert(vu, LocalVar{h.slot, classType(h.cls), true});
-                } else {
-                    // In the main block the handler's variable is a slot of the main frame.
-                    locals_.insert(vu, LocalVar{h.slot, classType(h.cls), true});
-                }
+                // A slot of the current frame (the main block's frame outside routines).
+                locals_.insert(vu, LocalVar{h.slot, classType(h.cls), true});
             }
             h.body = parseStatement();
             if (!varName.isEmpty()) {
@@ -1829,11 +1820,7 @@ ExprPtr Compiler::parseIdentifier()
             }
             case TfsItemKind::Constant:
             case TfsItemKind::EnumConstant: {
-                TypeRef t = item->Kind == TfsItemKind::EnumConstant ? resolveTypeName(s, item->TypeName)
-                                                                    : resolveTypeName(s, item->TypeName);
-                if (item->Kind == TfsItemKind::Constant && t->kind == TK::Variant)
-                    t = basicType(TK::Variant);
-                return makeConst(item->Value, t, p);
+                return makeConst(item->Value, resolveTypeName(s, item->TypeName), p);
             }
             case TfsItemKind::Function: return callHost(item, p);
             case TfsItemKind::Class: {
