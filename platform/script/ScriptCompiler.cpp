@@ -310,6 +310,7 @@ private:
     ExprPtr parseIdentifier();
     ExprPtr parseSelectors(ExprPtr e);
     ExprPtr parseSetCtor();
+    TfsClass* classOperand();
     std::vector<ExprPtr> parseArgs();
     ExprPtr makeBinary(Op op, ExprPtr l, ExprPtr r, const Pos& p);
     ExprPtr makeConst(const Variant& v, const TypeRef& t, const Pos& p);
@@ -1310,7 +1311,14 @@ ExprPtr Compiler::parseExpr()
             l = std::move(in);
             continue;
         } else if (tok().kind == Tok::Ident && tok().upper == QLatin1String("IS")) {
-            fail(QStringLiteral("The 'is' operator is not supported"));
+            next();
+            auto is = node<ClassTestE>(p);
+            is->obj = std::move(l);
+            is->cls = classOperand();
+            is->tmp = newTemp();
+            is->type = basicType(TK::Boolean);
+            l = std::move(is);
+            continue;
         } else
             break;
         next();
@@ -1383,7 +1391,18 @@ ExprPtr Compiler::parseTerm()
             op = Op::Shl;
         else if (isKw("SHR"))
             op = Op::Shr;
-        else
+        else if (tok().kind == Tok::Ident && tok().upper == QLatin1String("AS")) {
+            // "x as TClass": checked at run time, typed by the class from here on.
+            next();
+            auto as = node<ClassTestE>(p);
+            as->obj = std::move(l);
+            as->cls = classOperand();
+            as->cast = true;
+            as->tmp = newTemp();
+            as->type = classType(as->cls);
+            l = parseSelectors(std::move(as));
+            continue;
+        } else
             break;
         next();
         ExprPtr r = parseFactor();
@@ -1565,6 +1584,18 @@ ExprPtr Compiler::parseFactor()
         return parseDesignator();
     }
     fail(QStringLiteral("Expression expected but '%1' found").arg(t.text));
+}
+
+TfsClass* Compiler::classOperand()
+{
+    const Pos p = here();
+    const QString name = expectIdent();
+    TfsClass* cls = script_->FindClass(name);
+    if (!cls)
+        failAt(p, QStringLiteral("Undeclared identifier: '%1'").arg(name));
+    cls->ResolveAncestors();
+    prog_->consts.push_back(cls->shared_from_this());
+    return cls;
 }
 
 ExprPtr Compiler::parseSetCtor()

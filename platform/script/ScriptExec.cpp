@@ -341,6 +341,22 @@ void DynMemberE::set(Frame& f, const Variant& v)
     }
 }
 
+const Variant& ClassTestE::get(Frame& f)
+{
+    const Variant& v = obj->get(f);
+    const bool nil = v.IsEmptyOrNull() || (v.IsInterface() && !v.RawUnknown());
+    TfsClass* actual = nil || !v.IsInterface() ? nullptr : classOfObject(v.RawUnknown(), f.ctx->script);
+    const bool match = actual && actual->InheritsFrom(cls->Name());
+    if (!cast) {
+        f.regs[tmp].SetBool(match);
+        return f.regs[tmp];
+    }
+    if (!nil && !match)
+        runError(QStringLiteral("Invalid class typecast"));
+    f.regs[tmp] = v;
+    return f.regs[tmp];
+}
+
 // ---- Indexing
 
 namespace {

@@ -256,6 +256,15 @@ struct IndexE : Expr {
     void set(Frame& f, const Variant& v) override;
 };
 
+// "obj is TClass" and "obj as TClass", by the registered class of the object's implementation.
+struct ClassTestE : Expr {
+    ExprPtr obj;
+    TfsClass* cls = nullptr;
+    bool cast = false;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+};
+
 // ---- Sets and open arrays
 
 struct SetCtorE : Expr {

@@ -248,6 +248,9 @@ const RunCase kRunCases[] = {
     {"WithStatement", "begin with Obj do begin Value := 3; Name := 'w'; end; R := Obj.Name + IntToStr(Obj.Value); end.",
      "w3"},
     {"LateBoundMembers", "begin AnyObj.Value := 9; R := AnyObj.Add(AnyObj.Value, 1); end.", "10"},
+    {"IsAndAs", "var v: Variant; begin v := TTestObj.Create(4); if (v is TTestBase) and not (v is Exception) then "
+                "R := (v as TTestObj).Add(1, (v as TTestBase).Value); end.",
+     "5"},
     {"NilAndAssigned", "var o: TTestObj; begin R := Assigned(o) or (o <> nil); o := Obj; R := R + Ord(Assigned(o)); end.",
      "1"},
     {"TryExceptCatchesRuntimeErrors",
@@ -351,6 +354,8 @@ const ErrorCase kErrorCases[] = {
      "Integer overflow", "4:3", ""},
     {"NegateSmallest", "var i: Integer;\nbegin\n  i := -9223372036854775807 - 1;\n  R := -i;\nend.", false,
      "Integer overflow", "4:3", ""},
+    {"BadClassCast", "var v: Variant;\nbegin\n  v := TTestObj.Create;\n  R := (v as Exception).Message;\nend.", false,
+     "Invalid class typecast", "4:3", ""},
     {"StackOverflow", "procedure P;\nbegin\n  P;\nend;\nbegin\n  P;\nend.", false, "Stack overflow", "3:3", ""},
 };
 
