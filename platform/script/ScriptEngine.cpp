@@ -376,6 +376,7 @@ void reportLine(TfsScript* script, const Pos& p)
 
 // Marks a script as running for the length of a call and restores the run-time state afterwards.
 struct RunScope {
+    DepthGuard depth{10};  // a nested run costs more stack than a call
     TfsScript* s;
     explicit RunScope(TfsScript* script) : s(script)
     {
@@ -399,7 +400,6 @@ struct RunScope {
                 }
             rt.debug = bool(s->OnRunLine) || (!impl->breakpoints.isEmpty() && s->OnBreakpoint);
             rt.errPosSet = false;
-            rt.depth = 0;
         }
     }
     ~RunScope() { --s->running_; }

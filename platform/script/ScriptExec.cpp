@@ -81,25 +81,28 @@ void Runtime::onLine(const Pos& p)
 
 // ---- Calls
 
+DepthGuard::DepthGuard(int weight) : weight_(weight)
+{
+    if (callDepth + weight > kMaxDepth)
+        runError(QStringLiteral("Stack overflow"));
+    callDepth += weight;
+}
+
 namespace {
 
 struct FrameGuard {
+    DepthGuard depth;
     Runtime* rt;
     Variant* regs;
     int n;
     Runtime::Mark mark;
     FrameGuard(Runtime* r, int size) : rt(r), n(size)
     {
-        if (++rt->depth > kMaxDepth) {
-            --rt->depth;
-            runError(QStringLiteral("Stack overflow"));
-        }
         regs = rt->alloc(n, mark);
     }
     ~FrameGuard()
     {
         rt->release(regs, n, mark);
-        --rt->depth;
     }
 };
 

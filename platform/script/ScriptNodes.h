@@ -68,7 +68,6 @@ struct Runtime {
     };
     std::vector<Chunk> chunks;
     int cur = 0;
-    int depth = 0;
     TfsScript* script = nullptr;
     TfsScript* cancelOwner = nullptr;  // the nearest script with a cancel hook
     std::atomic<bool>* terminated = nullptr;
@@ -103,6 +102,13 @@ struct Runtime {
 };
 
 inline constexpr int kMaxDepth = 1000;  // nested script calls
+// Calls nest across scripts too (Evaluate, ExecScript, host functions that run scripts), so the count is per thread.
+inline thread_local int callDepth = 0;
+struct DepthGuard {
+    explicit DepthGuard(int weight = 1);
+    ~DepthGuard() { callDepth -= weight_; }
+    int weight_;
+};
 void reportLine(TfsScript* script, const Pos& p);
 
 struct Expr {

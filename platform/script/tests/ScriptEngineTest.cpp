@@ -438,6 +438,21 @@ TEST(ScriptEngine, ExecuteFromInsideItselfIsRefused)
     EXPECT_EQ(fx.result(), QStringLiteral("The script is already runningkeep"));
 }
 
+TEST(ScriptEngine, RecursionThroughEvaluateEndsInAnError)
+{
+    Fixture fx;
+    fx.unit.AddMethod(QStringLiteral("function Eval(const S: string): Variant"),
+                      [](TfsScript* caller, const QString&, Variant& p) { return caller->Evaluate(p[0].ToString()); });
+    fx.script.SetText(QStringLiteral("function F: Integer; begin Result := Eval('F'); end; begin R := F; end."));
+    ASSERT_TRUE(fx.script.Compile());
+    try {
+        fx.script.Execute();
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Stack overflow"));
+    }
+}
+
 TEST(ScriptEngine, RunawayStringGrowthEndsInAnError)
 {
     Fixture fx;
