@@ -180,6 +180,31 @@ TEST_F(ScriptSupport, HooksTakeOverWhenAskedFor)
     EXPECT_FALSE(s.Run(true));
 }
 
+TEST_F(ScriptSupport, CompiledOnceRunWithFreshVariables)
+{
+    // The pattern of rule groups: each run gets a new script object with its own "Results" and "Result".
+    const QString text = QStringLiteral("begin Result['SUM'] := Results['A'] + Evaluate('Results.Count'); end.");
+    std::shared_ptr<TfsProgram> compiled;
+    {
+        TfxFastScript first;
+        first.AddIntf(QStringLiteral("Results"), GetDumpIntf().get());
+        first.AddIntf(QStringLiteral("Result"), GetDumpIntf().get());
+        first.SetText(text);
+        ASSERT_TRUE(first.Compile(false)) << first.ErrorMsg.toStdString();
+        compiled = first.Program();
+    }
+    for (int run = 1; run <= 2; ++run) {
+        IPtr<IDump> results = GetDumpIntf(), result = GetDumpIntf();
+        results->set_ByName(QStringLiteral("A"), run * 10);
+        TfxFastScript s;
+        s.AddIntf(QStringLiteral("Results"), results.get());
+        s.AddIntf(QStringLiteral("Result"), result.get());
+        s.SetProgram(compiled);
+        s.Execute(false);
+        EXPECT_EQ(result->get_ByName(QStringLiteral("SUM")).ToInt(), run * 10 + 1);
+    }
+}
+
 TEST_F(ScriptSupport, ModulesFillTheGlobalUnitOnce)
 {
     EXPECT_TRUE(fsRTTIModuleNames().contains(QStringLiteral("test.dump")));
