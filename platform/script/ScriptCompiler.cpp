@@ -1037,7 +1037,7 @@ StmtPtr Compiler::parseFor()
     if (!s->var->assignable())
         failAt(vp, QStringLiteral("Left side cannot be assigned to"));
     if (s->var->type && s->var->type->kind != TK::Integer && s->var->type->kind != TK::Variant &&
-        s->var->type->kind != TK::Enum)
+        s->var->type->kind != TK::Enum && s->var->type->kind != TK::Char)
         failAt(vp, QStringLiteral("For loop control variable must have ordinal type"));
     expectSym(":=");
     s->from = parseExpr();

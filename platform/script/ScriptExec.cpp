@@ -579,15 +579,30 @@ Flow RepeatS::run(Frame& f)
 
 Flow ForS::run(Frame& f)
 {
-    qint64 i = from->get(f).ToInt64();
-    const qint64 e = to->get(f).ToInt64();
+    // Characters count by their codes: for c := 'a' to 'z'.
+    auto ordinal = [](const Variant& x, bool& isChar) {
+        isChar = x.IsStr();
+        if (!isChar)
+            return x.ToInt64();
+        const QString t = x.ToString();
+        if (t.size() != 1)
+            runError(QStringLiteral("Ordinal type required"));
+        return qint64(t[0].unicode());
+    };
+    bool chars = false, charsTo = false;
+    qint64 i = ordinal(from->get(f), chars);
+    const qint64 e = ordinal(to->get(f), charsTo);
+    if (chars != charsTo)
+        runError(QStringLiteral("Incompatible types: 'Char' and 'Integer'"));
     if (down ? i < e : i > e)
         return Flow::Normal;
     // The control variable is a plain slot whose address holds for the whole loop.
     Variant* const v = var->ref(f);
     for (;;) {
         f.rt->checkLoop();
-        if (v)
+        if (chars)
+            var->set(f, Variant(QString(QChar(char16_t(i)))));
+        else if (v)
             v->SetInt64(i);
         else
             var->set(f, Variant(i));

@@ -180,6 +180,7 @@ const RunCase kRunCases[] = {
     {"CaseOnStrings", "begin case 'b' of 'a': R := 1; 'b': R := 2; end; end.", "2"},
     {"ForDownto", "var i: Integer; s: string; begin s := ''; for i := 3 downto 1 do s := s + IntToStr(i); R := s; end.",
      "321"},
+    {"ForOverChars", "var c: Char; s: string; begin s := ''; for c := 'a' to 'e' do s := s + c; R := s; end.", "abcde"},
     {"ForEmptyRange", "var i, n: Integer; begin n := 0; for i := 5 to 1 do n := n + 1; R := n; end.", "0"},
     {"WhileBreakContinue",
      "var i, s: Integer; begin i := 0; s := 0; while True do begin i := i + 1; if i > 10 then break; "
