@@ -567,6 +567,14 @@ TEST(ScriptEngine, SignaturesFromDeclarationStrings)
     const TfsSignature p = TfsSignature::Parse(QStringLiteral("procedure ExtractStr( const S: string; var P: integer );"));
     EXPECT_FALSE(p.IsFunction);
     EXPECT_EQ(p.Params[1].PassMode, TfsParam::Var);
+    const TfsSignature x = TfsSignature::Parse(QStringLiteral("function XMLValue(const SrcURL: string; const ArrtName: string=''): Variant"));
+    EXPECT_EQ(x.Params[1].Default.ToString(), QString());
+    EXPECT_TRUE(x.Params[1].HasDefault);
+    const TfsSignature o = TfsSignature::Parse(QStringLiteral(
+        "function OpenFileDlg(const AInitialDir, AFilter: string; var AFileName: string; AllowMultiSelect: boolean = false): boolean;"));
+    EXPECT_EQ(o.Params.size(), 4u);
+    EXPECT_FALSE(o.Params[3].Default.ToBool());
+    EXPECT_EQ(TfsSignature::Parse(QStringLiteral("function AppFileVer: string")).Params.size(), 0u);
     EXPECT_THROW(TfsSignature::Parse(QStringLiteral("function NoResult(A: Integer)")), EfsError);
     EXPECT_THROW(TfsSignature::Parse(QStringLiteral("Broken(")), EfsError);
 }
