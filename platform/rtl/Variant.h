@@ -9,6 +9,7 @@
 #include "platform_rtl_global.h"
 
 #include <QString>
+#include <cstdint>
 #include <QVariant>
 #include <initializer_list>
 #include <vector>
@@ -129,6 +130,52 @@ public:
     const Variant& operator[](int index) const { return At(index); }
     void ArrayRedim(int highBound);
 
+    // Hot paths of interpreters: the payload without conversion (valid only for the matching VarType()) and stores
+    // that skip the general assignment while neither side owns a string, an interface or an array.
+    qint64 RawInt64() const noexcept { return u_.i64; }
+    double RawDouble() const noexcept { return u_.d; }
+    bool RawBool() const noexcept { return u_.b; }
+    // Neither a string, an interface nor an array: the small kinds below 32 other than OleStr, Dispatch, Unknown.
+    bool IsPlain() const noexcept { return vt_ < 32 && ((1u << vt_) & 0x2300u) == 0; }
+    IUnknown* RawUnknown() const noexcept { return u_.intf; }
+    Q_ALWAYS_INLINE void SetInt64(qint64 v)
+    {
+        if (IsPlain()) {
+            vt_ = (v >= INT32_MIN && v <= INT32_MAX) ? varInteger : varInt64;
+            u_.i64 = v;
+        } else {
+            assignSlow(v);
+        }
+    }
+    Q_ALWAYS_INLINE void SetDouble(double v)
+    {
+        if (IsPlain()) {
+            vt_ = varDouble;
+            u_.d = v;
+        } else {
+            assignSlow(v);
+        }
+    }
+    Q_ALWAYS_INLINE void SetBool(bool v)
+    {
+        if (IsPlain()) {
+            vt_ = varBoolean;
+            u_.i64 = 0;
+            u_.b = v;
+        } else {
+            assignSlow(v);
+        }
+    }
+    Q_ALWAYS_INLINE void Assign(const Variant& o)
+    {
+        if (IsPlain() && o.IsPlain()) {
+            vt_ = o.vt_;
+            u_.i64 = o.u_.i64;
+        } else {
+            *this = o;
+        }
+    }
+
     QVariant ToQVariant() const;
     static Variant FromQVariant(const QVariant& v);
 
@@ -143,6 +190,14 @@ public:
     void Clear();
 
 private:
+    template <class T>
+    Q_NEVER_INLINE void assignSlow(T v)
+    {
+        if constexpr (std::is_same_v<T, qint64>)
+            *this = (v >= INT32_MIN && v <= INT32_MAX) ? Variant(int(v)) : Variant(v);
+        else
+            *this = Variant(v);
+    }
     struct ArrayData;
     void copyFrom(const Variant& other);
     void moveFrom(Variant& other) noexcept;

@@ -1,0 +1,423 @@
+#pragma once
+// Internal: the node kinds the compiler builds. Variable, constant and arithmetic nodes are inline here for the hot
+// paths; calls, objects and statements live in ScriptExec.cpp.
+#include "ScriptOps.h"
+
+namespace fs {
+
+// ---- Values
+
+struct ConstE : Expr {
+    Variant value;
+    const Variant& get(Frame&) override { return value; }
+    bool isConst() const override { return true; }
+};
+
+struct LocalE : Expr {
+    int slot = 0;
+    bool readOnly = false;
+    const Variant& get(Frame& f) override { return f.regs[slot]; }
+    Variant* ref(Frame& f) override { return readOnly ? nullptr : &f.regs[slot]; }
+    bool assignable() const override { return !readOnly; }
+    void set(Frame& f, const Variant& v) override { f.regs[slot].Assign(v); }
+};
+
+struct GlobalE : Expr {
+    int slot = 0;
+    const Variant& get(Frame& f) override { return f.ctx->globals[slot]; }
+    Variant* ref(Frame& f) override { return &f.ctx->globals[slot]; }
+    bool assignable() const override { return true; }
+    void set(Frame& f, const Variant& v) override { f.ctx->globals[slot].Assign(v); }
+};
+
+struct ImportE : Expr {
+    int index = 0;
+    bool readOnly = false;
+    const Variant& get(Frame& f) override { return *f.ctx->imports[size_t(index)]; }
+    Variant* ref(Frame& f) override { return readOnly ? nullptr : f.ctx->imports[size_t(index)]; }
+    bool assignable() const override { return !readOnly; }
+    void set(Frame& f, const Variant& v) override
+    {
+        if (readOnly)
+            runError(QStringLiteral("Left side cannot be assigned to"));
+        f.ctx->imports[size_t(index)]->Assign(v);
+    }
+};
+
+// ---- Operators
+
+struct BinE : Expr {
+    Op op;
+    ExprPtr l, r;
+    int tmp = 0;
+    const Variant& get(Frame& f) override
+    {
+        const Variant& a = l->get(f);
+        const Variant& b = r->get(f);
+        Variant& out = f.regs[tmp];
+        if (isInt(a) && isInt(b)) {
+            const qint64 x = a.RawInt64(), y = b.RawInt64();
+            qint64 z;
+            switch (op) {
+            case Op::Add:
+                if (!__builtin_add_overflow(x, y, &z)) {
+                    out.SetInt64(z);
+                    return out;
+                }
+                break;
+            case Op::Sub:
+                if (!__builtin_sub_overflow(x, y, &z)) {
+                    out.SetInt64(z);
+                    return out;
+                }
+                break;
+            case Op::Mul:
+                if (!__builtin_mul_overflow(x, y, &z)) {
+                    out.SetInt64(z);
+                    return out;
+                }
+                break;
+            case Op::Mod:
+                if (y > 0) {
+                    out.SetInt64(x % y);
+                    return out;
+                }
+                break;
+            case Op::IntDiv:
+                if (y > 0) {
+                    out.SetInt64(x / y);
+                    return out;
+                }
+                break;
+            default: break;
+            }
+        } else if (a.VarType() == varDouble && b.VarType() == varDouble) {
+            switch (op) {
+            case Op::Add: out.SetDouble(a.RawDouble() + b.RawDouble()); return out;
+            case Op::Sub: out.SetDouble(a.RawDouble() - b.RawDouble()); return out;
+            case Op::Mul: out.SetDouble(a.RawDouble() * b.RawDouble()); return out;
+            default: break;
+            }
+        }
+        binaryOp(op, a, b, out);
+        return out;
+    }
+};
+
+struct CmpE : Expr {
+    Op op;
+    ExprPtr l, r;
+    int tmp = 0;
+    const Variant& get(Frame& f) override
+    {
+        const Variant& a = l->get(f);
+        const Variant& b = r->get(f);
+        Variant& out = f.regs[tmp];
+        if (isInt(a) && isInt(b)) {
+            const qint64 x = a.RawInt64(), y = b.RawInt64();
+            bool res = false;
+            switch (op) {
+            case Op::Eq: res = x == y; break;
+            case Op::Ne: res = x != y; break;
+            case Op::Lt: res = x < y; break;
+            case Op::Le: res = x <= y; break;
+            case Op::Gt: res = x > y; break;
+            case Op::Ge: res = x >= y; break;
+            default: break;
+            }
+            out.SetBool(res);
+            return out;
+        }
+        out.SetBool(compareOp(op, a, b));
+        return out;
+    }
+};
+
+// Boolean "and"/"or" stop early; on integers they are bitwise.
+struct LogicE : Expr {
+    bool isAnd = true;
+    ExprPtr l, r;
+    int tmp = 0;
+    const Variant& get(Frame& f) override
+    {
+        const Variant& a = l->get(f);
+        Variant& out = f.regs[tmp];
+        if (a.VarType() == varBoolean) {
+            if (isAnd ? !a.RawBool() : a.RawBool()) {
+                out.SetBool(!isAnd);
+                return out;
+            }
+            const Variant& b = r->get(f);
+            if (b.VarType() == varBoolean) {
+                out.SetBool(b.RawBool());
+                return out;
+            }
+            binaryOp(isAnd ? Op::And : Op::Or, Variant(a.RawBool()), b, out);
+            return out;
+        }
+        const Variant av = a;  // the right side may reuse the slot the left one lives in
+        binaryOp(isAnd ? Op::And : Op::Or, av, r->get(f), out);
+        return out;
+    }
+};
+
+struct UnaryE : Expr {
+    bool isNot = false;
+    ExprPtr a;
+    int tmp = 0;
+    const Variant& get(Frame& f) override
+    {
+        const Variant& v = a->get(f);
+        if (isNot)
+            notOp(v, f.regs[tmp]);
+        else if (isInt(v) && v.RawInt64() != INT64_MIN)
+            f.regs[tmp].SetInt64(-v.RawInt64());
+        else
+            negate(v, f.regs[tmp]);
+        return f.regs[tmp];
+    }
+};
+
+// ---- Calls
+
+struct CallE : Expr {
+    FuncDef* fn = nullptr;
+    int foreign = -1;  // index of the context of a parent script's program, -1 for this program
+    std::vector<ExprPtr> args;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+};
+
+struct HostCallE : Expr {
+    TfsItem* item = nullptr;
+    QString upperName;
+    std::vector<ExprPtr> args;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+};
+
+struct BuiltinE : Expr {
+    const Builtin* bi = nullptr;
+    std::vector<ExprPtr> args;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+};
+
+// ---- Objects
+
+struct PropE : Expr {
+    ExprPtr obj;
+    TfsClass* cls = nullptr;
+    TfsClassMember* member = nullptr;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+    bool assignable() const override { return !member->ReadOnly; }
+    void set(Frame& f, const Variant& v) override;
+};
+
+struct IdxPropE : Expr {
+    ExprPtr obj;
+    TfsClass* cls = nullptr;
+    TfsClassMember* member = nullptr;
+    std::vector<ExprPtr> args;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+    bool assignable() const override { return !member->ReadOnly; }
+    void set(Frame& f, const Variant& v) override;
+};
+
+struct MethodE : Expr {
+    ExprPtr obj;  // none for a constructor
+    TfsClass* cls = nullptr;
+    TfsClassMember* member = nullptr;
+    std::vector<ExprPtr> args;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+};
+
+// A member of an object whose class is known only at run time (a Variant holding an interface).
+struct DynMemberE : Expr {
+    ExprPtr obj;
+    QString upperName;
+    bool hasArgs = false;
+    std::vector<ExprPtr> args;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+    bool assignable() const override { return true; }
+    void set(Frame& f, const Variant& v) override;
+};
+
+struct IndexE : Expr {
+    ExprPtr base, index;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+    Variant* ref(Frame& f) override;
+    bool assignable() const override;
+    void set(Frame& f, const Variant& v) override;
+};
+
+// "obj is TClass" and "obj as TClass", by the registered class of the object's implementation.
+struct ClassTestE : Expr {
+    ExprPtr obj;
+    TfsClass* cls = nullptr;
+    bool cast = false;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+};
+
+// ---- Sets and open arrays
+
+struct SetCtorE : Expr {
+    struct Elem {
+        ExprPtr lo, hi;
+    };
+    std::vector<Elem> elems;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+};
+
+struct ArrayCtorE : Expr {
+    std::vector<ExprPtr> elems;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+};
+
+struct InE : Expr {
+    ExprPtr item;
+    SetCtorE* literal = nullptr;  // owned by `set` when the right side is written as [..]
+    ExprPtr set;
+    int tmp = 0;
+    const Variant& get(Frame& f) override;
+};
+
+// ---- Statements
+
+struct BlockS : Stmt {
+    std::vector<StmtPtr> body;
+    Flow run(Frame& f) override;
+};
+
+struct ExprS : Stmt {
+    ExprPtr e;
+    Flow run(Frame& f) override
+    {
+        e->get(f);
+        return Flow::Normal;
+    }
+};
+
+struct AssignS : Stmt {
+    ExprPtr target, value;
+    TK kind = TK::Variant;
+    Flow run(Frame& f) override;
+};
+
+// Assignment to a local or global slot with the integer fast path.
+template <bool Global>
+struct AssignSlotS : Stmt {
+    int slot = 0;
+    ExprPtr value;
+    TK kind = TK::Variant;
+    Flow run(Frame& f) override
+    {
+        Variant& d = Global ? f.ctx->globals[slot] : f.regs[slot];
+        const Variant& v = value->get(f);
+        if (isInt(v) && (kind == TK::Integer || kind == TK::Variant))
+            d.SetInt64(v.RawInt64());
+        else if (kind == TK::Variant || kind == TK::Class || kind == TK::Array)
+            d.Assign(v);
+        else
+            coerceInto(kind, v, d);
+        return Flow::Normal;
+    }
+};
+
+struct IfS : Stmt {
+    ExprPtr cond;
+    StmtPtr then, otherwise;
+    Flow run(Frame& f) override;
+};
+
+struct WhileS : Stmt {
+    ExprPtr cond;
+    StmtPtr body;
+    Flow run(Frame& f) override;
+};
+
+struct RepeatS : Stmt {
+    StmtPtr body;
+    ExprPtr cond;
+    Flow run(Frame& f) override;
+};
+
+struct ForS : Stmt {
+    ExprPtr var, from, to;
+    bool down = false;
+    StmtPtr body;
+    Flow run(Frame& f) override;
+};
+
+struct CaseS : Stmt {
+    struct Branch {
+        std::vector<SetCtorE::Elem> labels;
+        StmtPtr body;
+    };
+    ExprPtr selector;
+    std::vector<Branch> branches;
+    StmtPtr otherwise;
+    Flow run(Frame& f) override;
+};
+
+struct FlowS : Stmt {
+    Flow flow = Flow::Break;
+    Flow run(Frame&) override { return flow; }
+};
+
+struct TryExceptS : Stmt {
+    struct Handler {
+        TfsClass* cls = nullptr;
+        int slot = -1;
+        StmtPtr body;
+    };
+    StmtPtr body;
+    std::vector<Handler> handlers;
+    StmtPtr otherwise;
+    Flow run(Frame& f) override;
+};
+
+struct TryFinallyS : Stmt {
+    StmtPtr body, finally;
+    Flow run(Frame& f) override;
+};
+
+struct RaiseS : Stmt {
+    ExprPtr value;
+    Flow run(Frame& f) override;
+};
+
+// The object of a "with" goes into a slot once; its members are reached through that slot.
+struct WithS : Stmt {
+    int slot = 0;
+    ExprPtr obj;
+    StmtPtr body;
+    Flow run(Frame& f) override
+    {
+        f.regs[slot] = obj->get(f);
+        objectOf(f.regs[slot]);
+        return body ? body->exec(f) : Flow::Normal;
+    }
+};
+
+struct IncS : Stmt {
+    ExprPtr target, delta;
+    bool dec = false;
+    Flow run(Frame& f) override;
+};
+
+struct SetProcS : Stmt {
+    enum class Proc { Include, Exclude, SetLength, Delete, Insert } proc;
+    ExprPtr target, a, b;
+    Flow run(Frame& f) override;
+};
+
+}  // namespace fs
