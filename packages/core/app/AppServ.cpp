@@ -359,7 +359,7 @@ bool Strings_Locate(const TStrings& strings, const QString& text, bool ignoreCas
         for (int i = 0; i < strings.Count(); ++i) {
             if (strings[i].startsWith(part, cs)) {
                 index = i;
-                return strings[i].size() == text.size();
+                return strings[i].size() == len;
             }
         }
     }

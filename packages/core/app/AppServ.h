@@ -40,7 +40,7 @@ PKG_CORE_EXPORT void Strings_ReadSectionValues(const TStrings& strings, const QS
 PKG_CORE_EXPORT bool Strings_GetSection_List(const TStrings& strings, TStrings* target, QChar openChar, QChar closeChar,
                                              bool afterBlankOnly);
 // The first line that begins with the text, shortening the text from its end down to one character until one is
-// found; index is that line (the count when none). True only when the found line has exactly the text's length.
+// found; index is that line (the count when none). True only when the found line is exactly the (shortened) text.
 PKG_CORE_EXPORT bool Strings_Locate(const TStrings& strings, const QString& text, bool ignoreCase, int& index);
 
 // ---- registry values and window positions
