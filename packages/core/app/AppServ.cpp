@@ -17,9 +17,11 @@
 #include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMetaProperty>
 #include <QLockFile>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QThread>
@@ -476,9 +478,36 @@ void SetRegValues(HKEY rootKey, const QString& key, const QString& names, const 
 
 namespace {
 
+// The value of an enumeration property by its identifier ("BorderStyle" = "bsDialog"); false when the form's class
+// has no such property or identifier.
+bool hasEnumProp(const QObject* obj, const char* name, const char* key)
+{
+    const QMetaObject* meta = obj->metaObject();
+    const int index = meta->indexOfProperty(name);
+    if (index < 0 || !meta->property(index).isEnumType())
+        return false;
+    bool ok = false;
+    const int value = meta->property(index).enumerator().keyToValue(key, &ok);
+    return ok && meta->property(index).read(obj).toInt() == value;
+}
+
 bool isDialogWindow(const QWidget* form)
 {
-    return form->windowType() == Qt::Dialog || form->windowType() == Qt::Sheet;
+    return hasEnumProp(form, "BorderStyle", "bsDialog") || form->windowType() == Qt::Dialog ||
+           form->windowType() == Qt::Sheet;
+}
+
+// A form class with a placement mode keeps the bounds it is given from now on.
+void keepDesignedPosition(QWidget* form)
+{
+    const QMetaObject* meta = form->metaObject();
+    const int index = meta->indexOfProperty("Position");
+    if (index < 0 || !meta->property(index).isEnumType())
+        return;
+    bool ok = false;
+    const int value = meta->property(index).enumerator().keyToValue("poDesigned", &ok);
+    if (ok)
+        meta->property(index).write(form, value);
 }
 
 }  // namespace
@@ -492,6 +521,7 @@ bool RegLoadFormPosition(IRegistry* reg, const QString& name, QWidget* form)
     for (int i = 0; i < 5; ++i)
         if (!TryStrToInt(parts[i], v[i]))
             return false;
+    keepDesignedPosition(form);
     if (isDialogWindow(form)) {
         form->move(v[0], v[1]);
         return true;
@@ -615,6 +645,10 @@ void TfxClipboardPr::SetBuffer(const QString& format, const char* buffer, int si
 
 // ---- modules
 
+HMODULE HResInstance = GetHModule(ModuleFileNameOf(FX_HINSTANCE));
+TInitActionProc InitActionProc = nullptr;
+TLogoutProc LogoutProc = nullptr;
+
 namespace {
 
 // Modules loaded here, released when the package unloads.
@@ -682,11 +716,15 @@ SingleInstance& singleInstance()
     return instance;
 }
 
-QString instanceKey()
+// The lock and the socket live in the user's private runtime folder, named after the program and its title.
+QString instancePath()
 {
     const QString identity = TfxAppInfoPr::ExeName() + u'\n' + QGuiApplication::applicationDisplayName();
     const QByteArray hash = QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("fx-app-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return QDir(dir).filePath(QStringLiteral("fx-app-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash)));
 }
 
 void bringToFront()
@@ -716,8 +754,8 @@ bool AppLoaded()
     SingleInstance& instance = singleInstance();
     if (instance.lock)
         return false;  // this copy is the first one
-    const QString key = instanceKey();
-    auto lock = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(key + QStringLiteral(".lock")));
+    const QString key = instancePath();
+    auto lock = std::make_unique<QLockFile>(key + QStringLiteral(".lock"));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         QLocalSocket socket;

@@ -91,6 +91,16 @@ using HMODULE = void*;
 // A module already loaded under that name, else loaded now and kept until the package unloads; a bare name is a
 // module of the modules folder. An empty name gives the program itself; a failed load gives nullptr.
 PKG_CORE_EXPORT HMODULE GetHModule(const QString& name);
+// The module from which pictures are loaded by name: pkg_core itself until a host sets its picture library.
+PKG_CORE_EXPORT extern HMODULE HResInstance;
+// Called for every action that a form prepares; empty until set.
+class TContainedAction;
+using TInitActionProc = void (*)(TContainedAction* action);
+PKG_CORE_EXPORT extern TInitActionProc InitActionProc;
+// Asked by the desk window when it closes whether it may close; empty until the host sets it.
+using TLogoutProc = bool (*)();
+PKG_CORE_EXPORT extern TLogoutProc LogoutProc;
+
 // Processes window messages until the time has passed; returns the milliseconds that passed.
 PKG_CORE_EXPORT uint32_t Delay(uint32_t milliseconds);
 

@@ -145,6 +145,20 @@ TEST(AppServSections, LocateByTheLongestMatchingStart)
 
 // ---- registry and window positions
 
+// A form class with a placement mode and a border style, as the form classes have them.
+class TestForm : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(TPosition Position MEMBER Position)
+    Q_PROPERTY(TBorderStyle BorderStyle MEMBER BorderStyle)
+public:
+    enum TPosition { poDesigned, poDefault, poScreenCenter };
+    Q_ENUM(TPosition)
+    enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
+    Q_ENUM(TBorderStyle)
+    TPosition Position = poScreenCenter;
+    TBorderStyle BorderStyle = bsDialog;
+};
+
 class AppServRegistry : public ::testing::Test {
 protected:
     void SetUp() override
@@ -217,6 +231,12 @@ TEST_F(AppServRegistry, WindowPositions)
     EXPECT_TRUE(RegLoadFormPosition(reg.get(), "max", &other));
     EXPECT_TRUE(other.windowState() & Qt::WindowMaximized);
 
+    TestForm designed;
+    designed.setGeometry(1, 2, 30, 40);
+    EXPECT_TRUE(RegLoadFormPosition(reg.get(), "fmMain", &designed));
+    EXPECT_EQ(designed.geometry(), QRect(40, 50, 30, 40));  // its border style says dialog
+    EXPECT_EQ(designed.Position, TestForm::poDesigned);
+
     QDialog dialog;
     dialog.setGeometry(1, 2, 30, 40);
     EXPECT_TRUE(RegLoadFormPosition(reg.get(), "fmMain", &dialog));
@@ -273,6 +293,8 @@ TEST(AppServFiles, ClipboardModulesAndDelay)
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("application/x-fx-test"), QByteArray("\x01\x02", 2));
 
     EXPECT_NE(GetHModule(""), nullptr);
+    ASSERT_NE(HResInstance, nullptr);  // the package's own module until a host sets its picture library
+    EXPECT_EQ(GetHModule(ModuleFileNameOf(reinterpret_cast<const void*>(&GetHModule))), HResInstance);
     HMODULE module = GetHModule("fixture_mod_plain.dll");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(GetHModule("fixture_mod_plain"), module);
@@ -337,3 +359,5 @@ TEST(AppServStartup, ChildCopyOfTheProgram)
 }
 
 }  // namespace
+
+#include "AppServTest.moc"
