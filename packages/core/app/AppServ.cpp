@@ -675,7 +675,7 @@ HMODULE GetHModule(const QString& name)
         static void* self = dlopen(nullptr, RTLD_NOW);
         return self;
     }
-    const QString path = name.contains(u'/') ? name : TfxModuleLink::ModulePath(name);
+    const QString path = TfxModuleLink::ModulePath(name);
     auto& handles = loadedModules().handles;
     const auto it = handles.find(path);
     if (it != handles.end())

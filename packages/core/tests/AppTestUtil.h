@@ -38,3 +38,29 @@ public:
 
     static void Hook(IPtr<IfxAppData>& data) { data = make_intf<TestAppData, IfxAppData>(); }
 };
+
+// A library of one document.
+class TestLib : public Implements<TInterfacedObject, IXLib> {
+public:
+    static inline IPtr<IXItem> Doc;
+    int get_Count() override { return 1; }
+    IPtr<IXItem> get_Items(int) override { return Doc; }
+    QString get_Names(int) override { return "rep.pan.xml"; }
+    QString get_FileNames(int) override { return "rep.pan.xml"; }
+    void LoadMask(const QString&) override {}
+    bool FindDoc(const QString&, IPtr<IXItem>& root) override
+    {
+        root = Doc;
+        return true;
+    }
+    int IndexOfPrefix(const QString&) override { return 0; }
+    bool SelectByMask(const QString&, const QString&, IPtr<IXItemList>&) override { return false; }
+    bool Select(const QString&, IPtr<IXItemList>&) override { return false; }
+    bool SelectIndex(const QString&, const QString&, IPtr<IXItemIndex>&) override { return false; }
+    bool GetIndex(const QString&, const QString&, IPtr<IXItemIndex>&) override { return false; }
+};
+
+inline void TestLibHook(const QString&, IPtr<IXLib>& lib)
+{
+    lib = make_intf<TestLib, IXLib>();
+}

@@ -219,6 +219,29 @@ TEST(ViewIntf, ViewCreatingProceduresKeepTheFirstRegistration)
     EXPECT_EQ(proc, nullptr);
 }
 
+TEST(ViewIntf, PagersByLibraryAndTabbedPagersGoThroughTheHost)
+{
+    TestLib::Doc = XParse("<pagers><pager id=\"period\"/><pager id=\"goods\"/></pagers>");
+    HookGuard<TGetXLibIntfProc> libHook(FGetXLibIntf, &TestLibHook);
+    static QString pagerID;
+    HookGuard<TGetViewPagerIntfProc> pagerHook(FGetViewPagerIntf,
+                                               [](QWidget*, IXItem* item, IDump*, IPtr<IfxViewPager>& pager) {
+                                                   pagerID = VarToStr(item->get_Attr("id"));
+                                                   pager = nullptr;
+                                               });
+    IPtr<IfxViewPager> pager;
+    GetViewPagerIntf(nullptr, "*.pan.xml", "goods", nullptr, pager);
+    EXPECT_EQ(pagerID, "goods");
+    EXPECT_EQ(ErrorOf([&] { GetViewPagerIntf(nullptr, "*.pan.xml", "none", nullptr, pager); }),
+              "Tag <pager id=\"none\"> not found");
+
+    static const QMetaObject* shown = nullptr;
+    HookGuard<TShowTabPagerProc> tabHook(FShowTabPagerProc, [](const QMetaObject* cls, IDump*) { shown = cls; });
+    ShowTabPager(&QWidget::staticMetaObject, nullptr);
+    EXPECT_EQ(shown, &QWidget::staticMetaObject);
+    TestLib::Doc = nullptr;
+}
+
 TEST(ViewIntf, MainFormAsViewHost)
 {
     TestDesk desk;
