@@ -552,6 +552,14 @@ bool RegSaveFormPosition(IRegistry* reg, const QString& name, QWidget* form)
     return true;
 }
 
+// ---- enumerations
+
+QString EnumName(const QMetaEnum& type, int value)
+{
+    const char* key = type.isValid() ? type.valueToKey(value) : nullptr;
+    return key ? QString::fromLatin1(key) : QStringLiteral("Error");
+}
+
 // ---- files
 
 namespace {

@@ -6,6 +6,7 @@
 #include "Classes.h"
 
 #include <QIODevice>
+#include <QMetaEnum>
 
 class QWidget;
 
@@ -65,6 +66,11 @@ PKG_CORE_EXPORT void SetRegValues(HKEY rootKey, const QString& key, const QStrin
 PKG_CORE_EXPORT bool RegLoadFormPosition(IRegistry* reg, const QString& name, QWidget* form);
 // False for a form that has a parent; otherwise writes the normal rectangle and the window state.
 PKG_CORE_EXPORT bool RegSaveFormPosition(IRegistry* reg, const QString& name, QWidget* form);
+
+// ---- enumerations
+
+// The identifier of the value in the enumeration type; "Error" when the type has no such value.
+PKG_CORE_EXPORT QString EnumName(const QMetaEnum& type, int value);
 
 // ---- files, clipboard, modules
 

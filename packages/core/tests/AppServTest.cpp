@@ -244,6 +244,14 @@ TEST_F(AppServRegistry, WindowPositions)
     reg->CloseKey();
 }
 
+TEST(AppServEnums, NamesOfEnumerationValues)
+{
+    const QMetaEnum positions = QMetaEnum::fromType<TestForm::TPosition>();
+    EXPECT_EQ(EnumName(positions, 2), "poScreenCenter");
+    EXPECT_EQ(EnumName(positions, 3), "Error");
+    EXPECT_EQ(EnumName(positions, -1), "Error");
+}
+
 // ---- files
 
 TEST(AppServFiles, TextFilesAndStreams)
