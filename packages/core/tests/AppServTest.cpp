@@ -351,7 +351,8 @@ TEST(AppServStartup, SecondCopyFindsTheFirstAndBringsItForward)
     ASSERT_TRUE(child.waitForStarted());
     while (!child.waitForFinished(10))
         QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 100 && (desk.windowState() & Qt::WindowMinimized); ++i)
+        Delay(10);
     EXPECT_EQ(child.exitCode(), 0);
     EXPECT_FALSE(desk.windowState() & Qt::WindowMinimized);
     SetMainForm(nullptr);
