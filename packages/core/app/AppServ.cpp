@@ -14,16 +14,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDevice>
-#include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QMetaProperty>
 #include <QLockFile>
+#include <QMetaProperty>
 #include <QMimeData>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QThread>
 #include <QVersionNumber>
 #include <QWidget>
