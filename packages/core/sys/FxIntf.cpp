@@ -16,3 +16,13 @@ void GetStatusIntf(const QString& caption, const QString& animation, IPtr<IStatu
 {
     GetStatusIntf(caption, animation, false, status);
 }
+
+bool GetPersistIntf(int version, const QString& path, IPtr<IPersistStg>& stg)
+{
+    return GetPersistStgIntf(version, path, QString(), stg);
+}
+
+bool GetPersistIntf(int version, const QString& path, const QString& subName, IPtr<IPersistStg>& stg)
+{
+    return GetPersistStgIntf(version, path, subName, stg);
+}

@@ -10,3 +10,8 @@ PKG_CORE_EXPORT extern TGetStatusIntfProc FGetStatusIntf;
 PKG_CORE_EXPORT void GetStatusIntf(const QString& caption, const QString& animation, bool canCancel,
                                    IPtr<IStatus>& status);
 PKG_CORE_EXPORT void GetStatusIntf(const QString& caption, const QString& animation, IPtr<IStatus>& status);
+
+// The settings storage by the names that forms use; GetPersistObjs and PutPersistObjs are those of AppIntf.
+#include "AppIntf.h"
+PKG_CORE_EXPORT bool GetPersistIntf(int version, const QString& path, IPtr<IPersistStg>& stg);
+PKG_CORE_EXPORT bool GetPersistIntf(int version, const QString& path, const QString& subName, IPtr<IPersistStg>& stg);

@@ -1,0 +1,124 @@
+#pragma once
+// Small routines that the host programs and modules share for chores around forms: the parameter text of a bag,
+// sections of text lists, registry values and window positions, whole-file texts, the clipboard, module handles and
+// the start-up checks.
+#include "AppIntf.h"
+#include "Classes.h"
+
+#include <QIODevice>
+#include <QMetaEnum>
+
+class QWidget;
+
+// ---- parameter text: "#Name" lines, each followed by the value text and, with types, a TAB and the type code
+
+// Appends one entry (a carriage return first when the text is not empty); with skipEmpty a Null or Empty value is not
+// written. Numbers are written with "." and dates as "MM/DD/YYYY" with "hh:nn:ss" when there is a time part. A name
+// holding a line break, or a value text that holds a TAB or a line beginning with "#", would read back as other
+// entries and raises EConvertError.
+PKG_CORE_EXPORT void Text_AddParam(QString& text, const QString& name, const Variant& value, bool skipEmpty,
+                                   bool withType);
+PKG_CORE_EXPORT QString Dump_AsText(IDump* dump, bool skipEmpty, bool withType);
+// A new bag. A value that does not convert to its type code stays Empty; text before the first "#" line or a type
+// code that is not a number raises EConvertError naming the line.
+PKG_CORE_EXPORT IPtr<IDump> Text_AsDump(const QString& text);
+// The content of the section headed by "#" and the name, each line followed by CR LF.
+PKG_CORE_EXPORT bool Text_Get(const TStrings& strings, const QString& name, QString& value);
+PKG_CORE_EXPORT QString Text_Get(const TStrings& strings, const QString& name);
+PKG_CORE_EXPORT QString Text_Get(const QString& text, const QString& name);
+
+// ---- sections of text lists
+
+// The section headed by the name in square brackets, each line followed by CR LF.
+PKG_CORE_EXPORT bool Strings_GetSection(const TStrings& strings, const QString& name, QString& text);
+// The same with other bracket characters; a null character means none on that side.
+PKG_CORE_EXPORT QString Strings_GetSection(const TStrings& strings, const QString& name, QChar openChar,
+                                           QChar closeChar);
+// The name=value lines of the [name] section into the target (cleared first).
+PKG_CORE_EXPORT void Strings_ReadSectionValues(const TStrings& strings, const QString& name, TStrings* target);
+// The names of all section heads in order (target cleared first); with afterBlankOnly a head counts only as the first
+// non-blank line of the text or after a blank line. True when any was found.
+PKG_CORE_EXPORT bool Strings_GetSection_List(const TStrings& strings, TStrings* target, QChar openChar, QChar closeChar,
+                                             bool afterBlankOnly);
+// The first line that begins with the text, shortening the text from its end down to one character until one is
+// found; index is that line (the count when none). True only when the found line is exactly the (shortened) text.
+PKG_CORE_EXPORT bool Strings_Locate(const TStrings& strings, const QString& text, bool ignoreCase, int& index);
+
+// ---- registry values and window positions
+
+// Access rights of SetRegValues: without the right to set values the key is opened for reading only.
+inline constexpr uint32_t KEY_QUERY_VALUE = 0x0001;
+inline constexpr uint32_t KEY_SET_VALUE = 0x0002;
+inline constexpr uint32_t KEY_CREATE_SUB_KEY = 0x0004;
+inline constexpr uint32_t KEY_READ = 0x20019;
+inline constexpr uint32_t KEY_WRITE = 0x20006;
+inline constexpr uint32_t KEY_ALL_ACCESS = 0xF003F;
+
+PKG_CORE_EXPORT IPtr<IRegistry> GetRegistryIntf(HKEY rootKey);
+// names: ";"-separated. One name gives its value, several a variant array; strings, integers and 8-byte binary data
+// (a float) are read, anything else and anything missing is Empty.
+PKG_CORE_EXPORT Variant GetRegValues(HKEY rootKey, const QString& key, const QString& names);
+// Creates the key when absent; with several names (or an array value) each name takes the element at its position.
+PKG_CORE_EXPORT void SetRegValues(HKEY rootKey, const QString& key, const QString& names, const Variant& value,
+                                  uint32_t access = KEY_ALL_ACCESS);
+// "left,top,right,bottom,state" (state 0 normal, 1 minimised, 2 maximised). Any missing or unreadable number gives
+// false and leaves the form. A dialog window takes only left and top.
+PKG_CORE_EXPORT bool RegLoadFormPosition(IRegistry* reg, const QString& name, QWidget* form);
+// False for a form that has a parent; otherwise writes the normal rectangle and the window state.
+PKG_CORE_EXPORT bool RegSaveFormPosition(IRegistry* reg, const QString& name, QWidget* form);
+
+// ---- enumerations
+
+// The identifier of the value in the enumeration type; "Error" when the type has no such value.
+PKG_CORE_EXPORT QString EnumName(const QMetaEnum& type, int value);
+
+// ---- files, clipboard, modules
+
+// Texts of files are Windows-1251 bytes; a character that code page lacks is written as "?".
+class PKG_CORE_EXPORT TfxTextPr {
+public:
+    static QString LoadFromFile(const QString& fileName);
+    // Replaces the file through a temporary beside it, or appends to an existing file.
+    static void SaveToFile(const QString& fileName, const QString& text, bool append);
+    // The whole stream from position 0.
+    static QString LoadFromStream(QIODevice* stream);
+    // Without append writes from position 0 and cuts a file after the text; with append writes at the end.
+    static void SaveToStream(QIODevice* stream, const QString& text, bool append);
+};
+
+class PKG_CORE_EXPORT TfxClipboardPr {
+public:
+    static void PutText(const QString& text);
+    // format: the MIME type of the data.
+    static void SetBuffer(const QString& format, const char* buffer, int size);
+};
+
+using HMODULE = void*;
+// A module already loaded under that name, else loaded now and kept until the package unloads; a bare name is a
+// module of the modules folder. An empty name gives the program itself; a failed load gives nullptr.
+PKG_CORE_EXPORT HMODULE GetHModule(const QString& name);
+// The module from which pictures are loaded by name: pkg_core itself until a host sets its picture library.
+PKG_CORE_EXPORT extern HMODULE HResInstance;
+// Called for every action that a form prepares; empty until set.
+class TContainedAction;
+using TInitActionProc = void (*)(TContainedAction* action);
+PKG_CORE_EXPORT extern TInitActionProc InitActionProc;
+// Asked by the desk window when it closes whether it may close; empty until the host sets it.
+using TLogoutProc = bool (*)();
+PKG_CORE_EXPORT extern TLogoutProc LogoutProc;
+
+// Processes window messages until the time has passed; returns the milliseconds that passed.
+PKG_CORE_EXPORT uint32_t Delay(uint32_t milliseconds);
+
+// ---- start-up checks
+
+// True when another copy of the program runs for this user; that copy's window is restored or raised.
+PKG_CORE_EXPORT bool AppLoaded();
+// Major and minor of the program file's version; fails when the file has no version information.
+PKG_CORE_EXPORT int AppExeVersion();
+// The application title becomes the translated product name; failures are ignored.
+PKG_CORE_EXPORT void InitAppTitle();
+// True when the widget library is recent enough; otherwise tells the user and gives false.
+PKG_CORE_EXPORT bool CheckComCtl32();
+// True while the program runs under a debugger.
+PKG_CORE_EXPORT bool DevEnvRunning();
