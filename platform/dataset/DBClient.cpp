@@ -90,7 +90,7 @@ std::vector<TClientDataSet::DeltaRow> TClientDataSet::CollectChanges() const
         const LogEntry& e = log_[i];
         auto it = byRow.find(e.row);
         if (it == byRow.end()) {
-            DeltaRow d{e.row, ~0u, usUnmodified, {i}};
+            DeltaRow d{e.row, ~0u, usUnmodified, {i}, false};
             switch (e.kind) {
             case ukInsert: d.status = usInserted; break;
             case ukModify: d.status = usModified; d.original = e.image; break;
@@ -104,7 +104,7 @@ std::vector<TClientDataSet::DeltaRow> TClientDataSet::CollectChanges() const
         d.entries.push_back(i);
         if (e.kind == ukDelete) {
             if (d.status == usInserted)
-                d.status = TUpdateStatus(-1);  // inserted and deleted again: nothing to send
+                d.dropped = true;
             else
                 d.status = usDeleted;  // the original stays the first before-image
         }
@@ -130,7 +130,7 @@ std::unique_ptr<TClientDataSet> TClientDataSet::MakeDelta(const std::vector<Delt
     deltaRowOfChange.assign(changes.size(), -1);
     for (size_t i = 0; i < changes.size(); ++i) {
         const DeltaRow& ch = changes[i];
-        if (int(ch.status) < 0)
+        if (ch.dropped)
             continue;
         DeltaInfo info;
         info.status = ch.status;
@@ -188,7 +188,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
     Provider->BeginApply();
     try {
         for (size_t i = 0; i < changes.size() && !aborted; ++i) {
-            if (int(changes[i].status) < 0) {
+            if (changes[i].dropped) {
                 outcome[i] = Applied;
                 continue;
             }

@@ -85,7 +85,8 @@ private:
         uint32_t row;       // row in this data set (current values)
         uint32_t original;  // before-image, ~0u for an insert
         TUpdateStatus status;
-        std::vector<size_t> entries;  // log entries folded into this change
+        std::vector<size_t> entries;
+        bool dropped = false;  // inserted and deleted again: nothing to send  // log entries folded into this change
     };
     std::vector<DeltaRow> CollectChanges() const;
     std::unique_ptr<TClientDataSet> MakeDelta(const std::vector<DeltaRow>& changes, std::vector<int>& deltaRowOfChange);

@@ -172,6 +172,10 @@ void TCustomMemDataSet::CreateDataSet()
 
 void TCustomMemDataSet::InternalOpen()
 {
+    view_.clear();
+    cur_ = -1;
+    log_.clear();
+    OpenData();  // a row source fills the field definitions here
     if (FieldDefs().Count() == 0) {
         for (TField* f : Fields())
             if (f->FieldKind == fkData) {
@@ -183,17 +187,7 @@ void TCustomMemDataSet::InternalOpen()
     if (FieldDefs().Count() == 0)
         DatabaseError(QStringLiteral("Field definitions are missing"), this);
     store_->Define(FieldDefs());
-    view_.clear();
-    cur_ = -1;
-    log_.clear();
     open_ = true;
-    try {
-        OpenData();
-    } catch (...) {
-        open_ = false;
-        store_->Clear();
-        throw;
-    }
 }
 
 void TCustomMemDataSet::InternalClose()
