@@ -84,11 +84,14 @@ TFieldType FieldTypeByName(const QString& name)
 QStringList SplitFieldNames(const QString& names)
 {
     QStringList result;
-    for (const QString& part : names.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            result << name;
-    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= names.size(); ++i)
+        if (i == names.size() || names[i] == u';' || names[i] == u',') {
+            const QString name = names.mid(start, i - start).trimmed();
+            if (!name.isEmpty())
+                result << name;
+            start = i + 1;
+        }
     return result;
 }
 

@@ -415,7 +415,8 @@ private:
             return;
         }
         const Kind k = colKind(field->col);
-        if (k == Kind::Int32 || k == Kind::Int64 || k == Kind::Double || k == Kind::Money || k == Kind::Bool) {
+        if (k == Kind::Int16 || k == Kind::Int32 || k == Kind::Int64 || k == Kind::Double || k == Kind::Money ||
+            k == Kind::Bool) {
             double d = 0;
             if (k == Kind::Bool) {
                 const QString s = text.trimmed().toLower();
@@ -511,7 +512,9 @@ Val Eval(Node* n, const Store& store, uint32_t row)
         if (c.nulls.get(row))
             return v;
         switch (c.kind) {
+        case Kind::Int16: v.t = T::Int; v.i = c.i16[row]; break;
         case Kind::Int32: v.t = T::Int; v.i = c.i32[row]; break;
+        case Kind::Day: v.t = T::Float; v.d = c.i32[row]; v.isDate = true; break;
         case Kind::Int64: v.t = T::Int; v.i = c.i64[row]; break;
         case Kind::Money: v.t = T::Float; v.d = double(c.i64[row]) / 10000.0; break;
         case Kind::Double: v.t = T::Float; v.d = c.dbl[row]; v.isDate = n->dateCol; break;
@@ -520,7 +523,7 @@ Val Eval(Node* n, const Store& store, uint32_t row)
             const StrRef r = c.str[row];
             v.t = T::Str;
             v.s = store.arena.Data(r);
-            v.n = r.len;
+            v.n = store.arena.Len(r);
             break;
         }
         case Kind::Var: {

@@ -326,8 +326,8 @@ int CompareStoredToKey(const Store& store, uint32_t row, int col, const Variant&
     if (rn || kn)
         return rn == kn ? 0 : (rn ? -1 : 1);
     switch (c.kind) {
-    case Kind::Int32: case Kind::Int64: {
-        const int64_t v = c.kind == Kind::Int32 ? c.i32[row] : c.i64[row];
+    case Kind::Int16: case Kind::Int32: case Kind::Int64: {
+        const int64_t v = c.kind == Kind::Int32 ? c.i32[row] : (c.kind == Kind::Int16 ? c.i16[row] : c.i64[row]);
         if (key.IsOrdinal() && key.VarType() != varBoolean) {
             const int64_t k = key.ToInt64();
             return v < k ? -1 : (v > k ? 1 : 0);
@@ -338,8 +338,9 @@ int CompareStoredToKey(const Store& store, uint32_t row, int col, const Variant&
     case Kind::Str: {
         const StrRef r = c.str[row];
         const char* data = store.arena.Data(r);
+        const uint32_t rlen = store.arena.Len(r);
         if (caseIns || !key.IsStr()) {
-            QString s = QString::fromUtf8(data, r.len);
+            QString s = QString::fromUtf8(data, rlen);
             const QString k = key.ToString();
             if (partial && s.size() > k.size())
                 s.truncate(k.size());
@@ -347,7 +348,7 @@ int CompareStoredToKey(const Store& store, uint32_t row, int col, const Variant&
             return x < 0 ? -1 : (x > 0 ? 1 : 0);
         }
         const QByteArray k = key.ToString().toUtf8();
-        uint32_t len = r.len;
+        uint32_t len = rlen;
         if (partial && len > uint32_t(k.size()))
             len = uint32_t(k.size());
         const int x = std::memcmp(data, k.constData(), std::min<size_t>(len, size_t(k.size())));
@@ -363,6 +364,81 @@ int CompareStoredToKey(const Store& store, uint32_t row, int col, const Variant&
         return CompareValues(v, key, caseIns);
     }
     }
+}
+
+// A key prepared once for a column, so that a search compares without going through Variant.
+struct KeyVal {
+    int col = 0;
+    Kind kind = Kind::Var;
+    bool null = false;
+    bool partial = false;
+    bool caseIns = false;
+    bool desc = false;
+    int64_t i = 0;
+    double d = 0;
+    bool intKey = false;
+    QByteArray utf8;
+    Variant v;
+};
+
+KeyVal MakeKey(const Store& store, int col, const Variant& key, bool partial, bool caseIns, bool desc)
+{
+    KeyVal k;
+    k.col = col;
+    k.kind = store.Col(col).kind;
+    k.null = key.IsEmptyOrNull();
+    k.partial = partial;
+    k.caseIns = caseIns;
+    k.desc = desc;
+    k.v = key;
+    if (k.null)
+        return k;
+    if (k.kind == Kind::Int16 || k.kind == Kind::Int32 || k.kind == Kind::Int64) {
+        k.intKey = key.IsOrdinal() && key.VarType() != varBoolean;
+        if (k.intKey)
+            k.i = key.ToInt64();
+        else
+            k.d = key.ToDouble();
+    } else if (k.kind == Kind::Str && !caseIns && key.IsStr()) {
+        k.utf8 = key.ToString().toUtf8();
+    }
+    return k;
+}
+
+inline int CompareKey(const Store& store, uint32_t row, const KeyVal& k)
+{
+    const Column& c = store.Col(k.col);
+    const bool rn = c.nulls.get(row);
+    if (rn || k.null)
+        return rn == k.null ? 0 : (rn ? -1 : 1);
+    if (k.kind == Kind::Int16 || k.kind == Kind::Int32 || k.kind == Kind::Int64) {
+        const int64_t v = k.kind == Kind::Int32 ? c.i32[row] : (k.kind == Kind::Int16 ? c.i16[row] : c.i64[row]);
+        if (k.intKey)
+            return v < k.i ? -1 : (v > k.i ? 1 : 0);
+        return double(v) < k.d ? -1 : (double(v) > k.d ? 1 : 0);
+    }
+    if (k.kind == Kind::Str && !k.caseIns && k.v.IsStr()) {
+        const StrRef r = c.str[row];
+        uint32_t len = store.arena.Len(r);
+        const uint32_t klen = uint32_t(k.utf8.size());
+        if (k.partial && len > klen)
+            len = klen;
+        const int x = std::memcmp(store.arena.Data(r), k.utf8.constData(), std::min(len, klen));
+        if (x)
+            return x < 0 ? -1 : 1;
+        return len < klen ? -1 : (len > klen ? 1 : 0);
+    }
+    return CompareStoredToKey(store, row, k.col, k.v, k.partial, k.caseIns);
+}
+
+inline int CompareKeys(const Store& store, uint32_t row, const std::vector<KeyVal>& keys)
+{
+    for (const KeyVal& k : keys) {
+        const int c = CompareKey(store, row, k);
+        if (c)
+            return k.desc ? -c : c;
+    }
+    return 0;
 }
 }  // namespace
 
@@ -432,13 +508,14 @@ void TCustomMemDataSet::RebuildView(bool keepPosition)
     const uint32_t keepRow = keepPosition ? CurrentRow() : ~0u;
     view_.clear();
     const uint32_t n = store_->RowCount();
-    view_.reserve(n);
     for (uint32_t r = 0; r < n; ++r)
         if (RowVisible(r))
             view_.push_back(r);
-    view_.shrink_to_fit();
-    if (!index_.empty())
-        std::stable_sort(view_.begin(), view_.end(), [this](uint32_t a, uint32_t b) { return CompareRows(a, b) < 0; });
+    view_.Compact();
+    if (!index_.empty()) {
+        std::vector<uint32_t>& rows = view_.Explicit();
+        std::stable_sort(rows.begin(), rows.end(), [this](uint32_t a, uint32_t b) { return CompareRows(a, b) < 0; });
+    }
     cur_ = -1;
     if (keepRow != ~0u) {
         const int p = ViewPos(keepRow);
@@ -456,29 +533,30 @@ int TCustomMemDataSet::ViewPos(uint32_t row) const
 {
     if (row == ~0u)
         return -1;
-    if (!index_.empty() && row < store_->RowCount()) {
-        auto it = std::lower_bound(view_.begin(), view_.end(), row,
+    if (!index_.empty() && row < store_->RowCount() && !view_.IsIdentity()) {
+        const std::vector<uint32_t>& rows = view_.Rows();
+        auto it = std::lower_bound(rows.begin(), rows.end(), row,
                                    [this](uint32_t a, uint32_t b) { return CompareRows(a, b) < 0; });
-        for (; it != view_.end() && CompareRows(*it, row) == 0; ++it)
+        for (; it != rows.end() && CompareRows(*it, row) == 0; ++it)
             if (*it == row)
-                return int(it - view_.begin());
+                return int(it - rows.begin());
     }
-    auto it = std::find(view_.begin(), view_.end(), row);
-    return it == view_.end() ? -1 : int(it - view_.begin());
+    return view_.Find(row);
 }
 
 size_t TCustomMemDataSet::SortedInsertPos(uint32_t row) const
 {
-    return size_t(std::upper_bound(view_.begin(), view_.end(), row,
+    const std::vector<uint32_t>& rows = const_cast<RowView&>(view_).Explicit();
+    return size_t(std::upper_bound(rows.begin(), rows.end(), row,
                                    [this](uint32_t a, uint32_t b) { return CompareRows(a, b) < 0; }) -
-                  view_.begin());
+                  rows.begin());
 }
 
 void TCustomMemDataSet::RemoveFromView(uint32_t row)
 {
     const int p = ViewPos(row);
     if (p >= 0) {
-        view_.erase(view_.begin() + p);
+        view_.erase(size_t(p));
         if (cur_ > p)
             --cur_;
     }
@@ -491,7 +569,7 @@ void TCustomMemDataSet::PlaceInView(uint32_t row, int preferredPos)
         return;
     }
     size_t pos = index_.empty() ? size_t(std::clamp(preferredPos, 0, int(view_.size()))) : SortedInsertPos(row);
-    view_.insert(view_.begin() + std::ptrdiff_t(pos), row);
+    view_.insert(pos, row);
     cur_ = int(pos);
 }
 
@@ -542,9 +620,9 @@ uint32_t TCustomMemDataSet::AddLoadedRow(const std::vector<Variant>& values)
 {
     const uint32_t row = store_->NewRow(false);
     const int cols = store_->ColumnCount();
-    for (int c = 0; c < cols && size_t(c) < values.size(); ++c)
-        if (!values[size_t(c)].IsEmptyOrNull())
-            store_->Set(row, c, values[size_t(c)]);
+    static const Variant null = Null;
+    for (int c = 0; c < cols; ++c)
+        store_->Set(row, c, size_t(c) < values.size() ? values[size_t(c)] : null);
     return row;
 }
 
@@ -884,7 +962,7 @@ void TCustomMemDataSet::InternalPost()
         const uint32_t row = store_->NewRow();
         WriteBuffer(row, b->edit);
         if (logChanges_) {
-            store_->Flags(row) |= rsInserted;
+            store_->FlagsRef(row) |= rsInserted;
             Log(ukInsert, row, ~0u);
         }
         PlaceInView(row, preferred);
@@ -901,11 +979,11 @@ void TCustomMemDataSet::InternalPost()
             const uint32_t image = store_->CopyRow(row);
             Log(ukModify, row, image);
             if (!(store_->Flags(row) & rsInserted))
-                store_->Flags(row) |= rsModified;
+                store_->FlagsRef(row) |= rsModified;
         }
         WriteBuffer(row, b->edit);
         if (oldPos >= 0) {
-            view_.erase(view_.begin() + oldPos);
+            view_.erase(size_t(oldPos));
             cur_ = oldPos;
         }
         PlaceInView(row, oldPos >= 0 ? oldPos : cur_);
@@ -922,9 +1000,9 @@ void TCustomMemDataSet::InternalDelete()
     if (row == ~0u)
         DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"), this);
     AggregateRow(row, -1);
-    view_.erase(view_.begin() + cur_);
+    view_.erase(size_t(cur_));
     if (logChanges_) {
-        store_->Flags(row) |= rsDeleted;
+        store_->FlagsRef(row) |= rsDeleted;
         Log(ukDelete, row, ~0u);
     } else {
         store_->FreeRow(row);
@@ -947,7 +1025,7 @@ int TCustomMemDataSet::SavePoint() const { return int(log_.size()); }
 
 void TCustomMemDataSet::UndoEntry(const LogEntry& e)
 {
-    uint8_t& flags = store_->Flags(e.row);
+    uint8_t& flags = store_->FlagsRef(e.row);
     switch (e.kind) {
     case ukInsert: store_->FreeRow(e.row); break;
     case ukModify: {
@@ -968,10 +1046,10 @@ void TCustomMemDataSet::UndoEntry(const LogEntry& e)
 void TCustomMemDataSet::ReleaseEntry(const LogEntry& e)
 {
     switch (e.kind) {
-    case ukInsert: store_->Flags(e.row) &= uint8_t(~rsInserted); break;
+    case ukInsert: store_->FlagsRef(e.row) &= uint8_t(~rsInserted); break;
     case ukModify:
         store_->FreeRow(e.image);
-        store_->Flags(e.row) &= uint8_t(~rsModified);
+        store_->FlagsRef(e.row) &= uint8_t(~rsModified);
         break;
     case ukDelete: store_->FreeRow(e.row); break;
     }
@@ -1117,8 +1195,9 @@ void TCustomMemDataSet::RefreshAggregate(TAggregate& agg)
         return;
     FetchAllRows();
     agg.expr_->ResetAggregates();
-    for (uint32_t row : view_)
-        agg.expr_->AddRow(*store_, row, +1);
+    const uint32_t size = view_.size();
+    for (uint32_t p = 0; p < size; ++p)
+        agg.expr_->AddRow(*store_, view_[p], +1);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1306,31 +1385,32 @@ bool TCustomMemDataSet::LocateRows(const std::vector<TField*>& fields, const Var
         byIndex = index_[i].col == col && (!isStr || index_[i].caseIns == ci) &&
                   (!partial || isStr || i + 1 < n) && !(partial && i + 1 < n && isStr);
     }
+    std::vector<KeyVal> typed(n);
+    for (size_t i = 0; i < n; ++i) {
+        const int col = fields[i]->FieldNo() - 1;
+        const bool isStr = store_->Col(col).kind == Kind::Str;
+        const bool last = i + 1 == n;
+        typed[i] = byIndex ? MakeKey(*store_, col, keys[i], partial && last, ci || index_[i].caseIns, index_[i].desc)
+                           : MakeKey(*store_, col, keys[i], partial && isStr, ci && isStr, false);
+    }
     if (byIndex) {
-        auto it = std::lower_bound(view_.begin(), view_.end(), 0u, [&](uint32_t row, uint32_t) {
-            return CompareRowToKey(row, keys, n, partial, ci) < 0;
+        const memstore::Store& store = *store_;
+        std::vector<uint32_t>& rows = view_.Explicit();
+        auto it = std::lower_bound(rows.begin(), rows.end(), 0u, [&](uint32_t row, uint32_t) {
+            return CompareKeys(store, row, typed) < 0;
         });
-        if (it != view_.end() && CompareRowToKey(*it, keys, n, partial, ci) == 0) {
-            pos = int(it - view_.begin());
+        if (it != rows.end() && CompareKeys(store, *it, typed) == 0) {
+            pos = int(it - rows.begin());
             return true;
         }
         return false;
     }
-    std::vector<int> cols(n);
-    for (size_t i = 0; i < n; ++i)
-        cols[i] = fields[i]->FieldNo() - 1;
-    for (size_t p = 0; p < view_.size(); ++p) {
-        const uint32_t row = view_[p];
-        bool match = true;
-        for (size_t i = 0; i < n && match; ++i) {
-            const bool isStr = store_->Col(cols[i]).kind == Kind::Str;
-            match = CompareStoredToKey(*store_, row, cols[i], keys[i], partial && isStr, ci && isStr) == 0;
-        }
-        if (match) {
+    const uint32_t size = view_.size();
+    for (uint32_t p = 0; p < size; ++p)
+        if (CompareKeys(*store_, view_[p], typed) == 0) {
             pos = int(p);
             return true;
         }
-    }
     return false;
 }
 

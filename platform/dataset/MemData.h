@@ -213,6 +213,78 @@ protected:
 
 private:
     friend class TAggregate;
+    // The rows in view, in order. While the data set shows every stored row in natural order the view is implicit
+    // (row i at position i) and costs nothing; anything else makes it an explicit list.
+    class RowView {
+    public:
+        uint32_t size() const { return identity_ ? n_ : uint32_t(v_.size()); }
+        bool empty() const { return size() == 0; }
+        uint32_t operator[](size_t i) const { return identity_ ? uint32_t(i) : v_[i]; }
+        void clear()
+        {
+            v_.clear();
+            v_.shrink_to_fit();
+            identity_ = true;
+            n_ = 0;
+        }
+        void push_back(uint32_t row)
+        {
+            if (identity_ && row == n_) {
+                ++n_;
+                return;
+            }
+            Explicit().push_back(row);
+        }
+        void insert(size_t pos, uint32_t row)
+        {
+            if (identity_ && pos == n_ && row == n_) {
+                ++n_;
+                return;
+            }
+            auto& v = Explicit();
+            v.insert(v.begin() + std::ptrdiff_t(pos), row);
+        }
+        void erase(size_t pos)
+        {
+            if (identity_ && pos + 1 == n_) {
+                --n_;
+                return;
+            }
+            auto& v = Explicit();
+            v.erase(v.begin() + std::ptrdiff_t(pos));
+        }
+        int Find(uint32_t row) const
+        {
+            if (identity_)
+                return row < n_ ? int(row) : -1;
+            for (size_t i = 0; i < v_.size(); ++i)
+                if (v_[i] == row)
+                    return int(i);
+            return -1;
+        }
+        std::vector<uint32_t>& Explicit()
+        {
+            if (identity_) {
+                v_.resize(n_);
+                for (uint32_t i = 0; i < n_; ++i)
+                    v_[i] = i;
+                identity_ = false;
+            }
+            return v_;
+        }
+        bool IsIdentity() const { return identity_; }
+        const std::vector<uint32_t>& Rows() const { return v_; }  // only while explicit
+        void Compact()
+        {
+            if (!identity_)
+                v_.shrink_to_fit();
+        }
+
+    private:
+        std::vector<uint32_t> v_;
+        uint32_t n_ = 0;
+        bool identity_ = true;
+    };
     struct KeyPart {
         int col;
         bool desc;
@@ -241,7 +313,7 @@ private:
     void ClearLog();
 
     std::unique_ptr<memstore::Store> store_;
-    std::vector<uint32_t> view_;
+    RowView view_;
     int cur_ = -1;
     bool open_ = false;
     bool created_ = false;

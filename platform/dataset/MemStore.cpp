@@ -1,36 +1,61 @@
 #include "MemStore_p.h"
 
+#include <cmath>
+
 namespace memstore {
 
 StrRef StrArena::Add(const char* data, uint32_t len)
 {
+    unsigned char prefix[5];
+    uint32_t plen = 0;
+    for (uint32_t v = len;; v >>= 7) {
+        prefix[plen++] = uint8_t((v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
+        if (v < 0x80)
+            break;
+    }
+    const uint32_t total = plen + len;
     StrRef r;
-    r.len = len;
     used_ += len;
-    if (len > kBlock / 4) {
-        blocks_.emplace_back(new char[len]);
-        std::memcpy(blocks_.back().get(), data, len);
+    if (total > kBlock / 4) {
+        blocks_.emplace_back(new char[total]);
+        std::memcpy(blocks_.back().get(), prefix, plen);
+        std::memcpy(blocks_.back().get() + plen, data, len);
         r.pos = uint32_t(blocks_.size() - 1) << 16;
         return r;
     }
-    if (poolBlock_ < 0 || fill_ + len > kBlock) {
+    if (poolBlock_ < 0 || fill_ + total > kBlock) {
         blocks_.emplace_back(new char[kBlock]);
         poolBlock_ = int32_t(blocks_.size() - 1);
         fill_ = 0;
     }
+    char* dst = blocks_[size_t(poolBlock_)].get() + fill_;
+    std::memcpy(dst, prefix, plen);
     if (len)
-        std::memcpy(blocks_[size_t(poolBlock_)].get() + fill_, data, len);
+        std::memcpy(dst + plen, data, len);
     r.pos = (uint32_t(poolBlock_) << 16) | fill_;
-    fill_ += len;
+    fill_ += total;
     return r;
+}
+
+uint8_t& Store::FlagsRef(uint32_t row)
+{
+    if (!flagsUsed_) {
+        flagsUsed_ = true;
+        flags_.resize(rows_);
+        for (uint32_t r = 0; r < rows_; ++r)
+            flags_[r] = rsLive;
+    }
+    return flags_[row];
 }
 
 Kind KindOf(TFieldType type)
 {
     switch (type) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: return Kind::Int32;
+    case ftSmallint: return Kind::Int16;
+    case ftInteger: case ftWord: case ftAutoInc: return Kind::Int32;
     case ftLargeint: return Kind::Int64;
-    case ftFloat: case ftCurrency: case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: return Kind::Double;
+    case ftDate: return Kind::Day;
+    case ftFloat: case ftCurrency: case ftTime: case ftDateTime: case ftTimeStamp: return Kind::Double;
     case ftBCD: case ftFMTBcd: return Kind::Money;
     case ftBoolean: return Kind::Bool;
     case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar: case ftGuid: return Kind::Str;
@@ -42,7 +67,8 @@ void Column::Resize(uint32_t n)
 {
     nulls.resize(n);
     switch (kind) {
-    case Kind::Int32: i32.resize(n); break;
+    case Kind::Int16: i16.resize(n); break;
+    case Kind::Int32: case Kind::Day: i32.resize(n); break;
     case Kind::Int64: case Kind::Money: i64.resize(n); break;
     case Kind::Double: dbl.resize(n); break;
     case Kind::Bool: b.resize(n); break;
@@ -69,6 +95,7 @@ void Store::Clear()
         c = std::make_unique<Column>(k, isDate);
     }
     flags_.clear();
+    flagsUsed_ = false;
     free_.clear();
     arena.Clear();
     rows_ = 0;
@@ -82,13 +109,13 @@ uint32_t Store::NewRow(bool reuse)
         free_.pop_back();
     } else {
         row = rows_++;
-        flags_.resize(rows_);
+        if (flagsUsed_)
+            flags_.resize(rows_);
         for (auto& c : cols_)
             c->Resize(rows_);
     }
-    flags_[row] = rsLive;
-    for (auto& c : cols_)
-        c->nulls.set(row, true);
+    if (flagsUsed_)
+        flags_[row] = rsLive;
     return row;
 }
 
@@ -96,13 +123,15 @@ void Store::FreeRow(uint32_t row)
 {
     for (size_t c = 0; c < cols_.size(); ++c) {
         Column& col = *cols_[c];
-        if (col.kind == Kind::Str && !col.nulls.get(row))
-            arena.Release(col.str[row]);
-        else if (col.kind == Kind::Var)
+        if (col.kind == Kind::Str) {
+            if (!col.nulls.get(row))
+                arena.Release(col.str[row]);
+            col.str[row] = StrRef();
+        } else if (col.kind == Kind::Var)
             col.var[row] = Variant();
         col.nulls.set(row, true);
     }
-    flags_[row] = 0;
+    FlagsRef(row) = 0;
     free_.push_back(row);
 }
 
@@ -112,18 +141,21 @@ void Store::CopyValues(uint32_t from, uint32_t to)
         Column& c = *cols_[ci];
         if (c.kind == Kind::Str && !c.nulls.get(to))
             arena.Release(c.str[to]);
+        if (c.kind == Kind::Str)
+            c.str[to] = StrRef();
         const bool isNull = c.nulls.get(from);
         c.nulls.set(to, isNull);
         switch (c.kind) {
-        case Kind::Int32: c.i32[to] = c.i32[from]; break;
+        case Kind::Int16: c.i16[to] = c.i16[from]; break;
+        case Kind::Int32: case Kind::Day: c.i32[to] = c.i32[from]; break;
         case Kind::Int64: case Kind::Money: c.i64[to] = c.i64[from]; break;
         case Kind::Double: c.dbl[to] = c.dbl[from]; break;
         case Kind::Bool: c.b[to] = c.b[from]; break;
         case Kind::Str:
             if (!isNull) {
                 const StrRef r = c.str[from];
-                std::string copy(arena.Data(r), r.len);  // the arena may grow a block while adding
-                c.str[to] = arena.Add(copy.data(), r.len);
+                std::string copy(arena.Data(r), arena.Len(r));  // the arena may grow a block while adding
+                c.str[to] = arena.Add(copy.data(), uint32_t(copy.size()));
             }
             break;
         case Kind::Var: c.var[to] = c.var[from]; break;
@@ -135,7 +167,7 @@ uint32_t Store::CopyRow(uint32_t row)
 {
     const uint32_t copy = NewRow();
     CopyValues(row, copy);
-    flags_[copy] = rsImage;
+    FlagsRef(copy) = rsImage;
     return copy;
 }
 
@@ -147,14 +179,16 @@ void Store::Get(uint32_t row, int ci, Variant& value) const
         return;
     }
     switch (c.kind) {
+    case Kind::Int16: value = int(c.i16[row]); break;
     case Kind::Int32: value = int(c.i32[row]); break;
+    case Kind::Day: value = TDateTime(double(c.i32[row])); break;
     case Kind::Int64: value = (long long)c.i64[row]; break;
     case Kind::Money: value = Currency::FromScaled(c.i64[row]); break;
     case Kind::Double: value = c.isDate ? Variant(TDateTime(c.dbl[row])) : Variant(c.dbl[row]); break;
     case Kind::Bool: value = bool(c.b[row]); break;
     case Kind::Str: {
         const StrRef r = c.str[row];
-        value = QString::fromUtf8(arena.Data(r), qsizetype(r.len));
+        value = QString::fromUtf8(arena.Data(r), qsizetype(arena.Len(r)));
         break;
     }
     case Kind::Var: value = c.var[row]; break;
@@ -164,8 +198,10 @@ void Store::Get(uint32_t row, int ci, Variant& value) const
 void Store::Set(uint32_t row, int ci, const Variant& value)
 {
     Column& c = *cols_[size_t(ci)];
-    if (c.kind == Kind::Str && !c.nulls.get(row))
+    if (c.kind == Kind::Str && !c.nulls.get(row)) {
         arena.Release(c.str[row]);
+        c.str[row] = StrRef();
+    }
     if (value.IsEmptyOrNull()) {
         c.nulls.set(row, true);
         if (c.kind == Kind::Var)
@@ -173,7 +209,9 @@ void Store::Set(uint32_t row, int ci, const Variant& value)
         return;
     }
     switch (c.kind) {
+    case Kind::Int16: c.i16[row] = int16_t(value.ToInt()); break;
     case Kind::Int32: c.i32[row] = value.ToInt(); break;
+    case Kind::Day: c.i32[row] = int32_t(std::trunc(value.ToDateTime().Value)); break;
     case Kind::Int64: c.i64[row] = value.ToInt64(); break;
     case Kind::Money: c.i64[row] = value.ToCurrency().Scaled; break;
     case Kind::Double:
@@ -211,21 +249,23 @@ int Store::Compare(uint32_t a, uint32_t b, int ci, bool caseInsensitive) const
     if (na || nb)
         return na == nb ? 0 : (na ? -1 : 1);
     switch (c.kind) {
-    case Kind::Int32: return c.i32[a] < c.i32[b] ? -1 : (c.i32[a] > c.i32[b] ? 1 : 0);
+    case Kind::Int16: return c.i16[a] < c.i16[b] ? -1 : (c.i16[a] > c.i16[b] ? 1 : 0);
+    case Kind::Int32: case Kind::Day: return c.i32[a] < c.i32[b] ? -1 : (c.i32[a] > c.i32[b] ? 1 : 0);
     case Kind::Int64: case Kind::Money: return c.i64[a] < c.i64[b] ? -1 : (c.i64[a] > c.i64[b] ? 1 : 0);
     case Kind::Double: return c.dbl[a] < c.dbl[b] ? -1 : (c.dbl[a] > c.dbl[b] ? 1 : 0);
     case Kind::Bool: return int(c.b[a]) - int(c.b[b]);
     case Kind::Str: {
         const StrRef x = c.str[a], y = c.str[b];
         if (caseInsensitive) {
-            const int r = QString::fromUtf8(arena.Data(x), x.len)
-                              .compare(QString::fromUtf8(arena.Data(y), y.len), Qt::CaseInsensitive);
+            const int r = QString::fromUtf8(arena.Data(x), arena.Len(x))
+                              .compare(QString::fromUtf8(arena.Data(y), arena.Len(y)), Qt::CaseInsensitive);
             return r < 0 ? -1 : (r > 0 ? 1 : 0);
         }
-        const int r = std::memcmp(arena.Data(x), arena.Data(y), std::min(x.len, y.len));
+        const uint32_t xl = arena.Len(x), yl = arena.Len(y);
+        const int r = std::memcmp(arena.Data(x), arena.Data(y), std::min(xl, yl));
         if (r)
             return r < 0 ? -1 : 1;
-        return x.len < y.len ? -1 : (x.len > y.len ? 1 : 0);
+        return xl < yl ? -1 : (xl > yl ? 1 : 0);
     }
     case Kind::Var: {
         Variant x, y;
@@ -245,7 +285,8 @@ double Store::AsDouble(uint32_t row, int ci) const
 {
     const Column& c = *cols_[size_t(ci)];
     switch (c.kind) {
-    case Kind::Int32: return c.i32[row];
+    case Kind::Int16: return c.i16[row];
+    case Kind::Int32: case Kind::Day: return c.i32[row];
     case Kind::Int64: return double(c.i64[row]);
     case Kind::Money: return double(c.i64[row]) / 10000.0;
     case Kind::Double: return c.dbl[row];
@@ -273,9 +314,9 @@ void Store::CompactStrings()
         if (c.kind != Kind::Str)
             continue;
         for (uint32_t r = 0; r < rows_; ++r)
-            if (flags_[r] && !c.nulls.get(r)) {
+            if (Flags(r) && !c.nulls.get(r) && c.str[r].pos != StrRef::kNone) {
                 const StrRef old = c.str[r];
-                c.str[r] = fresh.Add(arena.Data(old), old.len);
+                c.str[r] = fresh.Add(arena.Data(old), arena.Len(old));
             }
     }
     arena = std::move(fresh);

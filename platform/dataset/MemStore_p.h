@@ -38,33 +38,72 @@ private:
     uint32_t size_ = 0;
 };
 
+// Bits that cost nothing until the first one is set (a column without nulls has no null map).
 class BitSet {
 public:
-    bool get(uint32_t i) const { return (words_[i >> 6] >> (i & 63)) & 1u; }
+    bool get(uint32_t i) const { return used_ && ((words_[i >> 6] >> (i & 63)) & 1u); }
     void set(uint32_t i, bool v)
     {
+        if (!used_) {
+            if (!v)
+                return;
+            used_ = true;
+            words_.resize((n_ + 63) >> 6);
+        }
         uint64_t& w = words_[i >> 6];
         w = v ? (w | (uint64_t(1) << (i & 63))) : (w & ~(uint64_t(1) << (i & 63)));
     }
-    void resize(uint32_t n) { words_.resize((n + 63) >> 6); }
-    void clear() { words_.clear(); }
+    void resize(uint32_t n)
+    {
+        n_ = n;
+        if (used_)
+            words_.resize((n + 63) >> 6);
+    }
+    void clear()
+    {
+        words_.clear();
+        used_ = false;
+        n_ = 0;
+    }
 
 private:
     Chunked<uint64_t> words_;
+    uint32_t n_ = 0;
+    bool used_ = false;
 };
 
-// UTF-8 texts in 64 KB blocks; a long text gets a block of its own. Replaced texts leave garbage that Compact()
-// reclaims once it outweighs the live texts.
+// UTF-8 texts in 64 KB blocks, each behind its length (a variable-length prefix: one byte below 128); a long text
+// gets a block of its own. Replaced texts leave garbage that CompactStrings() reclaims once it outweighs the live ones.
 struct StrRef {
-    uint32_t pos = 0;  // block << 16 | offset for pooled texts; block << 16 for a text with a block of its own
-    uint32_t len = 0;
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    uint32_t pos = kNone;  // block << 16 | offset of the length prefix; kNone before a text is written
 };
 
 class StrArena {
 public:
     StrRef Add(const char* data, uint32_t len);
-    const char* Data(StrRef r) const { return blocks_[r.pos >> 16].get() + (r.pos & 0xFFFF); }
-    void Release(StrRef r) { garbage_ += r.len; }
+    const char* Data(StrRef r) const
+    {
+        const unsigned char* p = Raw(r);
+        while (*p & 0x80)
+            ++p;
+        return reinterpret_cast<const char*>(p + 1);
+    }
+    uint32_t Len(StrRef r) const
+    {
+        const unsigned char* p = Raw(r);
+        uint32_t len = 0;
+        for (int shift = 0;; shift += 7) {
+            len |= uint32_t(*p & 0x7F) << shift;
+            if (!(*p++ & 0x80))
+                return len;
+        }
+    }
+    void Release(StrRef r)
+    {
+        if (r.pos != StrRef::kNone)
+            garbage_ += Len(r);
+    }
     uint64_t Garbage() const { return garbage_; }
     uint64_t Used() const { return used_; }
     void Clear()
@@ -75,6 +114,10 @@ public:
     }
 
 private:
+    const unsigned char* Raw(StrRef r) const
+    {
+        return reinterpret_cast<const unsigned char*>(blocks_[r.pos >> 16].get()) + (r.pos & 0xFFFF);
+    }
     static constexpr uint32_t kBlock = 1u << 16;
     std::vector<std::unique_ptr<char[]>> blocks_;
     uint32_t fill_ = kBlock;    // bytes used in the last pooled block
@@ -83,7 +126,7 @@ private:
     uint64_t used_ = 0;
 };
 
-enum class Kind : uint8_t { Int32, Int64, Double, Money, Bool, Str, Var };
+enum class Kind : uint8_t { Int16, Int32, Int64, Day, Double, Money, Bool, Str, Var };
 
 Kind KindOf(TFieldType type);
 
@@ -93,7 +136,8 @@ public:
     Kind kind;
     bool isDate;  // a Double column of dates: values read back as TDateTime
     BitSet nulls;  // set = null
-    Chunked<int32_t> i32;
+    Chunked<int16_t> i16;
+    Chunked<int32_t> i32;  // Int32 and Day (whole days of a date)
     Chunked<int64_t> i64;  // Int64 and Money (scaled by 10000)
     Chunked<double> dbl;
     Chunked<uint8_t> b;
@@ -114,12 +158,14 @@ public:
     Column& Col(int c) { return *cols_[size_t(c)]; }
     const Column& Col(int c) const { return *cols_[size_t(c)]; }
 
-    uint32_t NewRow(bool reuse = true);  // a row of nulls, reusing a freed one unless asked not to
+    // A new row (reusing a freed one unless asked not to); the caller writes every column of it (Set or CopyValues).
+    uint32_t NewRow(bool reuse = true);
     void FreeRow(uint32_t row);
     uint32_t CopyRow(uint32_t row);  // a copy flagged rsImage (a before-image of the change log)
     void CopyValues(uint32_t from, uint32_t to);
-    uint8_t& Flags(uint32_t row) { return flags_[row]; }
-    uint8_t Flags(uint32_t row) const { return flags_[row]; }
+    // Row flags are kept only once a row is something other than a plain live row.
+    uint8_t Flags(uint32_t row) const { return flagsUsed_ ? flags_[row] : uint8_t(rsLive); }
+    uint8_t& FlagsRef(uint32_t row);
 
     bool IsNull(uint32_t row, int c) const { return cols_[size_t(c)]->nulls.get(row); }
     void Get(uint32_t row, int c, Variant& value) const;  // Null for null
@@ -135,6 +181,7 @@ public:
 private:
     std::vector<std::unique_ptr<Column>> cols_;
     Chunked<uint8_t> flags_;
+    bool flagsUsed_ = false;
     std::vector<uint32_t> free_;
     uint32_t rows_ = 0;
 };
