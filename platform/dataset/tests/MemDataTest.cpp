@@ -432,3 +432,40 @@ TEST(MemTable, LongAndReplacedTextsSurvive)
 }
 
 }  // namespace
+
+namespace {
+
+// Many keyed searches in a row take a faster road; it must see every change made in between.
+TEST(MemTable, RepeatedLocatesFollowChanges)
+{
+    TMemTable t;
+    t.FieldDefs().Add("GOOD_ID", ftInteger);
+    t.FieldDefs().Add("SERIES_ID", ftSmallint);
+    t.FieldDefs().Add("N", ftInteger);
+    t.CreateDataSet();
+    for (int i = 0; i < 1000; ++i)
+        t.AppendRecord({i % 100, i / 100 - 3, i});
+    for (const char* index : {"GOOD_ID;SERIES_ID", "GOOD_ID:D;SERIES_ID:D"}) {
+        t.SetIndexFieldNames(index);
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(t.Locate("GOOD_ID;SERIES_ID", VarArrayOf({i * 3, 2})));
+            EXPECT_EQ(t.FieldByName("N")->AsInteger(), 500 + i * 3);
+        }
+        EXPECT_TRUE(t.Locate("GOOD_ID", 42));
+        EXPECT_EQ(t.FieldByName("GOOD_ID")->AsInteger(), 42);
+        EXPECT_FALSE(t.Locate("GOOD_ID;SERIES_ID", VarArrayOf({42, 7})));
+        EXPECT_THROW(t.Locate("GOOD_ID", 5000000000LL), EDatabaseError);
+        t.Locate("GOOD_ID;SERIES_ID", VarArrayOf({42, -3}));
+        t.Edit();
+        t.FieldByName("GOOD_ID")->SetValue(1000);
+        t.Post();
+        EXPECT_FALSE(t.Locate("GOOD_ID;SERIES_ID", VarArrayOf({42, -3})));
+        EXPECT_TRUE(t.Locate("GOOD_ID;SERIES_ID", VarArrayOf({1000, -3})));
+        EXPECT_EQ(t.FieldByName("N")->AsInteger(), 42);
+        t.Edit();
+        t.FieldByName("GOOD_ID")->SetValue(42);
+        t.Post();
+    }
+}
+
+}  // namespace
