@@ -79,6 +79,9 @@ protected:
     bool FetchMore() override;
     bool FetchComplete() const override { return cursor_ == nullptr; }
     void InternalClose() override;
+    // Reads the rows again from the provider, keeping the position by record number. Pending changes must be
+    // applied or cancelled first.
+    void InternalRefresh() override;
 
 private:
     struct DeltaRow {

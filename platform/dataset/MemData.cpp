@@ -1147,6 +1147,16 @@ TUpdateStatus TCustomMemDataSet::UpdateStatus() const
     return usUnmodified;
 }
 
+void TCustomMemDataSet::ReplaceRows()
+{
+    store_->Clear();
+    log_.clear();
+    deltaInfo_.clear();
+    view_.clear();
+    cur_ = -1;
+    InvalidateAggregates();
+}
+
 void TCustomMemDataSet::EmptyDataSet()
 {
     CheckActive();

@@ -187,6 +187,8 @@ protected:
     void RowsLoaded(uint32_t firstNewRowCount);
 
     bool Created() const { return created_; }
+    // Drops every row (the structure stays) before a row source loads them again.
+    void ReplaceRows();
     memstore::Store& Store() { return *store_; }
     const memstore::Store& Store() const { return *store_; }
     void RebuildView(bool keepPosition = true);

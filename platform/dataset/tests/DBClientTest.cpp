@@ -252,4 +252,22 @@ TEST_F(Client, BeforeUpdateRecordCanApplyInsteadOfTheProvider)
     EXPECT_EQ(cds.ChangeCount(), 0);
 }
 
+TEST_F(Client, RefreshReadsTheRowsAgainButNotOverPendingChanges)
+{
+    cds.Open();
+    cds.SetRecNo(4);
+    provider->rows[3][1] = "Изменена в базе";
+    provider->rows.pop_back();
+    cds.Refresh();
+    EXPECT_EQ(cds.RecordCount(), 9);
+    EXPECT_EQ(cds.RecNo(), 4);
+    EXPECT_EQ(cds.FieldByName("NAME")->AsString(), "Изменена в базе");
+    cds.Edit();
+    cds.FieldByName("QTY")->SetValue(1);
+    cds.Post();
+    EXPECT_THROW(cds.Refresh(), EDatabaseError);
+    EXPECT_EQ(cds.ChangeCount(), 1);
+    EXPECT_EQ(cds.FieldByName("QTY")->AsFloat(), 1);
+}
+
 }  // namespace
