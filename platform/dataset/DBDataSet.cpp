@@ -523,7 +523,8 @@ void TDataSet::Prior()
 
 bool TDataSet::IsEmpty() const
 {
-    CheckActive();
+    if (!Active() || state_ == dsOpening)
+        return true;  // a closed data set has no records to show
     return state_ != dsInsert && eof_ && bof_;
 }
 

@@ -12,7 +12,7 @@ protected:
     {
         TDataSet* ds = DataSet();
         const int rows = ds && ds->Active() ? ds->RecordCount() : 0;
-        if (rows != model_->rows_ || ds->State() == dsInsert)
+        if (ds->State() == dsInsert || rows != model_->rows_)
             model_->Reset();
         else if (rows > 0)
             emit model_->dataChanged(model_->index(0, 0), model_->index(rows - 1, model_->columnCount() - 1));
@@ -48,8 +48,8 @@ void TDataSetModel::Reset()
             if (f->Visible)
                 columns_.push_back(f);
         rows_ = ds->RecordCount();
-        if (ds->State() == dsInsert && rows_ < ds->RecNo())
-            rows_ = ds->RecNo();  // the record being inserted has a row of its own until it is posted or cancelled
+        if (ds->State() == dsInsert)
+            ++rows_;  // the record being inserted has a row of its own until it is posted or cancelled
     }
     endResetModel();
 }
@@ -107,15 +107,21 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::UserRole)
         return QVariant();
     QVariant result;
+    auto read = [&] {
+        if (role == Qt::DisplayRole)
+            result = field->DisplayText();
+        else if (role == Qt::EditRole)
+            result = field->Text();
+        else
+            result = field->Value().ToQVariant();
+    };
     try {
-        ds->ReadRow(index.row(), [&] {
-            if (role == Qt::DisplayRole)
-                result = field->DisplayText();
-            else if (role == Qt::EditRole)
-                result = field->Text();
-            else
-                result = field->Value().ToQVariant();
-        });
+        // While a record is inserted it has a row of its own and the rows after it move down by one.
+        const int insertRow = ds->State() == dsInsert ? ds->RecNo() - 1 : -1;
+        if (index.row() == insertRow)
+            read();
+        else
+            ds->ReadRow(insertRow >= 0 && index.row() > insertRow ? index.row() - 1 : index.row(), read);
     } catch (const Exception&) {
         return QVariant();  // a handler failing while painting must not take the view down
     }

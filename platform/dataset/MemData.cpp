@@ -792,8 +792,13 @@ void TCustomMemDataSet::SetFieldData(TField* field, TRecordBuffer buffer, const 
         return;
     }
     Buf* b = static_cast<Buf*>(buffer);
-    if (!b->editing)
+    if (!b->editing) {
+        // An internal calculated field is stored when its record is posted; on a record only being read the
+        // handler's value is not kept.
+        if (field->FieldKind == fkInternalCalc && (State() == dsCalcFields || State() == dsInternalCalc))
+            return;
         DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+    }
     b->edit[size_t(col)] = value;
 }
 
@@ -1547,8 +1552,8 @@ bool TCustomMemDataSet::ReadRow(int row, const std::function<void()>& reader)
 {
     if (!Active() || row < 0)
         return false;
-    if (State() != dsBrowse && row == cur_) {
-        reader();
+    if (State() == dsEdit && row == cur_) {
+        reader();  // the row being edited shows its pending values
         return true;
     }
     if (row >= int(view_.size())) {

@@ -60,6 +60,21 @@ TEST_F(Model, FollowsTheDataSet)
     EXPECT_GT(resets, 2);
 }
 
+TEST_F(Model, AnInsertedRecordHasItsOwnRow)
+{
+    t.First();
+    t.Next();
+    t.Insert();
+    t.FieldByName("NAME")->SetValue("Новый");
+    ASSERT_EQ(model.rowCount(), 4);
+    std::vector<QString> names;
+    for (int r = 0; r < 4; ++r)
+        names.push_back(model.data(model.index(r, 0)).toString());
+    EXPECT_EQ(names, (std::vector<QString>{"Хлеб", "Новый", "Молоко", "Сыр"}));
+    t.Cancel();
+    EXPECT_EQ(model.rowCount(), 3);
+}
+
 TEST_F(Model, EditsGoThroughTheFields)
 {
     EXPECT_TRUE(model.setData(model.index(0, 1), "30,5"));
