@@ -467,7 +467,7 @@ public:
 
     // Opening and state
     bool Active() const { return state_ != dsInactive; }
-    void SetActive(bool value);
+    virtual void SetActive(bool value);
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
     TDataSetState State() const { return state_; }
@@ -567,7 +567,7 @@ public:
     // cursor or firing scroll events, for item views. False when there is no such row. The default walks the cursor
     // there with controls disabled and comes back; in-memory data sets read the row in place.
     virtual bool ReadRow(int row, const std::function<void()>& reader);
-    void DataEvent(TDataEvent event, TField* field = nullptr);
+    virtual void DataEvent(TDataEvent event, TField* field = nullptr);
 
 protected:
     friend class TField;
@@ -609,6 +609,23 @@ protected:
     // True when GetRecord already skips records the filter (expression and OnFilterRecord) rejects.
     virtual bool HandlesFilter() const { return false; }
     virtual void FilterChanged() { if (Active()) First(); }
+    // Event hooks: descendants override them to act around the events (and call the inherited one).
+    virtual void DoAfterCancel() { if (AfterCancel) AfterCancel(this); }
+    virtual void DoAfterClose() { if (AfterClose) AfterClose(this); }
+    virtual void DoAfterDelete() { if (AfterDelete) AfterDelete(this); }
+    virtual void DoAfterEdit() { if (AfterEdit) AfterEdit(this); }
+    virtual void DoAfterInsert() { if (AfterInsert) AfterInsert(this); }
+    virtual void DoAfterOpen() { if (AfterOpen) AfterOpen(this); }
+    virtual void DoAfterPost() { if (AfterPost) AfterPost(this); }
+    virtual void DoAfterRefresh() { if (AfterRefresh) AfterRefresh(this); }
+    virtual void DoBeforeCancel() { if (BeforeCancel) BeforeCancel(this); }
+    virtual void DoBeforeClose() { if (BeforeClose) BeforeClose(this); }
+    virtual void DoBeforeDelete() { if (BeforeDelete) BeforeDelete(this); }
+    virtual void DoBeforeEdit() { if (BeforeEdit) BeforeEdit(this); }
+    virtual void DoBeforeInsert() { if (BeforeInsert) BeforeInsert(this); }
+    virtual void DoBeforeOpen() { if (BeforeOpen) BeforeOpen(this); }
+    virtual void DoBeforePost() { if (BeforePost) BeforePost(this); }
+    virtual void DoBeforeRefresh() { if (BeforeRefresh) BeforeRefresh(this); }
     virtual void DoOnNewRecord();
     virtual void DoAfterScroll();
     virtual void DoBeforeScroll();

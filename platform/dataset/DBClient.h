@@ -68,7 +68,7 @@ public:
     // Sends the change log through the provider. Returns the number of records that failed. Applied changes leave
     // the log; failed ones stay unless OnReconcileError cancels or merges them. More than maxErrors failures (-1: no
     // limit) roll the whole apply back and leave the log as it was; without OnReconcileError the error is raised.
-    int ApplyUpdates(int maxErrors);
+    virtual int ApplyUpdates(int maxErrors);
 
     TReconcileErrorEvent OnReconcileError;
     TBeforeUpdateRecordEvent BeforeUpdateRecord;

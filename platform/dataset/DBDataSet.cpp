@@ -124,8 +124,7 @@ void TDataSet::SetActive(bool value)
     if (value == Active())
         return;
     if (value) {
-        if (BeforeOpen)
-            BeforeOpen(this);
+        DoBeforeOpen();
         state_ = dsOpening;
         try {
             OpenCursor();
@@ -145,19 +144,16 @@ void TDataSet::SetActive(bool value)
         else
             SetEofBof(true, true);
         DataEvent(deDataSetChange);
-        if (AfterOpen)
-            AfterOpen(this);
+        DoAfterOpen();
         DoAfterScroll();
     } else {
         if (state_ == dsEdit || state_ == dsInsert || state_ == dsSetKey)
             Cancel();
-        if (BeforeClose)
-            BeforeClose(this);
+        DoBeforeClose();
         SetState(dsInactive);
         CloseCursor();
         SetEofBof(true, true);
-        if (AfterClose)
-            AfterClose(this);
+        DoAfterClose();
     }
 }
 
@@ -668,13 +664,11 @@ void TDataSet::Edit()
         Append();
         return;
     }
-    if (BeforeEdit)
-        BeforeEdit(this);
+    DoBeforeEdit();
     WithErrorHandler(this, OnEditError, [this] { InternalEdit(); });
     SetState(dsEdit);
     DataEvent(deRecordChange);
-    if (AfterEdit)
-        AfterEdit(this);
+    DoAfterEdit();
 }
 
 void TDataSet::Insert()
@@ -682,8 +676,7 @@ void TDataSet::Insert()
     CheckBrowseMode();
     if (!CanModify())
         DatabaseError(SDataSetReadOnly, this);
-    if (BeforeInsert)
-        BeforeInsert(this);
+    DoBeforeInsert();
     DoBeforeScroll();
     insertOrigin_ = Bookmark();
     InternalInsert();
@@ -704,8 +697,7 @@ void TDataSet::Insert()
     }
     modified_ = false;
     DataEvent(deDataSetChange);
-    if (AfterInsert)
-        AfterInsert(this);
+    DoAfterInsert();
     DoAfterScroll();
 }
 
@@ -714,8 +706,7 @@ void TDataSet::Append()
     CheckBrowseMode();
     if (!CanModify())
         DatabaseError(SDataSetReadOnly, this);
-    if (BeforeInsert)
-        BeforeInsert(this);
+    DoBeforeInsert();
     DoBeforeScroll();
     insertOrigin_ = Bookmark();
     InternalInsert();
@@ -737,8 +728,7 @@ void TDataSet::Append()
     }
     modified_ = false;
     DataEvent(deDataSetChange);
-    if (AfterInsert)
-        AfterInsert(this);
+    DoAfterInsert();
     DoAfterScroll();
 }
 
@@ -770,15 +760,13 @@ void TDataSet::Post()
         DatabaseError(SNotEditing, this);
     UpdateRecord();
     DataEvent(deCheckBrowseMode);
-    if (BeforePost)
-        BeforePost(this);
+    DoBeforePost();
     CheckRequiredFields();
     WithErrorHandler(this, OnPostError, [this] { InternalPost(); });
     SetState(dsBrowse);
     ReadCurrent();
     DataEvent(deDataSetChange);
-    if (AfterPost)
-        AfterPost(this);
+    DoAfterPost();
 }
 
 void TDataSet::Cancel()
@@ -792,8 +780,7 @@ void TDataSet::Cancel()
     if (state_ != dsEdit && state_ != dsInsert)
         return;
     DataEvent(deCheckBrowseMode);
-    if (BeforeCancel)
-        BeforeCancel(this);
+    DoBeforeCancel();
     const bool wasInsert = state_ == dsInsert;
     InternalCancel();
     SetState(dsBrowse);
@@ -801,8 +788,7 @@ void TDataSet::Cancel()
         InternalGotoBookmark(insertOrigin_);
     ReadCurrent();
     DataEvent(deDataSetChange);
-    if (AfterCancel)
-        AfterCancel(this);
+    DoAfterCancel();
     if (wasInsert)
         DoAfterScroll();
 }
@@ -819,8 +805,7 @@ void TDataSet::Delete()
     if (!CanModify())
         DatabaseError(SDataSetReadOnly, this);
     DataEvent(deCheckBrowseMode);
-    if (BeforeDelete)
-        BeforeDelete(this);
+    DoBeforeDelete();
     DoBeforeScroll();
     if (state_ == dsEdit)
         InternalCancel();
@@ -828,8 +813,7 @@ void TDataSet::Delete()
     SetState(dsBrowse);
     ReadCurrent();
     DataEvent(deDataSetChange);
-    if (AfterDelete)
-        AfterDelete(this);
+    DoAfterDelete();
     DoAfterScroll();
 }
 
@@ -866,13 +850,11 @@ void TDataSet::AppendRecord(const std::vector<Variant>& values)
 void TDataSet::Refresh()
 {
     CheckBrowseMode();
-    if (BeforeRefresh)
-        BeforeRefresh(this);
+    DoBeforeRefresh();
     InternalRefresh();
     ReadCurrent();
     DataEvent(deDataSetChange);
-    if (AfterRefresh)
-        AfterRefresh(this);
+    DoAfterRefresh();
 }
 
 void TDataSet::Resync()
