@@ -14,6 +14,9 @@ namespace {
 const QString SNoIndex = QStringLiteral("No index currently active");
 const QString SKeyViolation = QStringLiteral("Key violation. Duplicate value in index '%s'");
 const QString SBookmarkNotFound = QStringLiteral("Bookmark not found");
+// Every kKeyStride-th packed key goes to the top level of the key cache: small enough to stay in the processor's
+// cache, so a search touches the full array only in one or two lines.
+constexpr size_t kKeyStride = 16;
 }  // namespace
 
 struct TCustomMemDataSet::Buf : TRecBuf {
@@ -1429,8 +1432,8 @@ bool TCustomMemDataSet::LocateRows(const std::vector<TField*>& fields, const Var
         if (fits) {
             const uint64_t key = (parts[0] << 32) | parts[1];
             const size_t t = size_t(std::lower_bound(keyCacheTop_.begin(), keyCacheTop_.end(), key) - keyCacheTop_.begin());
-            const size_t lo = t > 0 ? (t - 1) * 64 : 0;
-            const size_t hi = std::min(t * 64, keyCache_.size());
+            const size_t lo = t > 0 ? (t - 1) * kKeyStride : 0;
+            const size_t hi = std::min(t * kKeyStride, keyCache_.size());
             auto it = std::lower_bound(keyCache_.begin() + std::ptrdiff_t(lo), keyCache_.begin() + std::ptrdiff_t(hi), key);
             const bool hit = it != keyCache_.end() && (n == index_.size() ? *it == key : (*it >> 32) == parts[0]);
             if (hit)
@@ -1500,7 +1503,7 @@ bool TCustomMemDataSet::IndexKeyCacheUsable()
     }
     keyCache_ = std::move(cache);
     keyCacheTop_.clear();
-    for (size_t i = 0; i < keyCache_.size(); i += 64)
+    for (size_t i = 0; i < keyCache_.size(); i += kKeyStride)
         keyCacheTop_.push_back(keyCache_[i]);
     keyCacheOk_ = true;
     return true;

@@ -345,7 +345,7 @@ private:
     // Packed keys of a one- or two-field integer index in view order, so repeated keyed Locate calls search one
     // contiguous array. Built after a few searches without changes in between; any change of view or data drops it.
     std::vector<uint64_t> keyCache_;
-    std::vector<uint64_t> keyCacheTop_;  // every 64th key: the first steps of a search stay in cache
+    std::vector<uint64_t> keyCacheTop_;  // every 16th key: the first steps of a search stay in cache
     QString locateFields_;               // the field list of the last Locate, resolved
     std::vector<TField*> locateFieldList_;
     uint64_t keyCacheView_ = ~0ull, keyCacheStore_ = ~0ull;
