@@ -429,6 +429,39 @@ private:
     TDataSetState lastState_ = dsInactive;
 };
 
+// The link of a control that shows and edits one field: it finds the field by name whenever the data set's layout
+// changes, tells the control when the value or the editing state changes, and asks it for its value when the record
+// is posted (only when the control said it was modified).
+class DATASET_EXPORT TFieldDataLink : public TDataLink {
+public:
+    ~TFieldDataLink() override;
+    QString FieldName() const { return fieldName_; }
+    void SetFieldName(const QString& name);
+    TField* Field() const { return field_; }
+    bool CanModify() const { return !ReadOnly && field_ && field_->CanModify(); }
+    void Modified() { modified_ = true; }
+    void Reset();  // drops the control's pending change and shows the field's value again
+    std::function<void()> OnDataChange;     // show the field's value
+    std::function<void()> OnEditingChange;  // the data set entered or left edit
+    std::function<void()> OnUpdateData;     // write the control's value into the field
+    std::function<void()> OnActiveChange;
+    std::function<void()> OnFocusControl;
+
+protected:
+    void ActiveChanged() override;
+    void EditingChanged() override;
+    void LayoutChanged() override;
+    void RecordChanged(TField* field) override;
+    void UpdateData() override;
+    void FocusControl(TField* field) override;
+
+private:
+    void UpdateField();
+    QString fieldName_;
+    TField* field_ = nullptr;
+    bool modified_ = false;
+};
+
 // Follows a master data set for a detail: tells the detail when the master opens, closes or moves.
 class DATASET_EXPORT TMasterDataLink : public TDataLink {
 public:

@@ -1259,6 +1259,78 @@ void TDataSource::DataEvent(TDataEvent event, TField* field)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// TFieldDataLink
+
+TFieldDataLink::~TFieldDataLink() = default;
+
+void TFieldDataLink::SetFieldName(const QString& name)
+{
+    if (name == fieldName_)
+        return;
+    const QString old = fieldName_;
+    fieldName_ = name;
+    try {
+        UpdateField();
+    } catch (...) {
+        fieldName_ = old;  // an unknown name leaves the link as it was
+        throw;
+    }
+}
+
+void TFieldDataLink::UpdateField()
+{
+    TDataSet* ds = DataSet();
+    field_ = Active() && ds && !fieldName_.isEmpty() ? ds->FieldByName(fieldName_) : nullptr;  // raises first
+    modified_ = false;
+    if (OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::Reset()
+{
+    modified_ = false;
+    if (OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::ActiveChanged()
+{
+    UpdateField();
+    if (OnActiveChange)
+        OnActiveChange();
+}
+
+void TFieldDataLink::EditingChanged()
+{
+    if (OnEditingChange)
+        OnEditingChange();
+}
+
+void TFieldDataLink::LayoutChanged() { UpdateField(); }
+
+void TFieldDataLink::RecordChanged(TField* field)
+{
+    if (field && field != field_)
+        return;
+    modified_ = false;
+    if (OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::UpdateData()
+{
+    if (modified_ && field_ && OnUpdateData)
+        OnUpdateData();
+    modified_ = false;
+}
+
+void TFieldDataLink::FocusControl(TField* field)
+{
+    if (field && field == field_ && OnFocusControl)
+        OnFocusControl();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // TMasterDataLink
 
 TMasterDataLink::~TMasterDataLink() = default;
