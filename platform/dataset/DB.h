@@ -218,9 +218,6 @@ public:
     void FocusControl();
     int CalcIndex() const { return calcIndex_; }  // slot in TRecBuf::Calc for calculated and lookup fields
 
-    // The value being validated in OnValidate (the field reads it while the handler runs).
-    const Variant* validating_ = nullptr;
-
 protected:
     virtual QString GetText(bool displayText) const;
 
@@ -235,6 +232,7 @@ private:
     int displayWidth_ = 0;
     int fieldNo_ = 0;
     int calcIndex_ = -1;
+    const Variant* validating_ = nullptr;  // the value OnValidate is judging (the field reads it meanwhile)
 };
 
 #define FX_FIELD_CLASS(Name, Type, Align)                                                                              \

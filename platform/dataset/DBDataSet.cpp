@@ -198,8 +198,7 @@ void TDataSet::FreeRecordBuffer(TRecordBuffer& buffer)
 void TDataSet::CreateFields()
 {
     for (const TFieldDef& def : fieldDefs_)
-        if (!(def.Attributes & faHiddenCol) || true)
-            def.CreateField(this);
+        def.CreateField(this);  // hidden columns get a field too, only not a visible one
 }
 
 void TDataSet::BindFields(bool binding)
