@@ -623,6 +623,11 @@ protected:
     virtual void InternalDelete() = 0;
     virtual void InternalRefresh() {}
     virtual void InternalSetToRecord(TRecordBuffer buffer) = 0;
+    // Adds a whole record at once; a data set that cannot refuses ("Not implemented").
+    virtual void InternalAddRecord(TRecordBuffer buffer, bool append) { DatabaseError("Not implemented", this); }
+    virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) const { return buffer->Flag; }
+    virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) { buffer->Flag = flag; }
+    virtual int GetRecordSize() const { return 0; }
     virtual void InternalGotoBookmark(const TBookmark& bookmark) = 0;
     virtual void InternalHandleException() {}
     virtual void GetBookmarkData(TRecordBuffer buffer, TBookmark& data) const = 0;

@@ -1,5 +1,5 @@
 #include "DataSetModel.h"
-#include "MemData.h"
+#include "DBClient.h"
 
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -105,6 +105,49 @@ TEST_F(Model, AViewShowsTheRowsOffscreen)
     EXPECT_EQ(view.model()->rowCount(), 3);
     view.setCurrentIndex(model.index(1, 0));
     EXPECT_EQ(view.currentIndex().data().toString(), "Молоко");
+}
+
+// Rows that come in packets: the view asks for the next one as it reaches the end.
+struct CountingProvider : TDataProvider {
+    struct Cursor : TRowCursor {
+        int next = 0;
+        void GetFieldDefs(TFieldDefs& defs) override { defs.Add("N", ftInteger); }
+        bool Fetch(std::vector<Variant>& row) override
+        {
+            if (next >= 25)
+                return false;
+            row = {next++};
+            return true;
+        }
+    };
+    std::unique_ptr<TRowCursor> Open(const QString&, const TParams&) override { return std::make_unique<Cursor>(); }
+    void ApplyRecord(TUpdateKind, TClientDataSet&) override {}
+};
+
+TEST(ModelFetch, FetchesPacketsOnDemand)
+{
+    TClientDataSet cds;
+    cds.Provider = std::make_shared<CountingProvider>();
+    cds.PacketRecords = 10;
+    cds.Open();
+    TDataSource source(&cds);
+    TDataSetModel model;
+    model.SetDataSource(&source);
+    int resets = 0, inserted = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        inserted += last - first + 1;
+    });
+    EXPECT_EQ(model.rowCount(), 10);
+    ASSERT_TRUE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 20);
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 25);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+    EXPECT_EQ(inserted, 15);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(model.data(model.index(24, 0)).toString(), "24");
 }
 
 }  // namespace
