@@ -996,6 +996,12 @@ void TCustomMemDataSet::InternalPost()
                 store_->FlagsRef(row) |= rsModified;
         }
         WriteBuffer(row, b->edit);
+        if (isDelta_ && row < deltaInfo_.size() && deltaInfo_[row].status == usModified) {
+            // A corrected delta row (reconcile) sends what now differs from the original.
+            DeltaInfo& info = deltaInfo_[row];
+            for (int c = 0; c < store_->ColumnCount() && size_t(c) < info.changed.size(); ++c)
+                info.changed[size_t(c)] = ColumnChanged(row, info.original, c);
+        }
         if (oldPos >= 0) {
             view_.erase(size_t(oldPos));
             cur_ = oldPos;
