@@ -61,7 +61,6 @@ QSet<const QObject*>& loadingSet()
 }
 }  // namespace
 
-UI_EXPORT void SetLoading(const QObject* component, bool loading);
 void SetLoading(const QObject* component, bool loading)
 {
     if (loading)
@@ -381,10 +380,19 @@ QList<TPropInfo> GetPropList(const QObject* obj)
         if (isPublished(mo, mo->property(i).name()))
             seen.insert(QString::fromLatin1(mo->property(i).name()).toLower());
     addAdaptors(true);
+    // A class may redeclare an ancestor's property (to change whether it is stored): the redeclaration wins.
+    QHash<QString, qsizetype> position;
     for (int i = 0; i < mo->propertyCount(); ++i) {
         const QMetaProperty p = mo->property(i);
-        if (isPublished(mo, p.name()))
+        if (!isPublished(mo, p.name()))
+            continue;
+        const QString key = QString::fromLatin1(p.name()).toLower();
+        if (position.contains(key)) {
+            result[position[key]] = infoOf(p);
+        } else {
+            position.insert(key, result.size());
             result.append(infoOf(p));
+        }
     }
     addAdaptors(false);
     return result;

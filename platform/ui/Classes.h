@@ -96,8 +96,9 @@ private:
     QList<TCollectionItem*> items_;
     int updateCount_ = 0;
 };
-// True while the component's properties are being read from a form resource.
+// True while the component's properties are being read from a form resource (alignment waits meanwhile).
 UI_EXPORT bool IsLoading(const QObject* component);
+UI_EXPORT void SetLoading(const QObject* component, bool loading);
 
 // ---- classes by name ------------------------------------------------------------------------------------------------
 using TComponentFactory = std::function<QObject*(QObject* owner)>;

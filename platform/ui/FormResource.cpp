@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QSet>
 
-UI_EXPORT void SetLoading(const QObject* component, bool loading);
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Parser
