@@ -7,6 +7,7 @@
 #include <QMetaEnum>
 #include <QMutex>
 #include <QSet>
+#include <deque>
 
 EComponentError::~EComponentError() = default;
 EPropertyError::~EPropertyError() = default;
@@ -219,9 +220,15 @@ bool InheritsFrom(const QMetaObject* metaObject, const QString& className)
 
 // ---------------------------------------------------------------------------------------------------------------------
 namespace {
-QList<TPropAdaptor*>& adaptors()
+// A deque keeps the adaptors where they are while more are added: property infos point at them.
+std::deque<TPropAdaptor>& adaptorStore()
 {
-    static QList<TPropAdaptor*> list;
+    static std::deque<TPropAdaptor> store;
+    return store;
+}
+QList<const TPropAdaptor*>& adaptors()
+{
+    static QList<const TPropAdaptor*> list;
     return list;
 }
 
@@ -343,7 +350,8 @@ const QMetaObject* TPropInfo::ClassType() const
 
 void RegisterPropAdaptor(TPropAdaptor adaptor)
 {
-    adaptors().append(new TPropAdaptor(std::move(adaptor)));
+    adaptorStore().push_back(std::move(adaptor));
+    adaptors().append(&adaptorStore().back());
 }
 
 namespace {

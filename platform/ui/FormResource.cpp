@@ -275,8 +275,19 @@ private:
     QString stringValue()
     {
         QString out;
+        skipBlanks();
         for (;;) {
+            // Pieces join when they touch ('a'#13'b') or across a "+"; blanks alone end the string.
+            const qsizetype save = pos_;
+            const int saveLine = line_;
             skipBlanks();
+            if (peek() == u'+') {
+                ++pos_;
+                skipBlanks();
+            } else {
+                pos_ = save;
+                line_ = saveLine;
+            }
             if (peek() == u'\'') {
                 ++pos_;
                 for (;;) {
@@ -299,8 +310,6 @@ private:
                 if (code < 0 || code > 0xFFFF)
                     error(Format("Invalid character code %d", {code}));
                 out += QChar(char16_t(code));
-            } else if (peek() == u'+') {
-                ++pos_;
             } else {
                 return out;
             }
@@ -363,6 +372,11 @@ public:
 
     QObject* readChild(QObject* parent, const TResObject& obj)
     {
+        if (!obj.Name.isEmpty()) {
+            if (seen_.contains(obj.Name.toLower()))
+                fail(obj.Name, QString(), obj.Line, Format("A component named %s already exists", {obj.Name}));
+            seen_.insert(obj.Name.toLower());
+        }
         QObject* c = FindComponent(root_, obj.Name);
         if (c && !InheritsFrom(c->metaObject(), obj.ClassName) && FindClass(obj.ClassName))
             fail(obj.Name, QString(), obj.Line,
@@ -483,8 +497,25 @@ private:
     // The root's published field of that name points at the new component.
     void bindField(QObject* c, int line)
     {
+        if (c == root_)
+            return;
+        // Fields are any object property of the root named like the component, published or not.
         TPropInfo info;
-        if (c == root_ || !FindPropInfo(root_->metaObject(), c->objectName(), info) || info.Kind != TPropKind::Class)
+        const QMetaObject* mo = root_->metaObject();
+        bool found = false;
+        for (int i = mo->propertyCount() - 1; i >= 0 && !found; --i) {
+            const QMetaProperty p = mo->property(i);
+            if (QString::fromLatin1(p.name()).compare(c->objectName(), Qt::CaseInsensitive) == 0 &&
+                (p.metaType().flags() & QMetaType::PointerToQObject) && p.isWritable()) {
+                info.Name = QString::fromLatin1(p.name());
+                info.Prop = p;
+                info.Type = p.metaType();
+                info.Kind = TPropKind::Class;
+                info.Writable = true;
+                found = true;
+            }
+        }
+        if (!found)
             return;
         if (info.ClassType() && !c->metaObject()->inherits(info.ClassType()))
             fail(c->objectName(), QString(), line,
@@ -531,6 +562,14 @@ private:
         TPropInfo info;
         QObject* target = obj;
         QString name = path;
+        // "Lines.Strings = (...)": the items of a string list.
+        if (path.endsWith(QLatin1String(".Strings"), Qt::CaseInsensitive) &&
+            FindPropInfo(obj, path.chopped(8), info) && info.Kind == TPropKind::StringList) {
+            if (value.Kind != TResValue::vaList)
+                fail(nameOf(owner), path, line, QStringLiteral("a list of strings expected"));
+            set(obj, info, value.ToVariant(), owner, path, line);
+            return;
+        }
         if (!FindPropInfo(obj, path, info)) {
             const QStringList parts = path.split(u'.');
             for (int i = 0; i + 1 < parts.size(); ++i) {
@@ -616,6 +655,7 @@ private:
     QList<QPointer<QObject>> touched_;
     QList<Undo> undo_;
     QList<Fixup> fixups_;
+    QSet<QString> seen_;
 };
 
 void runRead(QObject* root, const std::function<void(Reader&)>& body)
@@ -861,7 +901,7 @@ private:
             TResValue rv;
             if (!toResValue(info, v, rv))
                 continue;
-            out.append({name, rv, 0});
+            out.append({info.Kind == TPropKind::StringList ? name + QStringLiteral(".Strings") : name, rv, 0});
         }
     }
 

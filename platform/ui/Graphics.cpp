@@ -61,7 +61,6 @@ void TCanvas::MoveTo(int x, int y)
     PenPos = QPoint(x, y);
 }
 
-// The end point is not drawn: the line stops one pixel short along its major axis.
 void TCanvas::LineTo(int x, int y)
 {
     const QPoint from = PenPos;
@@ -70,14 +69,7 @@ void TCanvas::LineTo(int x, int y)
     if (dx == 0 && dy == 0 || Pen.Style == psClear)
         return;
     applyPen();
-    const int steps = qMax(qAbs(dx), qAbs(dy));
-    if (steps == 1) {
-        painter_->drawPoint(from);
-        return;
-    }
-    const QPoint to(from.x() + (dx * (steps - 1) + (dx >= 0 ? steps / 2 : -steps / 2)) / steps,
-                    from.y() + (dy * (steps - 1) + (dy >= 0 ? steps / 2 : -steps / 2)) / steps);
-    painter_->drawLine(from, to);
+    painter_->drawLine(from, PenPos);  // a flat cap leaves the end point out
 }
 
 void TCanvas::Polyline(const QList<QPoint>& points)
