@@ -453,7 +453,11 @@ bool LoadImages(TCustomImageList* imageList, const QString& resName, int width)
         return false;
     imageList->SetWidth(width);
     imageList->SetHeight(image.height());
-    imageList->AddMasked(image, FromQColor(image.pixelColor(0, image.height() - 1)));
+    // A strip with its own transparency is taken as it is; an opaque one is masked by its bottom-left colour.
+    if (image.hasAlphaChannel())
+        imageList->Add(image);
+    else
+        imageList->AddMasked(image, FromQColor(image.pixelColor(0, image.height() - 1)));
     return true;
 }
 
