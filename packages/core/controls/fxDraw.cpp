@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <QAbstractItemView>
 #include <QStyle>
 
 TfxBorderStyle DefaultBorderStyle = xbsSingle;
@@ -816,6 +817,26 @@ int fxDrawBoldText(TCanvas* canvas, const QString& text, const TRect& r, bool ca
     canvas->Brush.Style = savedBrush;
     return y + lineHeight - r.Top;
 }
+
+void ComboPaintProc(TfxBorderStyle style, TCanvas* canvas, QComboBox* combo, TColor color, bool enabled, bool hot)
+{
+    TfxDrawThemeClass theme = GetDrawTheme(style);
+    TRect r(QRect(QPoint(0, 0), combo->size()));
+    theme->DrawEditorBorderProc(canvas, r, enabled, hot);
+    QStyle* st = combo->style();
+    const int w = st ? st->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+    const TRect button(r.Right - w, r.Top, r.Right, r.Bottom);
+    canvas->SetClipRect(r);
+    DrawEditorButton(style, canvas, button, color, combo->view()->isVisible(), enabled, hot, xbkList);
+    canvas->ResetClip();
+}
+
+TfxScreenCanvas::TfxScreenCanvas() : TCanvas(static_cast<QPainter*>(nullptr))
+{
+    Font = QApplication::font();
+}
+
+TfxScreenCanvas::~TfxScreenCanvas() = default;
 
 // ---------------------------------------------------------------------------------------------------------------------
 // The two image strips are drawn here at start-up rather than shipped as files.

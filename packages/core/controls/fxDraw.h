@@ -4,6 +4,8 @@
 #include "Graphics.h"
 #include "pkg_core_global.h"
 
+#include <QComboBox>
+
 FX_ENUM(TfxBorderStyle, xbsDefault, xbsNone, xbsSingle, xbsThick, xbsFlat, xbs3D)
 FX_ENUM(TfxBorderEdge, xbeLeft, xbeTop, xbeRight, xbeBottom)
 FX_SET(TfxBorderEdges, TfxBorderEdge)
@@ -188,3 +190,14 @@ PKG_CORE_EXPORT void DrawCloseButton(TCanvas* canvas, TRect& r, bool hot, bool d
 PKG_CORE_EXPORT void DrawSizeGrip(TCanvas* canvas, TRect& r, TfxCorner corner);
 PKG_CORE_EXPORT void ReplaceBltColor(TCanvas* canvas, const TRect& r, TColor oldColor, TColor newColor);
 PKG_CORE_EXPORT int fxDrawBoldText(TCanvas* canvas, const QString& text, const TRect& r, bool calcOnly);
+// The frame of a combo box: the theme's editor border round it and the list button in its right part, pressed while
+// the list is open.
+PKG_CORE_EXPORT void ComboPaintProc(TfxBorderStyle style, TCanvas* canvas, QComboBox* combo, TColor color,
+                                    bool enabled, bool hot);
+
+// A canvas for measuring text where no window is painted (the screen's metrics).
+class PKG_CORE_EXPORT TfxScreenCanvas : public TCanvas {
+public:
+    TfxScreenCanvas();
+    ~TfxScreenCanvas() override;
+};

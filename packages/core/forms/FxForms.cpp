@@ -19,15 +19,16 @@ int textHeightWg(const QFont& font)
     return QFontMetrics(font).height();
 }
 
-void trace(const QString& operation, const QObject* form)
+void trace(const QString& operation, const QString& name, const QString& className)
 {
     if (!TfxSysMonitor::Active())
         return;
     int id = 0;
-    TfxSysMonitor::TraceStart(QStringLiteral("form"), operation,
-                              form->objectName() + u' ' + QString::fromLatin1(form->metaObject()->className()),
-                              QString(), id);
+    TfxSysMonitor::TraceStart(QStringLiteral("form"), operation, name + u' ' + className, QString(), id);
 }
+
+// The creation trace waits for the end of construction, when the form's own class is known.
+const QEvent::Type TraceCreateEvent = QEvent::Type(QEvent::registerEventType());
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -121,12 +122,22 @@ TfxCustomForm::TfxCustomForm(QObject* AOwner) : TForm(AOwner), title_(new TfxFor
     ShowHint = true;
     KeyPreview = true;
     SetPosition(poScreenCenter);
-    trace(QStringLiteral("create"), this);
+    QCoreApplication::postEvent(this, new QEvent(TraceCreateEvent));
+}
+
+void TfxCustomForm::traceCreate()
+{
+    if (traced_)
+        return;
+    traced_ = true;
+    className_ = QString::fromLatin1(metaObject()->className());
+    trace(QStringLiteral("create"), objectName(), className_);
 }
 
 TfxCustomForm::~TfxCustomForm()
 {
-    trace(QStringLiteral("destroy"), this);
+    traceCreate();
+    trace(QStringLiteral("destroy"), objectName(), className_);
     if (oleLink_)
         oleLink_->OnDestroy();
     if (oleLink_)
@@ -136,6 +147,7 @@ TfxCustomForm::~TfxCustomForm()
 void TfxCustomForm::CreateFromResource()
 {
     TForm::CreateFromResource();
+    traceCreate();
     OldCreateOrder = true;
     ownedByIntf_ = true;
 }
@@ -346,6 +358,10 @@ void TfxCustomForm::changeEvent(QEvent* e)
 
 bool TfxCustomForm::event(QEvent* e)
 {
+    if (e->type() == TraceCreateEvent) {
+        traceCreate();
+        return true;
+    }
     if (e->type() == QEvent::ChildAdded && !IsLoading(this))
         if (auto* frame = qobject_cast<TFrame*>(static_cast<QChildEvent*>(e)->child()))
             frame->setFocusPolicy(Qt::ClickFocus);

@@ -127,6 +127,9 @@ private:
     std::atomic<int32_t> refCount_{0};
     bool ownedByIntf_ = false;
     IOleForm* oleLink_ = nullptr;  // told when the form goes
+    void traceCreate();
+    bool traced_ = false;
+    QString className_;
 };
 
 class PKG_CORE_EXPORT TfxForm : public TfxCustomForm {

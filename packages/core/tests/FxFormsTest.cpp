@@ -1,4 +1,6 @@
 #include "FormsTestSupport.h"
+#include "SysIntf.h"
+#include "SysServ.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -349,4 +351,72 @@ TEST(FxForms, ThemedScreenshots)
         EXPECT_TRUE(image.save(QStringLiteral(FX_SCREENSHOT_DIR "/theme_%1.png").arg(int(style))));
     }
     DefaultBorderStyle = saved;
+}
+
+namespace {
+class TraceSink : public Implements<TInterfacedObject, IfxSysMonitor> {
+public:
+    void TraceStart(const QString& category, const QString& operation, const QString& text, const QString&,
+                    int& traceID) override
+    {
+        Lines << category + u'/' + operation + u'/' + text;
+        traceID = int(Lines.size());
+    }
+    void TraceNext(int, const QString&, const QString&) override {}
+    QStringList Lines;
+};
+}  // namespace
+
+TEST(FxForms, CreationAndDestructionAreTracedAndMessagesProcessed)
+{
+    auto sink = make_intf<TraceSink, IfxSysMonitor>();
+    TfxSysMonitor::RegIntf(sink.get());
+    {
+        TTestFxForm form;
+        SetComponentName(&form, "frmTrace");
+        QCoreApplication::sendPostedEvents(&form);
+    }
+    TfxSysMonitor::RegIntf(nullptr);
+    const QStringList lines = static_cast<TraceSink*>(sink.get())->Lines;
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "form/create/frmTrace TTestFxForm");
+    EXPECT_EQ(lines[1], "form/destroy/frmTrace TTestFxForm");
+    EXPECT_NE(FApplicationProcessMessagesProc, nullptr) << "the form unit sets the message-processing hook";
+    ApplicationProcessMessages();
+}
+
+TEST(FxForms, ToolBarMenuShowsAndHidesToolBars)
+{
+    TfxForm form;
+    auto* menu = new TMainMenu(&form);
+    auto* view = new TMenuItem(&form);
+    SetComponentName(view, "mniView");
+    menu->Items()->Add(view);
+    auto* bar1 = new TToolBar(&form);
+    bar1->setWindowTitle("Стандартная");
+    auto* bar2 = new TToolBar(&form);
+    bar2->setWindowTitle("Фильтр");
+    SetControlVisible(bar2, false);
+    auto* untitled = new TToolBar(&form);
+    Q_UNUSED(untitled);
+    form.DefToolBarsToMenu();
+    ASSERT_EQ(view->Count(), 2) << "tool bars without a caption are left out";
+    EXPECT_TRUE(view->Items(0)->Checked());
+    EXPECT_FALSE(view->Items(1)->Checked());
+    view->Items(1)->Click();
+    EXPECT_TRUE(ControlVisible(bar2));
+    EXPECT_TRUE(view->Items(1)->Checked());
+    view->Items(0)->Click();
+    EXPECT_FALSE(ControlVisible(bar1));
+    EXPECT_FALSE(view->Items(0)->Checked());
+}
+
+TEST(FxForms, CloseActionFreeFreesTheForm)
+{
+    QPointer<TfxForm> form = new TfxForm;
+    form->CloseAction = xcaFree;
+    form->show();
+    form->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
 }

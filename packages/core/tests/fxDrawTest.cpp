@@ -292,3 +292,28 @@ TEST(FxGraphics, GrayScaleTakesTheMeanOfTheChannels)
     GrayScale(image);
     EXPECT_EQ(at(image, 0, 0), RGB(23, 23, 23));
 }
+
+TEST(fxDraw, ComboFrameAndScreenCanvas)
+{
+    BorderStyleGuard guard;
+    DefaultBorderStyle = xbsSingle;
+    QComboBox combo;
+    combo.resize(120, 22);
+    combo.addItem("one");
+    QImage image = blank(120, 22);
+    {
+        TCanvas c(&image);
+        ComboPaintProc(xbsDefault, &c, &combo, clWindow, true, false);
+    }
+    EXPECT_EQ(at(image, 0, 10), TColor(0xF0E8D9));
+    EXPECT_EQ(at(image, 1, 10), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(at(image, 60, 10), clWhite) << "the editor part stays as it was";
+    bool arrow = false;
+    for (int x = 100; x < 118; ++x)
+        arrow = arrow || at(image, x, 10) == ColorToRGB(clBtnText);
+    EXPECT_TRUE(arrow) << "the list button shows its arrow";
+
+    TfxScreenCanvas screen;
+    EXPECT_GT(screen.TextWidth("Wg"), 0);
+    EXPECT_EQ(screen.TextHeight("Wg"), QFontMetrics(screen.Font).height());
+}
