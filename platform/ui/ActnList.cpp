@@ -75,6 +75,12 @@ void TCustomAction::SetImageIndex(int value)
     }
 }
 
+void TCustomAction::SetHint(const QString& value)
+{
+    hint_ = value;
+    setToolTip(value);
+}
+
 int TCustomAction::ShortCut() const
 {
     return shortcut().isEmpty() ? 0 : shortcut()[0].toCombined();

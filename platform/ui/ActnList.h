@@ -46,7 +46,7 @@ class UI_EXPORT TCustomAction : public TContainedAction {
     Q_PROPERTY(bool Checked READ isChecked WRITE SetChecked)
     Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
     Q_PROPERTY(bool Visible READ isVisible WRITE setVisible)
-    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(int ImageIndex READ ImageIndex WRITE SetImageIndex)
     Q_PROPERTY(int ShortCut READ ShortCut WRITE SetShortCut)
     Q_PROPERTY(bool DisableIfNoHandler MEMBER DisableIfNoHandler)
@@ -55,6 +55,8 @@ public:
     explicit TCustomAction(QObject* AOwner = nullptr);
     int ImageIndex() const { return imageIndex_; }
     void SetImageIndex(int value);
+    QString Hint() const { return hint_; }
+    void SetHint(const QString& value);
     int ShortCut() const;
     void SetShortCut(int value);
     void SetChecked(bool value);
@@ -65,6 +67,7 @@ public:
 
 private:
     int imageIndex_ = -1;
+    QString hint_;
 };
 
 class UI_EXPORT TAction : public TCustomAction {

@@ -47,6 +47,8 @@ public:
     virtual QObject* GetParentComponent() const { return nullptr; }
     // Places the component into its container while a form resource is read; false for the default rule.
     virtual bool SetParentComponent(QObject* parent) { return false; }
+    // Whether the writer stores the property now (a menu item bound to an action leaves its caption to the action).
+    virtual bool IsPropStored(const QString& name) const { return true; }
 };
 
 // A list of persistent items that a property holds ("Panels = < item ... end >").

@@ -223,7 +223,7 @@ public:
         active_.append(e);
         bool handled = false;
         try {
-            handled = form->IsShortCut(e) || (form->KeyPreview && w != form && form->previewKey(e));
+            handled = form->IsShortCut(e) || ((form->KeyPreview || w == form) && form->previewKey(e));
         } catch (...) {
             active_.removeAll(e);
             throw;
@@ -312,6 +312,8 @@ void TForm::SetColor(TColor value)
 void TForm::SetBorderStyle(TFormBorderStyle value)
 {
     borderStyle_ = value;
+    if (parentWidget())
+        return;  // an embedded form keeps being a child control
     Qt::WindowFlags flags = Qt::Dialog;
     if (value == bsNone)
         flags = Qt::FramelessWindowHint | Qt::Dialog;
@@ -333,8 +335,15 @@ void TForm::SetActiveControl(QWidget* control)
         control->setFocus();
 }
 
+bool TForm::IsPropStored(const QString& name) const
+{
+    return name != QLatin1String("Width") && name != QLatin1String("Height");
+}
+
+// The menu bar is outside the client area: the form grows by it, its client size stays.
 void TForm::SetMenu(TMainMenu* menu)
 {
+    const int clientHeight = ClientHeight();
     menu_ = menu;
     if (menuBar_) {
         delete menuBar_;
@@ -344,6 +353,7 @@ void TForm::SetMenu(TMainMenu* menu)
         menuBar_ = menu->MenuBar(this);
         menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
     }
+    SetClientHeight(clientHeight);
     AlignControls(this);
 }
 
@@ -473,8 +483,6 @@ bool TForm::CMDialogKey(QKeyEvent* e)
 
 void TForm::keyPressEvent(QKeyEvent* e)
 {
-    if (!KeyPreview && focusWidget() == nullptr && previewKey(e))
-        return;
     if (CMDialogKey(e))
         e->accept();
     else

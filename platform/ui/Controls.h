@@ -194,6 +194,8 @@ public:
     TShortCutEvent OnShortCut;
 
     void AdjustClientRect(QRect& rect) override;
+    // A form stores its client size, not its outer size.
+    bool IsPropStored(const QString& name) const override;
 
 protected:
     virtual void DoCreate();

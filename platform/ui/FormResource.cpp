@@ -869,8 +869,9 @@ private:
 
     void properties(QObject* c, QObject* fresh, const QString& prefix, QList<TResProperty>& out)
     {
+        auto* hooks = dynamic_cast<TComponentHooks*>(c);
         for (const TPropInfo& info : GetPropList(c)) {
-            if (!info.Stored)
+            if (!info.Stored || (hooks && !hooks->IsPropStored(info.Name)))
                 continue;
             const QVariant v = GetPropValue(c, info);
             const QString name = prefix + info.Name;

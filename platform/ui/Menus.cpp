@@ -83,8 +83,8 @@ void TMenuItem::actionChanged()
     enabled_ = action_->isEnabled();
     visible_ = action_->isVisible();
     checked_ = action_->isChecked();
-    hint_ = action_->toolTip();
     if (auto* ca = qobject_cast<TCustomAction*>(action_.data())) {
+        hint_ = ca->Hint();
         shortCut_ = ca->ShortCut();
         imageIndex_ = ca->ImageIndex();
     }
@@ -203,6 +203,13 @@ QObject* TMenuItem::GetParentComponent() const
     if (parent_->menu_)
         return parent_->menu_;
     return parent_;
+}
+
+// What the action gives is not stored with the item.
+bool TMenuItem::IsPropStored(const QString& name) const
+{
+    static const QStringList linked = {"Caption", "Checked", "Enabled", "Visible", "ShortCut", "ImageIndex", "Hint"};
+    return !action_ || !linked.contains(name);
 }
 
 bool TMenuItem::SetParentComponent(QObject* parent)

@@ -74,6 +74,7 @@ public:
 
     QObject* GetParentComponent() const override;
     bool SetParentComponent(QObject* parent) override;
+    bool IsPropStored(const QString& name) const override;
 
 private:
     friend class TMenu;

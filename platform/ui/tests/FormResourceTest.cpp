@@ -238,3 +238,47 @@ TEST(FormResource, ParserKeepsValuesAndLines)
     EXPECT_EQ(a.Children[0].ClassName, "TY");
     EXPECT_TRUE(a.Children[0].Name.isEmpty());
 }
+
+TEST(FormResource, MenusAndActionsNestInTheirContainers)
+{
+    const QString text = "object MenuForm: TTestForm\n"
+                         "  Menu = mnuMain\n"
+                         "  object alMain: TActionList\n"
+                         "    object actSave: TAction\n"
+                         "      Category = 'File'\n"
+                         "      Caption = 'Save'\n"
+                         "      OnExecute = btnOkClick\n"
+                         "    end\n"
+                         "  end\n"
+                         "  object mnuMain: TMainMenu\n"
+                         "    object mniFile: TMenuItem\n"
+                         "      Caption = 'File'\n"
+                         "      object mniSave: TMenuItem\n"
+                         "        Action = actSave\n"
+                         "      end\n"
+                         "    end\n"
+                         "  end\n"
+                         "end\n";
+    TTestForm form;
+    ReadComponentRes(&form, text);
+    auto* list = qobject_cast<TActionList*>(FindComponent(&form, "alMain"));
+    auto* menu = qobject_cast<TMainMenu*>(FindComponent(&form, "mnuMain"));
+    auto* save = qobject_cast<TMenuItem*>(FindComponent(&form, "mniSave"));
+    ASSERT_TRUE(list && menu && save);
+    EXPECT_EQ(form.Menu(), menu);
+    EXPECT_EQ(list->ActionCount(), 1);
+    ASSERT_EQ(menu->Items()->Count(), 1);
+    EXPECT_EQ(menu->Items()->Items(0)->Items(0), save);
+    EXPECT_EQ(save->Caption(), "Save") << "the item follows its action";
+    save->Click();
+    EXPECT_EQ(form.Calls, QStringList{"btnOkClick:actSave"});
+
+    const QString written = WriteComponentRes(&form);
+    EXPECT_TRUE(written.contains("  object alMain: TActionList\n    object actSave: TAction\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("    object mniFile: TMenuItem\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("      object mniSave: TMenuItem\n        Action = actSave\n"))
+        << written.toStdString();
+    TTestForm copy;
+    ReadComponentRes(&copy, written);
+    EXPECT_EQ(WriteComponentRes(&copy), written);
+}
