@@ -38,8 +38,6 @@ public:
     virtual ~TComponentHooks();
     // After the component's form resource has been read and references fixed up.
     virtual void Loaded() {}
-    // A component of the owner goes away (the original's free notification).
-    virtual void Notification(QObject* component) {}
     // A container's area for aligned children (a form less its title band, say).
     virtual void AdjustClientRect(QRect& rect) {}
     // The component that contains this one in a form resource (a menu item's parent item, an action's list);

@@ -366,18 +366,33 @@ public:
         touch(component);
         for (const TResProperty& p : obj.Properties)
             setProperty(component, p.Name, p.Value, p.Line, component);
-        for (const TResObject& child : obj.Children)
-            readChild(component, child);
+        // The children of an inline frame are the frame's own components.
+        if (obj.Inline)
+            lookup_.append(component);
+        try {
+            for (const TResObject& child : obj.Children)
+                readChild(component, child);
+        } catch (...) {
+            if (obj.Inline)
+                lookup_.removeLast();
+            throw;
+        }
+        if (obj.Inline)
+            lookup_.removeLast();
     }
+
+    QObject* lookupOwner() const { return lookup_.isEmpty() ? root_ : lookup_.last(); }
 
     QObject* readChild(QObject* parent, const TResObject& obj)
     {
+        QObject* owner = lookupOwner();
         if (!obj.Name.isEmpty()) {
-            if (seen_.contains(obj.Name.toLower()))
+            const QString key = QString::number(quintptr(owner)) + u':' + obj.Name.toLower();
+            if (seen_.contains(key))
                 fail(obj.Name, QString(), obj.Line, Format("A component named %s already exists", {obj.Name}));
-            seen_.insert(obj.Name.toLower());
+            seen_.insert(key);
         }
-        QObject* c = FindComponent(root_, obj.Name);
+        QObject* c = FindComponent(owner, obj.Name);
         if (c && !InheritsFrom(c->metaObject(), obj.ClassName) && FindClass(obj.ClassName))
             fail(obj.Name, QString(), obj.Line,
                  Format("%s is a %s, not a %s",
@@ -386,9 +401,8 @@ public:
             if (obj.Inherited)
                 fail(obj.Name, QString(), obj.Line, Format("Ancestor component %s not found", {obj.Name}));
             try {
-                c = CreateComponentNew(obj.ClassName, root_);
-                if (!c)
-                    c = CreateComponent(obj.ClassName, root_);
+                // The class's own construction: a frame reads its resource first.
+                c = CreateComponent(obj.ClassName, owner);
             } catch (const Exception& e) {
                 fail(obj.Name, QString(), obj.Line, e.Message());
             }
@@ -399,7 +413,8 @@ public:
                 fail(obj.Name, QString(), obj.Line, e.Message());
             }
             placeInParent(c, parent);
-            bindField(c, obj.Line);
+            if (owner == root_)
+                bindField(c, obj.Line);
         }
         apply(c, obj);
         return c;
@@ -656,6 +671,7 @@ private:
     QList<Undo> undo_;
     QList<Fixup> fixups_;
     QSet<QString> seen_;
+    QList<QObject*> lookup_;
 };
 
 void runRead(QObject* root, const std::function<void(Reader&)>& body)

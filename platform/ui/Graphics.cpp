@@ -66,7 +66,7 @@ void TCanvas::LineTo(int x, int y)
     const QPoint from = PenPos;
     PenPos = QPoint(x, y);
     const int dx = x - from.x(), dy = y - from.y();
-    if (dx == 0 && dy == 0 || Pen.Style == psClear)
+    if ((dx == 0 && dy == 0) || Pen.Style == psClear)
         return;
     applyPen();
     painter_->drawLine(from, PenPos);  // a flat cap leaves the end point out

@@ -282,3 +282,41 @@ TEST(FormResource, MenusAndActionsNestInTheirContainers)
     ReadComponentRes(&copy, written);
     EXPECT_EQ(WriteComponentRes(&copy), written);
 }
+
+namespace {
+class TTestFrame : public TFrame {
+    Q_OBJECT
+    Q_PROPERTY(TEdit* edtCode MEMBER edtCode)
+public:
+    explicit TTestFrame(QObject* AOwner = nullptr) : TFrame(AOwner) {}
+    TEdit* edtCode = nullptr;
+};
+}  // namespace
+
+TEST(FormResource, InlineFramesReadTheirOwnResourceThenTheOverrides)
+{
+    RegisterFormClass<TTestFrame>();
+    RegisterFormResource("TTestFrame", "object TestFrame: TTestFrame\n  Width = 200\n"
+                                       "  object edtCode: TEdit\n    Text = 'from frame'\n  end\nend\n");
+    TTestForm form;
+    ReadComponentRes(&form, "object HostForm: TTestForm\n"
+                            "  inline Frame1: TTestFrame\n"
+                            "    Left = 5\n"
+                            "    inherited edtCode: TEdit\n"
+                            "      Left = 7\n"
+                            "    end\n"
+                            "  end\n"
+                            "end\n");
+    auto* frame = qobject_cast<TTestFrame*>(FindComponent(&form, "Frame1"));
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame->edtCode);
+    EXPECT_EQ(Owner(frame->edtCode), frame) << "the frame owns its components";
+    EXPECT_EQ(frame->edtCode->text(), "from frame");
+    EXPECT_EQ(frame->edtCode->x(), 7);
+    EXPECT_EQ(frame->x(), 5);
+    EXPECT_EQ(frame->width(), 200);
+    EXPECT_EQ(FindComponent(&form, "edtCode"), nullptr);
+    RegisterFormResource("TTestFrame", QString());
+}
+
+#include "FormResourceTest.moc"

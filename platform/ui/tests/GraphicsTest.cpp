@@ -145,7 +145,7 @@ TEST(Controls, MainMenuShortcutsClickTheirItems)
     auto* save = new TMenuItem(&form);
     file->SetCaption("File");
     save->SetCaption("Save");
-    save->SetShortCut(Qt::CTRL | Qt::Key_S);
+    save->SetShortCut((Qt::CTRL | Qt::Key_S).toCombined());
     menu->Items()->Add(file);
     file->Add(save);
     form.SetMenu(menu);
