@@ -32,7 +32,7 @@ public:
             QPointer<QObject> c = items.takeLast();
             if (c) {
                 c->setProperty(kOwnerProp, QVariant());
-                delete c.data();
+                FreeComponent(c.data());
             }
         }
     }
@@ -159,6 +159,15 @@ void SetComponentName(QObject* component, const QString& name)
 void InitComponent(QObject* component, QObject* owner)
 {
     SetOwner(component, owner);
+}
+
+void FreeComponent(QObject* component)
+{
+    if (!component)
+        return;
+    if (auto* hooks = dynamic_cast<TComponentHooks*>(component))
+        hooks->BeforeDestruction();
+    delete component;
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -31,6 +31,8 @@ UI_EXPORT void SetComponentName(QObject* component, const QString& name);
 UI_EXPORT bool IsValidIdent(const QString& name);
 // Owner and, for a widget owner, visual parent: what every component constructor does with its owner argument.
 UI_EXPORT void InitComponent(QObject* component, QObject* owner);
+// Destroys the component after its BeforeDestruction step (the original's Free).
+UI_EXPORT void FreeComponent(QObject* component);
 
 // Extra life-cycle steps that components of the framework take part in.
 class UI_EXPORT TComponentHooks {
@@ -38,6 +40,8 @@ public:
     virtual ~TComponentHooks();
     // After the component's form resource has been read and references fixed up.
     virtual void Loaded() {}
+    // Before the component is destroyed, while its class is still whole (its owner, Free and deferred deletion call it).
+    virtual void BeforeDestruction() {}
     // A container's area for aligned children (a form less its title band, say).
     virtual void AdjustClientRect(QRect& rect) {}
     // The component that contains this one in a form resource (a menu item's parent item, an action's list);

@@ -266,9 +266,24 @@ TForm::TForm(QObject* AOwner) : QDialog(nullptr)
 TForm::~TForm()
 {
     try {
-        OnDestroy(this);
+        BeforeDestruction();
     } catch (...) {
     }
+}
+
+void TForm::BeforeDestruction()
+{
+    if (destroying_)
+        return;
+    destroying_ = true;
+    OnDestroy(this);
+}
+
+bool TForm::event(QEvent* e)
+{
+    if (e->type() == QEvent::DeferredDelete)
+        BeforeDestruction();
+    return QDialog::event(e);
 }
 
 void TForm::CreateFromResource()

@@ -177,6 +177,9 @@ public:
     void Show();
     void Close();
     void Release() { deleteLater(); }
+    // Fires OnDestroy while the form's class is whole; the destructor does it for a form deleted directly, but by
+    // then only handlers outside the form's own class can run.
+    void BeforeDestruction() override;
     // The key went through the form's shortcuts; used by the application-wide key filter.
     virtual bool IsShortCut(QKeyEvent* e);
 
@@ -213,6 +216,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     friend class TKeyPreviewFilter;
@@ -226,6 +230,7 @@ private:
     int modalResult_ = mrNone;
     bool inModal_ = false;
     bool positioned_ = false;
+    bool destroying_ = false;
 };
 
 // Constructs the form and reads its resource; a failure frees the half-built form and passes the error on.

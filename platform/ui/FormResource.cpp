@@ -889,6 +889,10 @@ private:
         for (const TPropInfo& info : GetPropList(c)) {
             if (!info.Stored || (hooks && !hooks->IsPropStored(info.Name)))
                 continue;
+            // A control that takes its parent's font stores none of its own.
+            if (info.Adaptor && info.Name.startsWith(QLatin1String("Font.")))
+                if (auto* w = qobject_cast<QWidget*>(c); w && !w->testAttribute(Qt::WA_SetFont))
+                    continue;
             const QVariant v = GetPropValue(c, info);
             const QString name = prefix + info.Name;
             if (info.Kind == TPropKind::Class) {

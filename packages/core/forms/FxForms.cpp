@@ -179,7 +179,7 @@ int32_t TfxCustomForm::_Release()
 {
     const int32_t r = --refCount_;
     if (r == 0 && ownedByIntf_)
-        delete this;
+        FreeComponent(this);
     return r;
 }
 

@@ -111,6 +111,12 @@ TEST(FxForms, TitleBandGeometryAndPixels)
     EXPECT_EQ(FromQColor(shot.pixelColor(2, band - 1)), clWhite);
     EXPECT_EQ(FromQColor(shot.pixelColor(2, band + 2)), TColor(0xF0E8D9)) << "below, the face colour";
 
+    const QString written = WriteComponentRes(form.get());
+    EXPECT_TRUE(written.contains("  Title.Caption = 'Реквизиты'\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("  Title.Visible = True\n")) << written.toStdString();
+    EXPECT_FALSE(written.contains("  Color =")) << "the colour comes from the theme";
+    EXPECT_FALSE(written.contains("Font.")) << "the framework font is the default";
+
     form->Title()->SetVisible(false);
     EXPECT_EQ(form->ClientRect().Top, 0);
 }

@@ -196,3 +196,20 @@ TEST(Collections, ItemsAddInsertAndReportChanges)
     EXPECT_EQ(items->Count(), 3);
     EXPECT_THROW(items->Items(5), EListError);
 }
+
+TEST(Components, OnDestroyReachesTheFormsOwnHandler)
+{
+    TTestForm::Destroyed.clear();
+    {
+        TTestComponent owner;
+        auto* form = new TTestForm(&owner);
+        SetComponentName(form, "frmOwned");
+        form->Calls << "alive";
+        ASSERT_TRUE(BindEventProp(form, "OnDestroy", form, "FormDestroy"));
+    }
+    auto* freed = new TTestForm;
+    SetComponentName(freed, "frmFreed");
+    ASSERT_TRUE(BindEventProp(freed, "OnDestroy", freed, "FormDestroy"));
+    FreeComponent(freed);
+    EXPECT_EQ(TTestForm::Destroyed, (QStringList{"frmOwned:alive", "frmFreed:"}));
+}

@@ -84,9 +84,11 @@ public:
     TEdit* Edit1 = nullptr;
     QStringList Calls;
     static inline int Alive = 0;
+    static inline QStringList Destroyed;
 
 public slots:
     void btnOkClick(QObject* Sender) { Calls << "btnOkClick:" + Sender->objectName(); }
     void FormCreate(QObject* Sender) { Calls << "FormCreate"; }
+    void FormDestroy(QObject* Sender) { Destroyed << Sender->objectName() + ":" + Calls.join(","); }
     void EditKey(QObject* Sender, QChar& Key) { Calls << QString("EditKey:") + Key; Key = u'X'; }
 };
