@@ -1,11 +1,13 @@
 #include "ActnList.h"
 
+#include "Forms.h"
+
 #include <QKeySequence>
 
 TContainedAction::TContainedAction(QObject* AOwner) : QAction(AOwner)
 {
     InitComponent(this, AOwner);
-    connect(this, &QAction::triggered, this, [this] { Execute(); });
+    connect(this, &QAction::triggered, this, [this] { SafeHandle([this] { Execute(); }); });
 }
 
 TContainedAction::~TContainedAction()

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "Forms.h"
 #include "Menus.h"
 
 #include <QApplication>
@@ -103,12 +104,7 @@ void TCustomControl::paintEvent(QPaintEvent*)
     canvas.Font = font();
     canvas.Brush.Color = color_;
     canvas_ = &canvas;
-    try {
-        Paint();
-    } catch (...) {
-        canvas_ = nullptr;
-        throw;
-    }
+    SafeHandle([this] { Paint(); });
     canvas_ = nullptr;
 }
 
@@ -116,7 +112,7 @@ void TCustomControl::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     AlignControls(this);
-    OnResize(this);
+    SafeHandle([this] { OnResize(this); });
 }
 
 void TCustomControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
@@ -138,7 +134,7 @@ void TCustomControl::mousePressEvent(QMouseEvent* e)
 {
     pressed_ = e->button() == Qt::LeftButton;
     const QPoint p = e->position().toPoint();
-    MouseDown(mouseButton(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y());
+    SafeHandle([&] { MouseDown(mouseButton(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
 }
 
 void TCustomControl::mouseReleaseEvent(QMouseEvent* e)
@@ -146,21 +142,23 @@ void TCustomControl::mouseReleaseEvent(QMouseEvent* e)
     const QPoint p = e->position().toPoint();
     const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(p);
     pressed_ = false;
-    MouseUp(mouseButton(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y());
-    if (click)
-        OnClick(this);
+    SafeHandle([&] {
+        MouseUp(mouseButton(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y());
+        if (click)
+            OnClick(this);
+    });
 }
 
 void TCustomControl::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
-    MouseMove(ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y());
+    SafeHandle([&] { MouseMove(ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
 }
 
 void TCustomControl::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QWidget::mouseDoubleClickEvent(e);
-    OnDblClick(this);
+    SafeHandle([this] { OnDblClick(this); });
 }
 
 TPanel::TPanel(QObject* AOwner) : TCustomControl(AOwner)
@@ -222,12 +220,10 @@ public:
             return false;
         active_.append(e);
         bool handled = false;
-        try {
-            handled = form->IsShortCut(e) || ((form->KeyPreview || w == form) && form->previewKey(e));
-        } catch (...) {
-            active_.removeAll(e);
-            throw;
-        }
+        // An error in a handler shows and the key counts as handled.
+        handled = !TApplication::SafeDeliver([&] {
+            return !(form->IsShortCut(e) || ((form->KeyPreview || w == form) && form->previewKey(e)));
+        });
         active_.removeAll(e);
         return handled;
     }
@@ -419,14 +415,22 @@ void TForm::DoClose(TCloseAction& action)
 
 void TForm::closeEvent(QCloseEvent* e)
 {
-    if (!CloseQuery()) {
+    bool canClose = false;
+    SafeHandle([&] { canClose = CloseQuery(); });
+    if (!canClose) {
         if (inModal_)
             modalResult_ = mrNone;
         e->ignore();
         return;
     }
     TCloseAction action = caHide;
-    DoClose(action);
+    bool closeFailed = true;
+    SafeHandle([&] {
+        DoClose(action);
+        closeFailed = false;
+    });
+    if (closeFailed)
+        action = caNone;
     if (action == caNone) {
         if (inModal_)
             modalResult_ = mrNone;
@@ -498,7 +502,9 @@ bool TForm::CMDialogKey(QKeyEvent* e)
 
 void TForm::keyPressEvent(QKeyEvent* e)
 {
-    if (CMDialogKey(e))
+    bool handled = true;
+    SafeHandle([&] { handled = CMDialogKey(e); });
+    if (handled)
         e->accept();
     else
         e->ignore();
@@ -520,13 +526,13 @@ void TForm::showEvent(QShowEvent* e)
         }
     }
     QDialog::showEvent(e);
-    DoShow();
+    SafeHandle([this] { DoShow(); });
 }
 
 void TForm::hideEvent(QHideEvent* e)
 {
     QDialog::hideEvent(e);
-    OnHide(this);
+    SafeHandle([this] { OnHide(this); });
 }
 
 void TForm::resizeEvent(QResizeEvent* e)
@@ -535,7 +541,7 @@ void TForm::resizeEvent(QResizeEvent* e)
     if (menuBar_)
         menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
     AlignControls(this);
-    OnResize(this);
+    SafeHandle([this] { OnResize(this); });
 }
 
 void TForm::Paint()
@@ -551,12 +557,7 @@ void TForm::paintEvent(QPaintEvent*)
     canvas.Brush.Color = color_;
     canvas.FillRect(TRect(rect()));
     canvas_ = &canvas;
-    try {
-        Paint();
-    } catch (...) {
-        canvas_ = nullptr;
-        throw;
-    }
+    SafeHandle([this] { Paint(); });
     canvas_ = nullptr;
 }
 
@@ -564,7 +565,7 @@ void TForm::changeEvent(QEvent* e)
 {
     QDialog::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        OnActivate(this);
+        SafeHandle([this] { OnActivate(this); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -574,10 +575,12 @@ TButton::TButton(QObject* AOwner) : QPushButton(qobject_cast<QWidget*>(AOwner))
     setAutoDefault(false);
     resize(75, 25);
     connect(this, &QPushButton::clicked, this, [this] {
-        OnClick(this);
-        if (ModalResult != mrNone)
-            if (TForm* form = GetParentForm(this))
-                form->SetModalResult(ModalResult);
+        SafeHandle([this] {
+            OnClick(this);
+            if (ModalResult != mrNone)
+                if (TForm* form = GetParentForm(this))
+                    form->SetModalResult(ModalResult);
+        });
     });
 }
 
@@ -606,13 +609,13 @@ TEdit::TEdit(QObject* AOwner) : QLineEdit(qobject_cast<QWidget*>(AOwner))
 {
     InitComponent(this, AOwner);
     resize(121, 21);
-    connect(this, &QLineEdit::textChanged, this, [this] { OnChange(this); });
+    connect(this, &QLineEdit::textChanged, this, [this] { SafeHandle([this] { OnChange(this); }); });
 }
 
 TCheckBox::TCheckBox(QObject* AOwner) : QCheckBox(qobject_cast<QWidget*>(AOwner))
 {
     InitComponent(this, AOwner);
-    connect(this, &QCheckBox::clicked, this, [this] { OnClick(this); });
+    connect(this, &QCheckBox::clicked, this, [this] { SafeHandle([this] { OnClick(this); }); });
 }
 
 TToolBar::TToolBar(QObject* AOwner) : QToolBar(qobject_cast<QWidget*>(AOwner))

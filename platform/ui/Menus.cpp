@@ -1,5 +1,7 @@
 #include "Menus.h"
 
+#include "Forms.h"
+
 #include <QKeySequence>
 
 TMenuItem::TMenuItem(QObject* AOwner) : QObject(AOwner)
@@ -153,7 +155,7 @@ QAction* TMenuItem::QtAction()
 {
     if (!qaction_) {
         qaction_ = new QAction(this);
-        connect(qaction_, &QAction::triggered, this, [this] { Click(); });
+        connect(qaction_, &QAction::triggered, this, [this] { SafeHandle([this] { Click(); }); });
         sync();
         rebuildSubMenu();
     }

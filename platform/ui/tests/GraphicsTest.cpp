@@ -158,3 +158,27 @@ TEST(Controls, MainMenuShortcutsClickTheirItems)
     EXPECT_EQ(clicks, 1);
     EXPECT_GT(form.ClientRect().Top, 0) << "the menu bar takes the top of the form";
 }
+
+#include "Forms.h"
+
+TEST(Application, ErrorsOfEventHandlersAreShownAndTheAbortIsSilent)
+{
+    QStringList shown;
+    FHandleExceptionProc = [&](const std::exception& e) { shown << QString::fromUtf8(e.what()); };
+    TForm form;
+    auto* button = new TButton(&form);
+    button->move(5, 5);
+    form.show();
+    button->OnClick = [](QObject*) { throw Exception("Не заполнено поле"); };
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->OnClick = [](QObject*) { throw EAbort(); };
+    QTest::mouseClick(button, Qt::LeftButton);
+    form.OnCloseQuery = [](QObject*, bool&) { throw Exception("Нельзя закрыть"); };
+    form.Close();
+    EXPECT_TRUE(form.isVisible()) << "a failing close query keeps the form open";
+    EXPECT_FALSE(TApplication::SafeDeliver([]() -> bool { throw Exception("Сбой доставки"); }));
+    EXPECT_TRUE(TApplication::SafeDeliver([] { return true; }));
+    EXPECT_EQ(shown, (QStringList{"Не заполнено поле", "Нельзя закрыть", "Сбой доставки"}));
+    FHandleExceptionProc = nullptr;
+    form.OnCloseQuery = {};
+}
