@@ -79,7 +79,6 @@ UI_EXPORT const TEnumInfo* FindSetElementInfo(const QMetaType& setType);
 
 #define FX_SET(Name, Element)                                                                                           \
     using Name = TSet<Element>;                                                                                         \
-    Q_DECLARE_METATYPE(Name)                                                                                            \
     inline const bool fx_set_registered_##Name =                                                                        \
         (RegisterSetInfo(QMetaType::fromType<Name>(), QMetaType::fromType<Element>()), true);
 
@@ -233,13 +232,13 @@ struct TEventTypeInfo {
 UI_EXPORT void RegisterEventType(const QMetaType& type, const char* params);
 UI_EXPORT const TEventTypeInfo* FindEventTypeInfo(const QMetaType& type);
 
+// The three macros also work inside a namespace (a module's own types).
 // FX_EVENT(TKeyPressEvent, QObject*, QChar&): an event type; handlers are methods (slots or Q_INVOKABLE) with exactly
 // these parameters, a reference parameter being the original's var parameter.
 #define FX_EVENT(Name, ...)                                                                                             \
     struct Name : TEventOf<__VA_ARGS__> {                                                                               \
         using TEventOf<__VA_ARGS__>::TEventOf;                                                                          \
     };                                                                                                                  \
-    Q_DECLARE_METATYPE(Name)                                                                                            \
     inline const bool fx_event_registered_##Name = (RegisterEventType(QMetaType::fromType<Name>(), #__VA_ARGS__), true);
 
 // The shift state of keyboard and mouse events.

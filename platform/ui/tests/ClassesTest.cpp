@@ -213,3 +213,38 @@ TEST(Components, OnDestroyReachesTheFormsOwnHandler)
     FreeComponent(freed);
     EXPECT_EQ(TTestForm::Destroyed, (QStringList{"frmOwned:alive", "frmFreed:"}));
 }
+
+namespace mod_test {
+FX_ENUM(TLocalKind, lkOne, lkTwo)
+FX_SET(TLocalKinds, TLocalKind)
+FX_EVENT(TLocalEvent, QObject*, int&)
+
+class TLocalComponent : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(mod_test::TLocalKind Kind MEMBER Kind)
+    Q_PROPERTY(mod_test::TLocalKinds Kinds MEMBER Kinds)
+    Q_PROPERTY(mod_test::TLocalEvent OnCount MEMBER OnCount)
+public:
+    using QObject::QObject;
+    TLocalKind Kind = lkOne;
+    TLocalKinds Kinds;
+    TLocalEvent OnCount;
+public slots:
+    void Count(QObject*, int& n) { ++n; }
+};
+}  // namespace mod_test
+
+TEST(Properties, TypesOfAModuleNamespaceWorkByIdentifier)
+{
+    mod_test::TLocalComponent c;
+    SetEnumProp(&c, "Kind", "lkTwo");
+    SetSetProp(&c, "Kinds", "[lkOne, lkTwo]");
+    EXPECT_EQ(c.Kind, mod_test::lkTwo);
+    EXPECT_EQ(c.Kinds.Bits, 3u);
+    EXPECT_TRUE(BindEventProp(&c, "OnCount", &c, "Count"));
+    int n = 0;
+    c.OnCount(&c, n);
+    EXPECT_EQ(n, 1);
+}
+
+#include "ClassesTest.moc"
