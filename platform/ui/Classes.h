@@ -1,7 +1,7 @@
 #pragma once
 // The component model over QObject. A component has an owner (who frees it) and a name unique among the owner's
 // components; the QObject parent stays the visual parent. Published properties are the Q_PROPERTY declarations whose
-// names start with a capital letter (the Part's names), plus a few common ones of every widget (Left, Top, Width,
+// names start with a capital letter (the names the system uses), plus a few common ones of every widget (Left, Top, Width,
 // Height, Visible, Enabled, Hint, Tag, Align, Font.*); they are read and written by name, enumerations and sets by
 // their identifiers. Classes register under their class name and are created by it.
 #include "Exceptions.h"
