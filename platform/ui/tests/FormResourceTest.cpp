@@ -112,6 +112,12 @@ TEST(FormResource, ReadsAFormWithItsComponentsReferencesAndHandlers)
     EXPECT_EQ(static_cast<TTestItem*>(comp->Items()->Items(1))->Name, "b");
     EXPECT_EQ(comp->LoadedCount, 1);
 
+    form.Edit1->setVisible(false);
+    form.show();
+    EXPECT_TRUE(label->isVisible()) << "controls read into a nested parent show with the form";
+    EXPECT_TRUE(form.btnOk->isVisible());
+    EXPECT_FALSE(form.Edit1->isVisible());
+
     form.btnOk->Click();
     EXPECT_EQ(form.Calls, QStringList{"btnOkClick:btnOk"});
     EXPECT_EQ(form.ModalResult(), mrOk);
