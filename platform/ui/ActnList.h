@@ -1,0 +1,98 @@
+#pragma once
+// Actions and action lists: commands with a caption, category, picture and state that menus and buttons show.
+#include "Graphics.h"
+
+#include <QAction>
+
+class TActionList;
+
+// Base of actions: QAction carries the caption, state and shortcut; the action adds its list and category.
+class UI_EXPORT TContainedAction : public QAction, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(QString Category READ Category WRITE SetCategory)
+    Q_PROPERTY(TNotifyEvent OnExecute MEMBER OnExecute)
+    Q_PROPERTY(TNotifyEvent OnUpdate MEMBER OnUpdate)
+public:
+    explicit TContainedAction(QObject* AOwner = nullptr);
+    ~TContainedAction() override;
+
+    QString Category() const { return category_; }
+    void SetCategory(const QString& value);
+    TActionList* ActionList() const { return list_; }
+    void SetActionList(TActionList* list);
+    int Index() const;
+    bool HasExecuteHandler() const { return OnExecute.Assigned(); }
+
+    // Runs OnExecute; false when there is no handler.
+    virtual bool Execute();
+    // Runs OnUpdate; false when there is no handler.
+    virtual bool Update();
+
+    TNotifyEvent OnExecute;
+    TNotifyEvent OnUpdate;
+
+    QObject* GetParentComponent() const override;
+    bool SetParentComponent(QObject* parent) override;
+
+private:
+    friend class TActionList;
+    QString category_;
+    QPointer<TActionList> list_;
+};
+
+class UI_EXPORT TCustomAction : public TContainedAction {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ text WRITE setText)
+    Q_PROPERTY(bool Checked READ isChecked WRITE SetChecked)
+    Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
+    Q_PROPERTY(bool Visible READ isVisible WRITE setVisible)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(int ImageIndex READ ImageIndex WRITE SetImageIndex)
+    Q_PROPERTY(int ShortCut READ ShortCut WRITE SetShortCut)
+    Q_PROPERTY(bool DisableIfNoHandler MEMBER DisableIfNoHandler)
+    Q_PROPERTY(int HelpContext MEMBER HelpContext)
+public:
+    explicit TCustomAction(QObject* AOwner = nullptr);
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int value);
+    QString Hint() const { return hint_; }
+    void SetHint(const QString& value);
+    int ShortCut() const;
+    void SetShortCut(int value);
+    void SetChecked(bool value);
+    bool Update() override;
+
+    bool DisableIfNoHandler = true;
+    int HelpContext = 0;
+
+private:
+    int imageIndex_ = -1;
+    QString hint_;
+};
+
+class UI_EXPORT TAction : public TCustomAction {
+    Q_OBJECT
+public:
+    explicit TAction(QObject* AOwner = nullptr);
+};
+
+class UI_EXPORT TActionList : public QObject, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(TCustomImageList* Images READ Images WRITE SetImages)
+public:
+    explicit TActionList(QObject* AOwner = nullptr);
+    ~TActionList() override;
+
+    int ActionCount() const { return int(actions_.size()); }
+    TContainedAction* Actions(int index) const;
+    void AddAction(TContainedAction* action);
+    void RemoveAction(TContainedAction* action);
+    int IndexOf(const TContainedAction* action) const;
+    TCustomImageList* Images() const { return images_; }
+    void SetImages(TCustomImageList* images) { images_ = images; }
+
+private:
+    friend class TContainedAction;
+    QList<TContainedAction*> actions_;
+    QPointer<TCustomImageList> images_;
+};

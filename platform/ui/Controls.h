@@ -1,0 +1,340 @@
+#pragma once
+// Stand-ins of the class library's basic controls and forms over Qt widgets. Every class takes its owner in the
+// constructor (a widget owner is also the first visual parent), publishes the original property names, and fires its
+// event properties. A form class built from a resource is made with CreateForm<T>(owner): construction, the form
+// resources of its classes (ancestors first), then OnCreate; a failure frees the half-built form.
+#include "FormResource.h"
+#include "Graphics.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <memory>
+
+class TMainMenu;
+class TCustomImageList;
+
+FX_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+        poMainFormCenter, poOwnerFormCenter)
+FX_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
+FX_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
+FX_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
+FX_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
+FX_EVENT(TMouseEvent, QObject*, TMouseButton, TShiftState, int, int)
+FX_EVENT(TMouseMoveEvent, QObject*, TShiftState, int, int)
+
+using TModalResult = int;
+enum : TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
+                      mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11 };
+
+UI_EXPORT TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {});
+// The key and modifiers of a key event as a shortcut value.
+UI_EXPORT TShortCut ShortCutOf(const QKeyEvent* e);
+UI_EXPORT TShortCut TextToShortCut(const QString& text);
+UI_EXPORT QString ShortCutToText(TShortCut shortCut);
+
+class UI_EXPORT TCustomControl : public QWidget, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_PROPERTY(bool ShowHint MEMBER ShowHint)
+    Q_PROPERTY(TNotifyEvent OnClick MEMBER OnClick)
+    Q_PROPERTY(TNotifyEvent OnDblClick MEMBER OnDblClick)
+    Q_PROPERTY(TNotifyEvent OnResize MEMBER OnResize)
+    Q_PROPERTY(TMouseEvent OnMouseDown MEMBER OnMouseDown)
+    Q_PROPERTY(TMouseEvent OnMouseUp MEMBER OnMouseUp)
+    Q_PROPERTY(TMouseMoveEvent OnMouseMove MEMBER OnMouseMove)
+public:
+    explicit TCustomControl(QObject* AOwner = nullptr);
+    ~TCustomControl() override;
+
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& value);
+    TColor Color() const { return color_; }
+    void SetColor(TColor value);
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool value);
+    bool ParentFont() const { return !testAttribute(Qt::WA_SetFont); }
+    void SetParentFont(bool value);
+    // The canvas while painting (nullptr otherwise).
+    TCanvas* Canvas() const { return canvas_; }
+    TRect ClientRect() const;
+    void Invalidate() { update(); }
+
+    bool ShowHint = true;
+    TNotifyEvent OnClick, OnDblClick, OnResize;
+    TMouseEvent OnMouseDown, OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+
+protected:
+    virtual void Paint();
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void TextChanged() {}
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    TCanvas* canvas_ = nullptr;
+    QString caption_;
+    TColor color_ = clBtnFace;
+    bool parentColor_ = false;
+    bool pressed_ = false;
+};
+
+class UI_EXPORT TPanel : public TCustomControl {
+    Q_OBJECT
+    Q_PROPERTY(TBevelCut BevelOuter MEMBER BevelOuter)
+    Q_PROPERTY(TBevelCut BevelInner MEMBER BevelInner)
+public:
+    explicit TPanel(QObject* AOwner = nullptr);
+    TBevelCut BevelOuter = bvRaised;
+    TBevelCut BevelInner = bvNone;
+
+protected:
+    void Paint() override;
+};
+
+class UI_EXPORT TFrame : public TCustomControl {
+    Q_OBJECT
+public:
+    explicit TFrame(QObject* AOwner = nullptr);
+    // Reads the resources of the frame's classes (after construction, as CreateFrame does).
+    virtual void CreateFromResource();
+};
+
+class UI_EXPORT TForm : public QDialog, public TComponentHooks {
+    Q_OBJECT
+    Q_MOC_INCLUDE("Menus.h")
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)
+    Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(TPosition Position READ Position WRITE SetPosition)
+    Q_PROPERTY(QWidget* ActiveControl READ ActiveControl WRITE SetActiveControl)
+    Q_PROPERTY(TMainMenu* Menu READ Menu WRITE SetMenu)
+    Q_PROPERTY(bool KeyPreview MEMBER KeyPreview)
+    Q_PROPERTY(bool ShowHint MEMBER ShowHint)
+    Q_PROPERTY(int HelpContext MEMBER HelpContext)
+    Q_PROPERTY(bool AutoScroll MEMBER AutoScroll)
+    Q_PROPERTY(bool Scaled MEMBER Scaled)
+    Q_PROPERTY(bool OldCreateOrder MEMBER OldCreateOrder)
+    Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult STORED false)
+    Q_PROPERTY(TNotifyEvent OnCreate MEMBER OnCreate)
+    Q_PROPERTY(TNotifyEvent OnDestroy MEMBER OnDestroy)
+    Q_PROPERTY(TNotifyEvent OnShow MEMBER OnShow)
+    Q_PROPERTY(TNotifyEvent OnHide MEMBER OnHide)
+    Q_PROPERTY(TNotifyEvent OnResize MEMBER OnResize)
+    Q_PROPERTY(TNotifyEvent OnActivate MEMBER OnActivate)
+    Q_PROPERTY(TNotifyEvent OnPaint MEMBER OnPaint)
+    Q_PROPERTY(TCloseEvent OnClose MEMBER OnClose)
+    Q_PROPERTY(TCloseQueryEvent OnCloseQuery MEMBER OnCloseQuery)
+    Q_PROPERTY(TKeyEvent OnKeyDown MEMBER OnKeyDown)
+    Q_PROPERTY(TKeyPressEvent OnKeyPress MEMBER OnKeyPress)
+    Q_PROPERTY(TShortCutEvent OnShortCut MEMBER OnShortCut)
+public:
+    // The plain construction (the original's CreateNew): no resource is read.
+    explicit TForm(QObject* AOwner = nullptr);
+    ~TForm() override;
+
+    // Reads the resources of the form's classes and fires OnCreate; CreateForm<T> calls it after construction.
+    virtual void CreateFromResource();
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& value) { setWindowTitle(value); }
+    int ClientWidth() const { return width(); }
+    void SetClientWidth(int w) { resize(w, height()); }
+    int ClientHeight() const;
+    void SetClientHeight(int h);
+    TRect ClientRect() const;
+    TColor Color() const { return color_; }
+    void SetColor(TColor value);
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition value) { position_ = value; }
+    QWidget* ActiveControl() const;
+    void SetActiveControl(QWidget* control);
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* menu);
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int value);
+    bool Modal() const { return inModal_; }
+    TCanvas* Canvas() const { return canvas_; }
+
+    int ShowModal();
+    void Show();
+    void Close();
+    void Release() { deleteLater(); }
+    // Fires OnDestroy while the form's class is whole; the destructor does it for a form deleted directly, but by
+    // then only handlers outside the form's own class can run.
+    void BeforeDestruction() override;
+    // The key went through the form's shortcuts; used by the application-wide key filter.
+    virtual bool IsShortCut(QKeyEvent* e);
+
+    bool KeyPreview = false;
+    bool ShowHint = false;
+    int HelpContext = 0;
+    bool AutoScroll = true;
+    bool Scaled = true;
+    bool OldCreateOrder = false;
+    TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnResize, OnActivate, OnPaint;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TShortCutEvent OnShortCut;
+
+    void AdjustClientRect(QRect& rect) override;
+    // A form stores its client size, not its outer size.
+    bool IsPropStored(const QString& name) const override;
+
+protected:
+    virtual void DoCreate();
+    virtual void DoClose(TCloseAction& action);
+    virtual bool CloseQuery();
+    virtual void Paint();
+    // A key that no control took (Enter, Escape...): true when the form handled it.
+    virtual bool CMDialogKey(QKeyEvent* e);
+    virtual void DoShow();
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    friend class TKeyPreviewFilter;
+    bool previewKey(QKeyEvent* e);
+    TCanvas* canvas_ = nullptr;
+    TColor color_ = clBtnFace;
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TPosition position_ = poDesigned;
+    QPointer<TMainMenu> menu_;
+    QWidget* menuBar_ = nullptr;
+    int modalResult_ = mrNone;
+    bool inModal_ = false;
+    bool positioned_ = false;
+    bool destroying_ = false;
+};
+
+// Constructs the form and reads its resource; a failure frees the half-built form and passes the error on.
+template <class T>
+T* CreateForm(QObject* owner)
+{
+    std::unique_ptr<T> form(new T(owner));
+    form->CreateFromResource();
+    return form.release();
+}
+template <class T>
+T* CreateFrame(QObject* owner)
+{
+    std::unique_ptr<T> frame(new T(owner));
+    frame->CreateFromResource();
+    return frame.release();
+}
+// Registers a form or frame class: created by name it reads its resource.
+template <class T>
+void RegisterFormClass()
+{
+    if constexpr (std::is_base_of_v<TForm, T>)
+        RegisterClass(&T::staticMetaObject, [](QObject* o) -> QObject* { return CreateForm<T>(o); },
+                      [](QObject* o) -> QObject* { return new T(o); });
+    else
+        RegisterClass(&T::staticMetaObject, [](QObject* o) -> QObject* { return CreateFrame<T>(o); },
+                      [](QObject* o) -> QObject* { return new T(o); });
+}
+// The form that contains the widget (itself included), or nullptr.
+UI_EXPORT TForm* GetParentForm(const QWidget* w);
+
+class UI_EXPORT TButton : public QPushButton {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ text WRITE setText)
+    Q_PROPERTY(int ModalResult MEMBER ModalResult)
+    Q_PROPERTY(bool Default READ Default WRITE SetDefault)
+    Q_PROPERTY(bool Cancel MEMBER Cancel)
+    Q_PROPERTY(TNotifyEvent OnClick MEMBER OnClick)
+public:
+    explicit TButton(QObject* AOwner = nullptr);
+    bool Default() const { return default_; }
+    void SetDefault(bool value) { default_ = value; }
+    void Click() { click(); }
+
+    int ModalResult = mrNone;
+    bool Cancel = false;
+    TNotifyEvent OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool default_ = false;
+};
+
+class UI_EXPORT TLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ text WRITE setText)
+    Q_PROPERTY(TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(bool WordWrap READ wordWrap WRITE setWordWrap)
+    Q_PROPERTY(QWidget* FocusControl READ FocusControl WRITE SetFocusControl)
+public:
+    explicit TLabel(QObject* AOwner = nullptr);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment value);
+    QWidget* FocusControl() const { return buddy(); }
+    void SetFocusControl(QWidget* w) { setBuddy(w); }
+
+private:
+    TAlignment alignment_ = taLeftJustify;
+};
+
+class UI_EXPORT TEdit : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ text WRITE setText)
+    Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+public:
+    explicit TEdit(QObject* AOwner = nullptr);
+    int MaxLength() const { return maxLength() == 32767 ? 0 : maxLength(); }
+    void SetMaxLength(int n) { setMaxLength(n <= 0 ? 32767 : n); }
+    TNotifyEvent OnChange;
+};
+
+class UI_EXPORT TCheckBox : public QCheckBox {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ text WRITE setText)
+    Q_PROPERTY(bool Checked READ isChecked WRITE setChecked)
+    Q_PROPERTY(TNotifyEvent OnClick MEMBER OnClick)
+public:
+    explicit TCheckBox(QObject* AOwner = nullptr);
+    TNotifyEvent OnClick;
+};
+
+class UI_EXPORT TToolBar : public QToolBar {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ windowTitle WRITE setWindowTitle)
+    Q_PROPERTY(TCustomImageList* Images READ Images WRITE SetImages)
+public:
+    explicit TToolBar(QObject* AOwner = nullptr);
+    TCustomImageList* Images() const { return images_; }
+    void SetImages(TCustomImageList* v) { images_ = v; }
+
+private:
+    QPointer<TCustomImageList> images_;
+};
