@@ -1,5 +1,6 @@
 #include "SysClasses.h"
 
+#include "Components.h"
 #include "SysServ.h"
 
 #include <QLoggingCategory>
@@ -798,13 +799,7 @@ QObject* FindComponentEx(QObject* root, const QString& path)
     for (const QString& name : path.split(u'.')) {
         if (!current)
             return nullptr;
-        QObject* next = nullptr;
-        for (QObject* child : current->children())
-            if (SameName(child->objectName(), name)) {
-                next = child;
-                break;
-            }
-        current = next;
+        current = FindComponent(current, name);
     }
     return current;
 }

@@ -1,3 +1,4 @@
+#include "Components.h"
 #include "SysClasses.h"
 #include "SysServ.h"
 #include "TestUtil.h"
@@ -280,10 +281,12 @@ TEST(Routines, IDListFromDumpAndObjectReferences)
 TEST(Routines, FindComponentExFollowsOwnedNames)
 {
     QObject root;
-    auto* panel = new QObject(&root);
-    panel->setObjectName(u"pnlMain"_qs);
-    auto* edit = new QObject(panel);
-    edit->setObjectName(u"edName"_qs);
+    auto* panel = new QObject;
+    SetOwner(panel, &root);
+    SetComponentName(panel, u"pnlMain"_qs);
+    auto* edit = new QObject;
+    SetOwner(edit, panel);
+    SetComponentName(edit, u"edName"_qs);
     EXPECT_EQ(FindComponentEx(&root, u"pnlMain.edName"_qs), edit);
     EXPECT_EQ(FindComponentEx(&root, u"pnlMain.none.edName"_qs), nullptr);
 }

@@ -247,4 +247,4 @@ TEST(Properties, TypesOfAModuleNamespaceWorkByIdentifier)
     EXPECT_EQ(n, 1);
 }
 
-#include "ClassesTest.moc"
+#include "ComponentsTest.moc"
