@@ -1,6 +1,10 @@
 #include "AppServ.h"
 
+#include "Components.h"
+#include "Controls.h"
+#include "Menus.h"
 #include "FxModules.h"
+#include "Messages.h"
 #include "LcLib.h"
 #include "SysServ.h"
 #include "ViewIntf.h"
@@ -17,6 +21,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMutex>
+#include <QPointer>
 #include <QMetaProperty>
 #include <QMimeData>
 #include <QSaveFile>
@@ -649,6 +655,144 @@ void TfxClipboardPr::SetBuffer(const QString& format, const char* buffer, int si
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
+// ---- published properties
+
+namespace {
+bool ofClass(const QObject* obj, const QMetaObject* cls)
+{
+    return !cls || obj->metaObject()->inherits(cls);
+}
+
+// The controls placed on the widget (child windows are forms of their own).
+QList<QWidget*> childControls(const QObject* parent)
+{
+    QList<QWidget*> result;
+    if (parent->isWidgetType())
+        for (QObject* child : parent->children())
+            if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
+                result << w;
+    return result;
+}
+
+int tagOf(const QObject* obj)
+{
+    return IsPublishedProp(obj, QStringLiteral("Tag")) ? GetPropValue(obj, QStringLiteral("Tag")).toInt() : 0;
+}
+
+[[noreturn]] void compareError()
+{
+    DIE(QStringLiteral("ComparePropValue: property compare error"));
+}
+
+// An ordinal as the component model sees it: a Boolean is 0 or 1 (true is -1 only as a variant).
+qint64 ordinalOf(const Variant& value)
+{
+    if (value.VarType() == varBoolean)
+        return value.ToBool() ? 1 : 0;
+    return value.ToInt64();
+}
+}  // namespace
+
+bool Compt_ByName(QObject* owner, const QString& name, QObject*& component)
+{
+    component = owner ? FindComponent(owner, name) : nullptr;
+    return component != nullptr;
+}
+
+QObject* Compt_ByPropValue(QWidget* parent, const QMetaObject* cls, const QString& propName, const Variant& value)
+{
+    if (!parent)
+        return nullptr;
+    const auto matches = [&](QObject* obj) {
+        return ofClass(obj, cls) && IsPublishedProp(obj, propName) && ComparePropValue(obj, propName, value) == 0;
+    };
+    for (QObject* c : Components(parent))
+        if (matches(c))
+            return c;
+    for (QWidget* child : childControls(parent)) {
+        if (matches(child))
+            return child;
+        if (QObject* found = Compt_ByPropValue(child, cls, propName, value))
+            return found;
+    }
+    return nullptr;
+}
+
+void SetPropValueEx(QObject* obj, const QString& propName, const Variant& value)
+{
+    TPropInfo info;
+    if (!obj || !FindPropInfo(obj, propName, info))
+        return;
+    if (info.Kind == TPropKind::Enum && value.VarType() == varBoolean) {
+        SetPropValue(obj, info, MakeEnumVariant(info.Type, value.ToBool() ? 1 : 0));
+        return;
+    }
+    if (info.Kind == TPropKind::Class) {
+        // An object comes as an interface of a component; a number never becomes an address, only 0 clears.
+        QObject* target = nullptr;
+        if (value.IsInterface()) {
+            target = dynamic_cast<QObject*>(value.ToInterface().get());
+            if (!target && value.ToInterface())
+                throw EPropertyError(Format("%s.%s: the value is not a component", {obj->objectName(), info.Name}));
+        } else if (!value.IsEmptyOrNull() && !(value.IsOrdinal() && value.ToInt64() == 0)) {
+            throw EPropertyError(Format("%s.%s: a number does not name an object", {obj->objectName(), info.Name}));
+        }
+        SetPropValue(obj, info, QVariant::fromValue(target));
+        return;
+    }
+    SetPropValue(obj, info, value.ToQVariant());
+}
+
+void SetPropValueEx(const QList<QObject*>& objects, const QString& propName, const Variant& value)
+{
+    for (QObject* obj : objects)
+        SetPropValueEx(obj, propName, value);
+}
+
+void SetCompsPropValue(QObject* root, const QMetaObject* cls, int tagMask, const QString& propName,
+                       const Variant& value)
+{
+    if (!root)
+        return;
+    const auto passes = [&](QObject* obj) { return ofClass(obj, cls) && (tagMask == 0 || (tagOf(obj) & tagMask)); };
+    for (QObject* c : Components(root))
+        if (passes(c))
+            SetPropValueEx(c, propName, value);
+    for (QWidget* child : childControls(root)) {
+        if (passes(child))
+            SetPropValueEx(child, propName, value);
+        SetCompsPropValue(child, cls, tagMask, propName, value);
+    }
+}
+
+void SetCompsPropValue(QObject* root, const QMetaObject* cls, const QString& propName, const Variant& value)
+{
+    SetCompsPropValue(root, cls, 0, propName, value);
+}
+
+int ComparePropValue(QObject* component, const QString& propName, const Variant& value)
+{
+    TPropInfo info;
+    if (!component || !FindPropInfo(component, propName, info))
+        compareError();
+    const QVariant current = GetPropValue(component, info);
+    switch (info.Kind) {
+    case TPropKind::Float:
+        return Variant(current.toDouble() - value.ToDouble()).ToInt();
+    case TPropKind::Integer:
+    case TPropKind::Color:
+    case TPropKind::Enum:
+    case TPropKind::Set:
+        return int(qint64(GetOrdProp(component, info.Name)) - ordinalOf(value));
+    case TPropKind::Boolean:
+        return int((current.toBool() ? 1 : 0) - ordinalOf(value));
+    case TPropKind::String:
+        return current.toString().localeAwareCompare(VarToStr(value));
+    default:
+        compareError();
+    }
+}
+
 // ---- modules
 
 HMODULE HResInstance = GetHModule(ModuleFileNameOf(FX_HINSTANCE));
@@ -690,6 +834,81 @@ HMODULE GetHModule(const QString& name)
     if (handle)
         handles.emplace(path, handle);
     return handle;
+}
+
+namespace {
+struct ModulePictures {
+    QMutex lock;
+    std::map<HMODULE, QHash<QString, QImage>> byModule;
+};
+
+ModulePictures& modulePictures()
+{
+    static ModulePictures pictures;
+    return pictures;
+}
+}  // namespace
+
+void RegisterBitmapResource(HMODULE module, const QString& name, const QImage& image)
+{
+    ModulePictures& pictures = modulePictures();
+    QMutexLocker locker(&pictures.lock);
+    pictures.byModule[module].insert(name.toUpper(), image);
+}
+
+QImage LoadBitmapResource(const QString& name, HMODULE module)
+{
+    if (!module)
+        module = HResInstance;
+    ModulePictures& pictures = modulePictures();
+    QMutexLocker locker(&pictures.lock);
+    const auto it = pictures.byModule.find(module);
+    return it == pictures.byModule.end() ? QImage() : it->second.value(name.toUpper());
+}
+
+void DrawImage(TCanvas* canvas, const TRect& rect, TCustomImageList* images, bool centered, int index)
+{
+    canvas->FillRect(rect);
+    if (!images)
+        return;
+    int x = rect.Left, y = rect.Top;
+    if (centered) {
+        x += (rect.Width() - images->Width()) / 2;
+        y += (rect.Height() - images->Height()) / 2;
+    }
+    images->Draw(canvas, x, y, index);
+}
+
+void DrawImageText(TCanvas* canvas, const TRect& rect, TCustomImageList* images, int index, const QString& text)
+{
+    canvas->FillRect(rect);
+    TRect textRect = rect;
+    if (images) {
+        images->Draw(canvas, rect.Left + 2, rect.Top + (rect.Height() - images->Height()) / 2, index);
+        textRect.Left += 2 + images->Width();
+    }
+    textRect.Left += 4;
+    canvas->DrawText(textRect, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, true);
+}
+
+void SendFormsMessage(int msg, qintptr wParam, qintptr lParam, bool post)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (!qobject_cast<TForm*>(active))
+        return;
+    QList<QPointer<QWidget>> forms{active};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != active && qobject_cast<TForm*>(w))
+            forms << w;
+    // A receiver may close other forms while it handles the message.
+    for (const QPointer<QWidget>& f : forms) {
+        if (!f)
+            continue;
+        if (post)
+            PostMessage(f, msg, wParam, lParam);
+        else
+            SendMessage(f, msg, wParam, lParam);
+    }
 }
 
 uint32_t Delay(uint32_t milliseconds)

@@ -4,6 +4,7 @@
 // the start-up checks.
 #include "AppIntf.h"
 #include "Classes.h"
+#include "Graphics.h"
 
 #include <QIODevice>
 #include <QMetaEnum>
@@ -72,6 +73,29 @@ PKG_CORE_EXPORT bool RegSaveFormPosition(IRegistry* reg, const QString& name, QW
 // The identifier of the value in the enumeration type; "Error" when the type has no such value.
 PKG_CORE_EXPORT QString EnumName(const QMetaEnum& type, int value);
 
+// ---- published properties of components
+
+// The component of that name owned by the owner (name compared without regard to case).
+PKG_CORE_EXPORT bool Compt_ByName(QObject* owner, const QString& name, QObject*& component);
+// The first component owned by the parent, then by each of its child controls in turn (a child's own components and
+// children searched before the next child), that is of the class, has the published property and whose value compares
+// equal (ComparePropValue == 0); nullptr when none.
+PKG_CORE_EXPORT QObject* Compt_ByPropValue(QWidget* parent, const QMetaObject* cls, const QString& propName,
+                                           const Variant& value);
+// Sets the published property when the object has it (a missing one is ignored): an enumeration takes a Boolean as 0
+// or 1, an object property takes an object (or 0 for none), anything else converts to the property's type.
+PKG_CORE_EXPORT void SetPropValueEx(QObject* obj, const QString& propName, const Variant& value);
+PKG_CORE_EXPORT void SetPropValueEx(const QList<QObject*>& objects, const QString& propName, const Variant& value);
+// SetPropValueEx on every component owned by the root that is of the class and whose Tag has a bit of the mask (any
+// Tag when the mask is 0); for a widget root also on its child controls that pass the same test, and below them.
+PKG_CORE_EXPORT void SetCompsPropValue(QObject* root, const QMetaObject* cls, int tagMask, const QString& propName,
+                                       const Variant& value);
+PKG_CORE_EXPORT void SetCompsPropValue(QObject* root, const QMetaObject* cls, const QString& propName,
+                                       const Variant& value);
+// The property minus the value (as an integer) for numeric, ordinal and Boolean properties, the case-sensitive
+// comparison for texts; any other kind, or a missing property, raises "ComparePropValue: property compare error".
+PKG_CORE_EXPORT int ComparePropValue(QObject* component, const QString& propName, const Variant& value);
+
 // ---- files, clipboard, modules
 
 // Texts of files are Windows-1251 bytes; a character that code page lacks is written as "?".
@@ -93,12 +117,16 @@ public:
     static void SetBuffer(const QString& format, const char* buffer, int size);
 };
 
-using HMODULE = void*;
 // A module already loaded under that name, else loaded now and kept until the package unloads; a bare name is a
 // module of the modules folder. An empty name gives the program itself; a failed load gives nullptr.
 PKG_CORE_EXPORT HMODULE GetHModule(const QString& name);
 // The module from which pictures are loaded by name: pkg_core itself until a host sets its picture library.
 PKG_CORE_EXPORT extern HMODULE HResInstance;
+// Pictures are resources of a module: a shared object has no resource section here, so each module registers its
+// pictures under its own handle when it loads (GetHModule(ModuleFileNameOf(FX_HINSTANCE))). Names ignore case.
+PKG_CORE_EXPORT void RegisterBitmapResource(HMODULE module, const QString& name, const QImage& image);
+// The module's picture of that name (HResInstance when no module is given); a null image when the module has none.
+PKG_CORE_EXPORT QImage LoadBitmapResource(const QString& name, HMODULE module = nullptr);
 // Called for every action that a form prepares; empty until set.
 class TContainedAction;
 using TInitActionProc = void (*)(TContainedAction* action);
@@ -106,6 +134,16 @@ PKG_CORE_EXPORT extern TInitActionProc InitActionProc;
 // Asked by the desk window when it closes whether it may close; empty until the host sets it.
 using TLogoutProc = bool (*)();
 PKG_CORE_EXPORT extern TLogoutProc LogoutProc;
+
+// Fills the rectangle with the canvas brush and draws the picture centred or at the top left.
+PKG_CORE_EXPORT void DrawImage(TCanvas* canvas, const TRect& rect, TCustomImageList* images, bool centered, int index);
+// Fills the rectangle, draws the picture 2 pixels from the left and vertically centred (when a list is given) and the
+// text 4 pixels after it on one line, vertically centred, with an ellipsis when it does not fit.
+PKG_CORE_EXPORT void DrawImageText(TCanvas* canvas, const TRect& rect, TCustomImageList* images, int index,
+                                   const QString& text);
+// Sends (or posts) the message to the active form first, then to every other open form; nothing without an active
+// form.
+PKG_CORE_EXPORT void SendFormsMessage(int msg, qintptr wParam, qintptr lParam, bool post);
 
 // Processes window messages until the time has passed; returns the milliseconds that passed.
 PKG_CORE_EXPORT uint32_t Delay(uint32_t milliseconds);

@@ -1,5 +1,8 @@
 #include "fxDraw.h"
 
+#include "AppServ.h"
+#include "SysServ.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
@@ -11,28 +14,6 @@ TfxBorderStyle DefaultBorderStyle = xbsSingle;
 QImage* DrawBitmap = nullptr;
 TCustomImageList* fxCheckImages = nullptr;
 TCustomImageList* fxEditButtons = nullptr;
-
-// ---------------------------------------------------------------------------------------------------------------------
-namespace {
-QHash<QString, QImage>& bitmapResources()
-{
-    static QHash<QString, QImage> map;
-    return map;
-}
-}  // namespace
-
-void RegisterBitmapResource(const QString& name, const QImage& image)
-{
-    bitmapResources().insert(name.toUpper(), image);
-}
-
-QImage FindBitmapResource(const QString& name)
-{
-    auto it = bitmapResources().constFind(name.toUpper());
-    if (it != bitmapResources().constEnd())
-        return *it;
-    return QImage(QStringLiteral(":/bitmaps/%1.png").arg(name));
-}
 
 // ---------------------------------------------------------------------------------------------------------------------
 void ColorRGBToHLS(TColor color, int& hue, int& luminance, int& saturation)
@@ -447,9 +428,9 @@ void UnLockRedraw(QWidget* handle, int)
     }
 }
 
-bool LoadImages(TCustomImageList* imageList, const QString& resName, int width)
+bool LoadImages(TCustomImageList* imageList, HMODULE instance, const QString& resName, int width)
 {
-    const QImage image = FindBitmapResource(resName);
+    const QImage image = LoadBitmapResource(resName, instance);
     if (image.isNull())
         return false;
     imageList->SetWidth(width);
@@ -936,12 +917,14 @@ void shutdownDrawUnit()
 void startDrawUnit()
 {
     DrawBitmap = new QImage(1, 1, QImage::Format_ARGB32);
-    RegisterBitmapResource(QStringLiteral("FX_CHECKIMAGES"), makeCheckImages());
-    RegisterBitmapResource(QStringLiteral("FX_EDITBUTTONS"), makeEditButtons());
+    // The strips are pictures of this package's own module, whichever picture library the host sets.
+    HMODULE self = GetHModule(ModuleFileNameOf(FX_HINSTANCE));
+    RegisterBitmapResource(self, QStringLiteral("FX_CHECKIMAGES"), makeCheckImages());
+    RegisterBitmapResource(self, QStringLiteral("FX_EDITBUTTONS"), makeEditButtons());
     fxCheckImages = new TCustomImageList(nullptr);
     fxEditButtons = new TCustomImageList(nullptr);
-    LoadImages(fxCheckImages, QStringLiteral("FX_CHECKIMAGES"), 16);
-    LoadImages(fxEditButtons, QStringLiteral("FX_EDITBUTTONS"), 10);
+    LoadImages(fxCheckImages, self, QStringLiteral("FX_CHECKIMAGES"), 16);
+    LoadImages(fxEditButtons, self, QStringLiteral("FX_EDITBUTTONS"), 10);
     for (TfxDrawThemeClass t : {StdDrawTheme(), FlatDrawTheme(), BorderNoneDrawTheme(), BorderSingleDrawTheme(),
                                 BorderThickDrawTheme(), DXDrawTheme()})
         t->Init();

@@ -30,9 +30,6 @@ PKG_CORE_EXPORT extern QImage* DrawBitmap;
 PKG_CORE_EXPORT extern TCustomImageList* fxCheckImages;
 PKG_CORE_EXPORT extern TCustomImageList* fxEditButtons;
 
-// Bitmap resources by name ("FX_CHECKIMAGES"): registered images, else the Qt resource ":/bitmaps/<name>.png".
-PKG_CORE_EXPORT void RegisterBitmapResource(const QString& name, const QImage& image);
-PKG_CORE_EXPORT QImage FindBitmapResource(const QString& name);
 
 // Colour utilities on the 0..240 hue/lightness/saturation scale.
 PKG_CORE_EXPORT void ColorRGBToHLS(TColor color, int& hue, int& luminance, int& saturation);
@@ -166,7 +163,8 @@ PKG_CORE_EXPORT int GetDropDownPanHeight();
 PKG_CORE_EXPORT int Font_tmHeight(const QFont& font);
 PKG_CORE_EXPORT void LockRedraw(QWidget* handle);
 PKG_CORE_EXPORT void UnLockRedraw(QWidget* handle, int flags = 0);
-PKG_CORE_EXPORT bool LoadImages(TCustomImageList* imageList, const QString& resName, int width);
+// The picture of that name in the module (its pictures as LoadBitmapResource finds them) cut into images of the width.
+PKG_CORE_EXPORT bool LoadImages(TCustomImageList* imageList, HMODULE instance, const QString& resName, int width);
 
 // Drawing routines
 PKG_CORE_EXPORT void DrawLine(TCanvas* canvas, QPoint p1, QPoint p2);

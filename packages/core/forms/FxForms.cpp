@@ -1,17 +1,15 @@
 #include "FxForms.h"
 
+#include "AppServ.h"
+#include "LcLib.h"
 #include "SysIntf.h"
 #include "SysServ.h"
 
 #include <QApplication>
 #include <QRegularExpression>
 
-TOpenStyleRegKeyProc FOpenStyleRegKeyProc;
-TTranslateComponentProc FTranslateComponentProc;
 TActivateCtrlProc FActivateCtrlProc;
 TfxAppStyle* AppStyle = nullptr;
-
-TfxStyleRegKey::~TfxStyleRegKey() = default;
 
 namespace {
 int textHeightWg(const QFont& font)
@@ -412,8 +410,8 @@ void TfxForm::InitForm(TfxFormOptions options, bool translate)
         SetCaption(QGuiApplication::applicationDisplayName());
     ApplyStyle(options);
     options_ = options;
-    if (translate && FTranslateComponentProc)
-        FTranslateComponentProc(this, QString());
+    if (translate)
+        LcLib()->TranslateComponent(this, QString());
 }
 
 void TfxForm::ApplyStyle(TfxFormOptions options)
@@ -513,10 +511,9 @@ TfxAppStyle::TfxAppStyle()
 void TfxAppStyle::Load()
 {
     try {
-        if (!FOpenStyleRegKeyProc)
-            return;
-        std::unique_ptr<TfxStyleRegKey> key = FOpenStyleRegKeyProc(SAppStyleKey, false);
-        if (!key)
+        IPtr<IRegistry> key;
+        GetRegIntf(HKEY_CURRENT_USER, key);
+        if (!key->OpenKey(SAppStyleKey, false))
             return;
         FontName = key->ReadString(QStringLiteral("App.FontName"), FontName);
         MainMenuShortCuts = key->ReadBool(QStringLiteral("App.MainMenuShortCuts"), true);
@@ -533,10 +530,9 @@ void TfxAppStyle::Load()
 void TfxAppStyle::Save()
 {
     try {
-        if (!FOpenStyleRegKeyProc)
-            return;
-        std::unique_ptr<TfxStyleRegKey> key = FOpenStyleRegKeyProc(SAppStyleKey, true);
-        if (!key)
+        IPtr<IRegistry> key;
+        GetRegIntf(HKEY_CURRENT_USER, key);
+        if (!key->OpenKey(SAppStyleKey, true))
             return;
         key->WriteString(QStringLiteral("App.FontName"), FontName);
         key->WriteInteger(QStringLiteral("App.Scaling"), Scaling);
@@ -553,9 +549,9 @@ void TfxAppStyle::setMainMenuShortCuts(bool value)
 {
     MainMenuShortCuts = value;
     try {
-        if (!FOpenStyleRegKeyProc)
-            return;
-        if (std::unique_ptr<TfxStyleRegKey> key = FOpenStyleRegKeyProc(SAppStyleKey, true))
+        IPtr<IRegistry> key;
+        GetRegIntf(HKEY_CURRENT_USER, key);
+        if (key->OpenKey(SAppStyleKey, true))
             key->WriteBool(QStringLiteral("App.MainMenuShortCuts"), value);
     } catch (...) {
     }
@@ -656,23 +652,6 @@ void TfxAppStyle::ApplyStyle(QWidget* control)
 {
     ApplyFontName(control, FontName);
     ApplyScale(control, Scaling, 100);
-}
-
-void SendFormsMessage(int msg, qintptr wParam, qintptr lParam, bool post)
-{
-    QWidget* active = QApplication::activeWindow();
-    QList<QWidget*> forms;
-    if (qobject_cast<TForm*>(active))
-        forms << active;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != active && qobject_cast<TForm*>(w))
-            forms << w;
-    for (QWidget* f : forms) {
-        if (post)
-            PostMessage(f, msg, wParam, lParam);
-        else
-            SendMessage(f, msg, wParam, lParam);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -933,7 +912,7 @@ bool IsAnsiAccel(QChar ch, const QString& caption)
     return false;
 }
 
-void Form_LoadGlyphs(QObject* form)
+void Form_LoadGlyphs(QObject* form, HMODULE resModule)
 {
     for (QObject* c : Components(form)) {
         TPropInfo glyph;
@@ -942,10 +921,32 @@ void Form_LoadGlyphs(QObject* form)
         QString shortName = c->objectName().mid(3);
         if (const int u = int(shortName.indexOf(u'_')); u >= 0)
             shortName = shortName.left(u);
-        const QImage image = FindBitmapResource(QStringLiteral("B16") + shortName);
+        const QImage image = LoadBitmapResource(QStringLiteral("B16") + shortName, resModule);
         if (!image.isNull())
             SetPropValue(c, glyph, QVariant(image));
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+TELCtrl::TELCtrl(QObject* component) : component_(component) {}
+
+void TELCtrl::ShowCtrl()
+{
+    auto* control = qobject_cast<QWidget*>(component_.data());
+    if (!control)
+        BUG(Format("%s is not TWinControl", {component_ ? component_->objectName() : QStringLiteral("nil")}));
+    ActivateCtrl(control);
+}
+
+bool TELCtrl::Click()
+{
+    ShowCtrl();
+    return true;
+}
+
+IPtr<IfxErrLink> ELCtrl(QObject* component)
+{
+    return make_intf<TELCtrl, IfxErrLink>(component);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

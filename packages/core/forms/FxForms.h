@@ -5,6 +5,7 @@
 // form to its content, and the application-wide style (font name, scaling, border style) re-applied to open forms
 // when it changes. A form made by CreateForm<T> is freed by its last interface reference.
 #include "Controls.h"
+#include "AppIntf.h"
 #include "Interfaces.h"
 #include "Menus.h"
 #include "Messages.h"
@@ -180,27 +181,6 @@ public:
     QPointer<QToolBar> ToolBar;
 };
 
-// The per-user settings key the style lives in, given by the application services; without it the style keeps its
-// defaults and saves nothing.
-class PKG_CORE_EXPORT TfxStyleRegKey {
-public:
-    virtual ~TfxStyleRegKey();
-    virtual QString ReadString(const QString& name, const QString& def) = 0;
-    virtual int ReadInteger(const QString& name, int def) = 0;
-    virtual bool ReadBool(const QString& name, bool def) = 0;
-    virtual void WriteString(const QString& name, const QString& value) = 0;
-    virtual void WriteInteger(const QString& name, int value) = 0;
-    virtual void WriteBool(const QString& name, bool value) = 0;
-    virtual bool DeleteValue(const QString& name) = 0;
-};
-// Opens the key (nullptr when it cannot; forWrite creates it).
-using TOpenStyleRegKeyProc = std::function<std::unique_ptr<TfxStyleRegKey>(const QString& key, bool forWrite)>;
-PKG_CORE_EXPORT extern TOpenStyleRegKeyProc FOpenStyleRegKeyProc;
-
-// The interface-language translator's TranslateComponent, set by the translation unit; nothing happens without it.
-using TTranslateComponentProc = std::function<void(QObject* component, const QString& domain)>;
-PKG_CORE_EXPORT extern TTranslateComponentProc FTranslateComponentProc;
-
 // Replaces the default way of bringing a control to the user (set by the host's view unit).
 using TActivateCtrlProc = std::function<void(QWidget* control)>;
 PKG_CORE_EXPORT extern TActivateCtrlProc FActivateCtrlProc;
@@ -227,8 +207,18 @@ public:
 };
 PKG_CORE_EXPORT extern TfxAppStyle* AppStyle;
 
-// Sends the message to the active form first, then to every other open form.
-PKG_CORE_EXPORT void SendFormsMessage(int msg, qintptr wParam, qintptr lParam, bool post);
+// The link from a collected error message to the control at fault: clicking it brings the control to the user.
+class PKG_CORE_EXPORT TELCtrl : public Implements<TInterfacedObject, IfxErrLink> {
+public:
+    explicit TELCtrl(QObject* component);
+    // Activates the control; a component that is not a control is a programming error (BUG).
+    void ShowCtrl();
+    bool Click() override;
+
+private:
+    QPointer<QObject> component_;
+};
+PKG_CORE_EXPORT IPtr<IfxErrLink> ELCtrl(QObject* component);
 
 // Routines of the unit
 PKG_CORE_EXPORT QObject* FindByClass(QObject* root, const QString& className, bool recursive);
@@ -250,4 +240,5 @@ PKG_CORE_EXPORT bool ActivateCtrl(QWidget* control);
 PKG_CORE_EXPORT bool CalcFitSize(QWidget* control, int& dx, int& dy);
 PKG_CORE_EXPORT void CtrlFitSize(QWidget* control);
 PKG_CORE_EXPORT bool IsAnsiAccel(QChar ch, const QString& caption);
-PKG_CORE_EXPORT void Form_LoadGlyphs(QObject* form);
+// Glyphs of the buttons from the pictures "B16" + short name of the module (HResInstance when none is given).
+PKG_CORE_EXPORT void Form_LoadGlyphs(QObject* form, HMODULE resModule = nullptr);

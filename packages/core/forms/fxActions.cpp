@@ -1,5 +1,6 @@
 #include "fxActions.h"
 
+#include "AppServ.h"
 #include "fxDraw.h"
 
 #include <QCoreApplication>
@@ -19,10 +20,12 @@ bool TfxActionImages::IndexOf(const QString& name, int& imageIndex)
     return it != names_.constEnd();
 }
 
-// Bitmap resources are shared by every module here, so the module and the program give the same picture.
-int TfxActionImages::LoadBitmap(const QString& name, const void*)
+int TfxActionImages::LoadBitmap(const QString& name, HMODULE moduleInstance)
 {
-    return AddBitmap(name, FindBitmapResource(name));
+    QImage bitmap = LoadBitmapResource(name, moduleInstance);
+    if (bitmap.isNull() && moduleInstance && moduleInstance != HResInstance)
+        bitmap = LoadBitmapResource(name, HResInstance);
+    return AddBitmap(name, bitmap);
 }
 
 int TfxActionImages::AddBitmap(const QString& name, const QImage& bitmap)
@@ -43,7 +46,7 @@ int TfxActionImages::AddBitmap(const QString& name, const QImage& bitmap)
     return index;
 }
 
-int TfxActionImages::GetImageIndex(const QString& name, const void* moduleInstance)
+int TfxActionImages::GetImageIndex(const QString& name, HMODULE moduleInstance)
 {
     int index = -1;
     if (IndexOf(name, index))

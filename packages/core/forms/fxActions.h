@@ -11,10 +11,10 @@ struct IfxActionImages : IUnknown {
     virtual TCustomImageList* GetImages() = 0;
     // True when the name is registered; the index is -1 otherwise.
     virtual bool IndexOf(const QString& name, int& imageIndex) = 0;
-    // Loads the bitmap resource of that name (the module's, else the program's) and registers it.
-    virtual int LoadBitmap(const QString& name, const void* moduleInstance) = 0;
+    // Loads the picture of that name (the module's, else the picture module's) and registers it.
+    virtual int LoadBitmap(const QString& name, HMODULE moduleInstance) = 0;
     virtual int AddBitmap(const QString& name, const QImage& bitmap) = 0;
-    virtual int GetImageIndex(const QString& name, const void* moduleInstance) = 0;
+    virtual int GetImageIndex(const QString& name, HMODULE moduleInstance) = 0;
 };
 
 // An image list whose changes tell no linked control.
@@ -33,9 +33,9 @@ public:
     ~TfxActionImages() override;
     TCustomImageList* GetImages() override { return images_; }
     bool IndexOf(const QString& name, int& imageIndex) override;
-    int LoadBitmap(const QString& name, const void* moduleInstance) override;
+    int LoadBitmap(const QString& name, HMODULE moduleInstance) override;
     int AddBitmap(const QString& name, const QImage& bitmap) override;
-    int GetImageIndex(const QString& name, const void* moduleInstance) override;
+    int GetImageIndex(const QString& name, HMODULE moduleInstance) override;
 
 private:
     TfxActions_ImageList* images_;

@@ -1,5 +1,5 @@
 #pragma once
-// Form classes and a settings key kept in memory for the form-unit tests.
+// Form classes for the form-unit tests.
 #include "FxForms.h"
 
 #include <QMap>
@@ -48,19 +48,4 @@ protected:
 
 private:
     int dx_, dy_;
-};
-
-class TMemoryRegKey : public TfxStyleRegKey {
-public:
-    explicit TMemoryRegKey(QMap<QString, QVariant>& values) : values_(values) {}
-    QString ReadString(const QString& n, const QString& d) override { return values_.value(n, d).toString(); }
-    int ReadInteger(const QString& n, int d) override { return values_.value(n, d).toInt(); }
-    bool ReadBool(const QString& n, bool d) override { return values_.value(n, d).toBool(); }
-    void WriteString(const QString& n, const QString& v) override { values_[n] = v; }
-    void WriteInteger(const QString& n, int v) override { values_[n] = v; }
-    void WriteBool(const QString& n, bool v) override { values_[n] = v; }
-    bool DeleteValue(const QString& n) override { return values_.remove(n) > 0; }
-
-private:
-    QMap<QString, QVariant>& values_;
 };

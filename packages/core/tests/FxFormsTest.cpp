@@ -2,7 +2,10 @@
 #include "SysIntf.h"
 #include "SysServ.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFontDatabase>
 #include <QTest>
 #include <QTimer>
@@ -280,11 +283,13 @@ TEST(FxForms, ControlSearches)
 
 TEST(FxForms, AppStyleLoadsSavesAndBroadcasts)
 {
-    QMap<QString, QVariant> values;
-    FOpenStyleRegKeyProc = [&](const QString& key, bool) -> std::unique_ptr<TfxStyleRegKey> {
-        EXPECT_EQ(key, "\\Software\\Torvane Soft\\APPDATA");
-        return std::make_unique<TMemoryRegKey>(values);
-    };
+    QTemporaryDir config;
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    IPtr<IRegistry> reg;
+    GetRegIntf(HKEY_CURRENT_USER, reg);
+    ASSERT_TRUE(reg->OpenKey("\\Software\\Torvane Soft\\APPDATA", true));
+
     const TfxBorderStyle savedStyle = DefaultBorderStyle;
     struct Case {
         int scaling, style;
@@ -293,24 +298,47 @@ TEST(FxForms, AppStyleLoadsSavesAndBroadcasts)
     };
     const Case cases[] = {{40, 4, 100, xbsFlat}, {350, 7, 100, xbsFlat}, {120, 2, 120, xbsSingle}};
     for (const Case& k : cases) {
-        values["App.Scaling"] = k.scaling;
-        values["App.Style"] = k.style;
+        reg->WriteInteger("App.Scaling", k.scaling);
+        reg->WriteInteger("App.Style", k.style);
         TfxAppStyle style;
         EXPECT_EQ(style.Scaling, k.expectedScaling);
         EXPECT_EQ(DefaultBorderStyle, k.expectedStyle);
+    }
+    reg->WriteBool("App.MainMenuShortCuts", false);
+    reg->WriteString("App.FontName", "Tahoma");
+    {
+        TfxAppStyle style;
+        EXPECT_FALSE(style.MainMenuShortCuts);
+        EXPECT_EQ(style.FontName, "Tahoma");
     }
 
     TTestFxForm form;
     form.InitForm();
     form.show();
+    QApplication::setActiveWindow(&form);
     const QString font = QFontDatabase::families().value(0, "DejaVu Sans");
     AppStyle->Update(font, 100, xbsDefault);
-    EXPECT_FALSE(values.contains("App.Style")) << "the default style is not stored";
-    EXPECT_EQ(values["App.FontName"].toString(), font);
+    QStringList names;
+    reg->GetValueNames(names);
+    EXPECT_FALSE(names.contains("App.Style")) << "the default style is not stored";
+    EXPECT_EQ(reg->ReadString("App.FontName", ""), font);
     EXPECT_EQ(form.StyleMessages, 1);
     AppStyle->Update(font, 100, xbsThick);
-    EXPECT_EQ(values["App.Style"].toInt(), int(xbsThick));
-    FOpenStyleRegKeyProc = nullptr;
+    EXPECT_EQ(reg->ReadInteger("App.Style", -1), int(xbsThick));
+    AppStyle->setMainMenuShortCuts(true);
+    EXPECT_TRUE(reg->ReadBool("App.MainMenuShortCuts", false));
+
+    // Without the settings folder nothing can be read or saved, and the style keeps working with its defaults.
+    qputenv("XDG_CONFIG_HOME", "/proc/no-such-folder");
+    TfxAppStyle fallback;
+    EXPECT_EQ(fallback.Scaling, 100);
+    fallback.Update(font, 120, xbsSingle);
+    EXPECT_EQ(form.StyleMessages, 3);
+
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
     AppStyle->FontName.clear();
     AppStyle->PrevFontName.clear();
     DefaultBorderStyle = savedStyle;

@@ -1,3 +1,4 @@
+#include "AppServ.h"
 #include "FxGraphics.h"
 #include "fxDraw.h"
 
@@ -180,7 +181,7 @@ TEST(fxDraw, CheckImagesFollowTheIndexLayout)
         fxCheckImages->Draw(&p, 0, 0, 4);
     }
     EXPECT_EQ(image, expected);
-    EXPECT_FALSE(LoadImages(fxCheckImages, "NO_SUCH_BITMAP", 16));
+    EXPECT_FALSE(LoadImages(fxCheckImages, HResInstance, "NO_SUCH_BITMAP", 16));
     EXPECT_EQ(fxCheckImages->Count(), 28);
 }
 

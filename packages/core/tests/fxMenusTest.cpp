@@ -1,3 +1,4 @@
+#include "AppServ.h"
 #include "RTTIUtils.h"
 #include "fxActions.h"
 #include "fxDraw.h"
@@ -197,7 +198,7 @@ TEST(fxActions, SharedImagesByName)
     EXPECT_EQ(index, -1);
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    RegisterBitmapResource("B16NotYet", picture);
+    RegisterBitmapResource(HResInstance, "B16NotYet", picture);
     EXPECT_EQ(images->GetImageIndex("B16NotYet", nullptr), -1) << "answered from the list, not loaded again";
     const int count = images->GetImages()->Count();
     picture.setPixelColor(0, 0, QColor(255, 0, 255));
