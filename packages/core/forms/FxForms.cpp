@@ -932,16 +932,19 @@ TELCtrl::TELCtrl(QObject* component) : component_(component) {}
 
 void TELCtrl::ShowCtrl()
 {
+    // A message may outlive its form: a control that is gone has nothing to show.
+    if (!component_)
+        return;
     auto* control = qobject_cast<QWidget*>(component_.data());
     if (!control)
-        BUG(Format("%s is not TWinControl", {component_ ? component_->objectName() : QStringLiteral("nil")}));
+        BUG(Format("%s is not TWinControl", {component_->objectName()}));
     ActivateCtrl(control);
 }
 
 bool TELCtrl::Click()
 {
     ShowCtrl();
-    return true;
+    return !component_.isNull();
 }
 
 IPtr<IfxErrLink> ELCtrl(QObject* component)

@@ -211,8 +211,10 @@ PKG_CORE_EXPORT extern TfxAppStyle* AppStyle;
 class PKG_CORE_EXPORT TELCtrl : public Implements<TInterfacedObject, IfxErrLink> {
 public:
     explicit TELCtrl(QObject* component);
-    // Activates the control; a component that is not a control is a programming error (BUG).
+    // Activates the control; a component that is not a control is a programming error (BUG). A control that has been
+    // freed since is passed over.
     void ShowCtrl();
+    // False when the control is gone.
     bool Click() override;
 
 private:

@@ -259,6 +259,11 @@ TEST(FxFormsServices, ErrorLinkFocusesTheControl)
     const QString text = exceptionText([&] { ELCtrl(&action)->Click(); });
     EXPECT_TRUE(text.startsWith("actSave is not TWinControl")) << text.toStdString();
     EXPECT_TRUE(text.endsWith(SBugSentence));
+
+    auto* gone = new TEdit(&form);
+    IPtr<IfxErrLink> stale = ELCtrl(gone);
+    delete gone;
+    EXPECT_FALSE(stale->Click()) << "a message that outlives its control shows nothing";
 }
 
 namespace {
