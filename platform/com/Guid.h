@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-struct GUID {
+struct COM_EXPORT GUID {
     uint32_t d1 = 0;
     uint16_t d2 = 0;
     uint16_t d3 = 0;

@@ -1,6 +1,15 @@
 #include "AppConst.h"
 
-TResStringProc FLoadResStringProc = nullptr;
+#include "LcLib.h"
+
+namespace {
+QString translateResString(const QString& text)
+{
+    return _(text);
+}
+}  // namespace
+
+TResStringProc FLoadResStringProc = translateResString;
 
 QString LoadResString(const QString& text)
 {

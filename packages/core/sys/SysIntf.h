@@ -127,3 +127,6 @@ public:
     static void TraceNext(int traceID, const QString& stage, const QString& text);
     static void TraceEnd(int traceID, const QString& text);
 };
+
+// The module access points (module list, exports, main interfaces of modules).
+#include "ModuleIntf.h"

@@ -7,6 +7,11 @@
 
 #include <functional>
 
+// Dates, files, environment and application information.
+#include "SysDates.h"
+#include "SysEnv.h"
+#include "SysFiles.h"
+
 class TObject;
 
 inline const QString SBugSentence = QStringLiteral("Невозможная ошибка (BUG). Пожалуйста, обратитесь к разработчикам.");

@@ -175,8 +175,10 @@ TEST(Hooks, FormatSettingsAreSavedAndRestored)
 TEST(AppConst, TextsPassThroughTheTranslator)
 {
     EXPECT_EQ(SReqDeleteFmt(), u"%s\r\rУдалить?"_qs);
+    const TResStringProc saved = FLoadResStringProc;
     FLoadResStringProc = [](const QString& t) { return t == u"Удалить?"_qs ? u"Delete?"_qs : t; };
     EXPECT_EQ(SReqDelete(), u"Delete?"_qs);
     FLoadResStringProc = nullptr;
     EXPECT_EQ(SReqDelete(), u"Удалить?"_qs);
+    FLoadResStringProc = saved;
 }
