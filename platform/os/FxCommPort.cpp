@@ -86,9 +86,6 @@ bool onOwnersThread(const QObject* o)
 
 }  // namespace
 
-TfxCommParamStore::~TfxCommParamStore() = default;
-TfxCommParamStore* FCommParamStore = nullptr;
-
 TCommShowExceptionProc FCommShowExceptionProc = [](const std::exception& e) { qWarning("%s", e.what()); };
 
 uint32_t CommEventsToMask(TfxCommEvents events)
@@ -783,22 +780,24 @@ bool TfxCommPort::event(QEvent* e)
     return true;
 }
 
-bool TfxCommPort::RegSaveParams(const QString& rootKey, const QString& key) const
+bool TfxCommPort::RegSaveParams(HKEY rootKey, const QString& key) const
 {
     static const char parityLetters[] = "NOEMS";
-    if (!FCommParamStore)
+    TRegistry reg(rootKey);
+    if (!reg.OpenKey(key, true))
         return false;
-    const QString value = Format(u"COM%d: BAUD=%d PARITY=%s DATA=%d STOP=%s"_qs,
-                                 {portNumber_, baudRate_, QString(QChar(parityLetters[parity_])), dataBits_,
-                                  stopBits_ == sb2 ? u"2"_qs : u"1"_qs});
-    return FCommParamStore->WriteValue(rootKey, key, u"Comm.DCB"_qs, value);
+    reg.WriteString(u"Comm.DCB"_qs, Format(u"COM%d: BAUD=%d PARITY=%s DATA=%d STOP=%s"_qs,
+                                           {portNumber_, baudRate_, QString(QChar(parityLetters[parity_])), dataBits_,
+                                            stopBits_ == sb2 ? u"2"_qs : u"1"_qs}));
+    return true;
 }
 
-bool TfxCommPort::RegLoadParams(const QString& rootKey, const QString& key, bool loadPort)
+bool TfxCommPort::RegLoadParams(HKEY rootKey, const QString& key, bool loadPort)
 {
-    QString value;
-    if (!FCommParamStore || !FCommParamStore->ReadValue(rootKey, key, u"Comm.DCB"_qs, value))
+    TRegistry reg(rootKey);
+    if (!reg.OpenKeyReadOnly(key))
         return false;
+    QString value = reg.ReadString(u"Comm.DCB"_qs);
     value = value.trimmed();
     if (value.isEmpty())
         return false;

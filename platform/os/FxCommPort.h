@@ -2,6 +2,7 @@
 // The serial port component: opens a tty, applies line settings, buffer sizes and read/write timeouts, watches line
 // events on a reader thread of its own and hands received bytes and events to handlers, synchronised with the thread
 // that owns the port or directly on the reader thread. Its line settings are stored as one mode string.
+#include "Registry.h"
 #include "platform_os_global.h"
 
 #include <QByteArray>
@@ -80,18 +81,6 @@ OS_EXPORT bool BuildCommDCB(const QString& mode, TDCB& dcb);
 // a USB adapter or a pseudo-terminal. An empty path restores the default.
 OS_EXPORT void SetCommPortDevice(int number, const QString& path);
 OS_EXPORT QString CommPortDevice(int number);
-
-// Where the settings of RegSaveParams and RegLoadParams live: named text values of a key below a root. The host puts
-// the registry's adapter here at start-up.
-class OS_EXPORT TfxCommParamStore {
-public:
-    virtual ~TfxCommParamStore();
-    // False when the key cannot be opened.
-    virtual bool ReadValue(const QString& root, const QString& key, const QString& name, QString& value) = 0;
-    // Opens or creates the key; false when that fails.
-    virtual bool WriteValue(const QString& root, const QString& key, const QString& name, const QString& value) = 0;
-};
-OS_EXPORT extern TfxCommParamStore* FCommParamStore;
 
 // How an exception raised by a handler that runs synchronised with the owner's thread is shown; the default writes it
 // to the log. The application's exception display goes here.
@@ -188,8 +177,9 @@ public:
     int OutputCount() const;
     void ClearBuffers();
 
-    bool RegSaveParams(const QString& rootKey, const QString& key) const;
-    bool RegLoadParams(const QString& rootKey, const QString& key, bool loadPort);
+    // The line settings as the value "Comm.DCB" of the key: "COM2: BAUD=9600 PARITY=N DATA=8 STOP=1".
+    bool RegSaveParams(HKEY rootKey, const QString& key) const;
+    bool RegLoadParams(HKEY rootKey, const QString& key, bool loadPort);
 
 protected:
     virtual void HandleEvents(TfxCommEvents events);

@@ -92,22 +92,28 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 3000)
     return done();
 }
 
-struct MemoryStore : TfxCommParamStore {
-    QHash<QString, QString> values;
-    bool ReadValue(const QString& root, const QString& key, const QString& name, QString& value) override
+// Registry files go to a folder of the test's own.
+struct TempRegistry {
+    QTemporaryDir dir;
+    QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    TempRegistry() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path())); }
+    ~TempRegistry()
     {
-        const QString path = root + u'\\' + key;
-        if (!values.contains(path + u"\\@"_qs))
-            return false;
-        value = values.value(path + u'\\' + name);
-        return true;
+        if (saved.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", saved);
     }
-    bool WriteValue(const QString& root, const QString& key, const QString& name, const QString& value) override
+    void write(const QString& key, const QString& value)
     {
-        const QString path = root + u'\\' + key;
-        values[path + u"\\@"_qs] = QString();
-        values[path + u'\\' + name] = value;
-        return true;
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(key, true));
+        reg.WriteString(u"Comm.DCB"_qs, value);
+    }
+    QString read(const QString& key)
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        return reg.OpenKeyReadOnly(key) ? reg.ReadString(u"Comm.DCB"_qs) : QString();
     }
 };
 
@@ -172,29 +178,28 @@ TEST(CommPortSettings, ModeStrings)
     }
 }
 
-TEST(CommPortSettings, SavedAndLoadedThroughTheStore)
+TEST(CommPortSettings, SavedAndLoadedThroughTheRegistry)
 {
-    MemoryStore store;
-    FCommParamStore = &store;
+    TempRegistry registry;
+    const QString key = u"\\Software\\Torvane Soft\\DEVICES\\SCALES\\Весы 1"_qs;
     TfxCommPort port;
     port.SetPortNumber(4);
     port.SetBaudRate(2400);
     port.SetParity(ptOdd);
     port.SetStopBits(sb1p5);
-    ASSERT_TRUE(port.RegSaveParams(u"\\Software"_qs, u"DEVICES\\SCALES\\A"_qs));
-    EXPECT_EQ(store.values[u"\\Software\\DEVICES\\SCALES\\A\\Comm.DCB"_qs], u"COM4: BAUD=2400 PARITY=O DATA=8 STOP=1"_qs);
+    ASSERT_TRUE(port.RegSaveParams(HKEY_CURRENT_USER, key));
+    EXPECT_EQ(registry.read(key), u"COM4: BAUD=2400 PARITY=O DATA=8 STOP=1"_qs);
     TfxCommPort loaded;
-    ASSERT_TRUE(loaded.RegLoadParams(u"\\Software"_qs, u"DEVICES\\SCALES\\A"_qs, true));
+    ASSERT_TRUE(loaded.RegLoadParams(HKEY_CURRENT_USER, key, true));
     EXPECT_EQ(loaded.PortNumber(), 4);
     EXPECT_EQ(loaded.BaudRate(), 2400);
     EXPECT_EQ(loaded.Parity(), ptOdd);
     EXPECT_EQ(loaded.StopBits(), sb1);
 
-    store.values[u"\\Software\\K\\@"_qs] = QString();
-    store.values[u"\\Software\\K\\Comm.DCB"_qs] = u" com3: BAUD=19200 PARITY=E DATA=7 STOP=1"_qs;
+    registry.write(u"\\K"_qs, u" com3: BAUD=19200 PARITY=E DATA=7 STOP=1"_qs);
     TfxCommPort withPort, withoutPort;
-    ASSERT_TRUE(withPort.RegLoadParams(u"\\Software"_qs, u"K"_qs, true));
-    ASSERT_TRUE(withoutPort.RegLoadParams(u"\\Software"_qs, u"K"_qs, false));
+    ASSERT_TRUE(withPort.RegLoadParams(HKEY_CURRENT_USER, u"\\K"_qs, true));
+    ASSERT_TRUE(withoutPort.RegLoadParams(HKEY_CURRENT_USER, u"\\K"_qs, false));
     for (TfxCommPort* p : {&withPort, &withoutPort}) {
         EXPECT_EQ(p->BaudRate(), 19200);
         EXPECT_EQ(p->Parity(), ptEven);
@@ -204,11 +209,13 @@ TEST(CommPortSettings, SavedAndLoadedThroughTheStore)
     EXPECT_EQ(withPort.PortNumber(), 3);
     EXPECT_EQ(withoutPort.PortNumber(), 2);
 
-    store.values[u"\\Software\\K\\Comm.DCB"_qs] = u"   "_qs;
-    EXPECT_FALSE(withPort.RegLoadParams(u"\\Software"_qs, u"K"_qs, true));
-    EXPECT_FALSE(withPort.RegLoadParams(u"\\Software"_qs, u"Missing"_qs, true));
-    FCommParamStore = nullptr;
-    EXPECT_FALSE(port.RegSaveParams(u"\\Software"_qs, u"K"_qs));
+    registry.write(u"\\K"_qs, u"COMX BAUD=4800"_qs);  // a port that is no number is ignored
+    ASSERT_TRUE(withPort.RegLoadParams(HKEY_CURRENT_USER, u"\\K"_qs, true));
+    EXPECT_EQ(withPort.PortNumber(), 3);
+    EXPECT_EQ(withPort.BaudRate(), 4800);
+    registry.write(u"\\K"_qs, u"   "_qs);
+    EXPECT_FALSE(withPort.RegLoadParams(HKEY_CURRENT_USER, u"\\K"_qs, true));
+    EXPECT_FALSE(withPort.RegLoadParams(HKEY_CURRENT_USER, u"\\Missing"_qs, true));
 }
 
 TEST(CommPortOpen, BusyMissingAndFixedSettings)
