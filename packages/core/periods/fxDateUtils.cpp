@@ -1,6 +1,6 @@
 #include "fxDateUtils.h"
 
-#include "AppConst.h"
+#include "LcLib.h"
 #include "Exceptions.h"
 #include "Format.h"
 #include "SysServ.h"
@@ -11,10 +11,10 @@
 
 namespace {
 
-// Period words pass through the interface-language translator.
+// Period words pass through the interface-language translator (default domain).
 QString tr_(const char* text)
 {
-    return LoadResString(QString::fromUtf8(text));
+    return _(text);
 }
 
 int yearOf(TDateTime d)

@@ -1,4 +1,4 @@
-#include "AppConst.h"
+#include "LcLib.h"
 #include "Format.h"
 #include "SysServ.h"
 #include "fxDateUtils.h"
@@ -181,12 +181,22 @@ TEST(DatePeriodTexts, InfoTextsForEveryKind)
     EXPECT_EQ(DatePeriodInfoStr(dtiDay, Date() + 0.3, Date() + 0.3, false), u"<сегодня>"_qs);
 }
 
+namespace {
+struct QuarterInEnglish : TfxLcStub {
+    void TranslateW(const QString& text, const QString&, QString& result) override
+    {
+        result = text == u"квартал"_qs ? u"quarter"_qs : text;
+    }
+};
+}  // namespace
+
 TEST(DatePeriodTexts, WordsGoThroughTheTranslator)
 {
-    const TResStringProc saved = FLoadResStringProc;
-    FLoadResStringProc = [](const QString& text) { return text == u"квартал"_qs ? u"quarter"_qs : text; };
-    EXPECT_EQ(DatePeriodInfoStr(dtiQuarter, D(2024, 7, 1), D(2024, 9, 30), false), u"3 quarter 2024"_qs);
-    FLoadResStringProc = saved;
+    IPtr<IfxLcLib> lib = make_intf<QuarterInEnglish, IfxLcLib>();
+    RegisterLcLib(lib.get());
+    const QString text = DatePeriodInfoStr(dtiQuarter, D(2024, 7, 1), D(2024, 9, 30), false);
+    RegisterLcLib(nullptr);
+    EXPECT_EQ(text, u"3 quarter 2024"_qs);
 }
 
 TEST(DateRanges, AddRangeMergesOverlappingAndTouchingRanges)
