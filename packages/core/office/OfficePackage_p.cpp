@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -28,11 +29,27 @@ namespace {
 }
 }  // namespace
 
+namespace {
+// The working copies live in a folder of this user's own inside the temporary folder: the copies' names are
+// predictable, so the folder must not be one that another user could have prepared.
+QDir copiesFolder()
+{
+    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("fx-office-%1").arg(getuid()));
+    const QByteArray native = QFile::encodeName(path);
+    if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        osError(errno, path);
+    struct stat st {};
+    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0077))
+        osError(EACCES, path);
+    return QDir(path);
+}
+}  // namespace
+
 TOfficeCopy::TOfficeCopy(const QString& source, const QString& prefix, const QString& extension)
 {
     if (!QFileInfo(source).isFile())
         osError(ENOENT, source);
-    const QDir temp(QDir::tempPath());
+    const QDir temp = copiesFolder();
     for (int i = 0;; ++i) {
         const QString name = prefix + QString::number(i) + extension;
         const QString path = temp.filePath(name);
@@ -40,7 +57,7 @@ TOfficeCopy::TOfficeCopy(const QString& source, const QString& prefix, const QSt
         if (QFile::exists(temp.filePath(u".~lock."_qs + name + u'#')))
             continue;
         const QByteArray lockPath = QFile::encodeName(temp.filePath(u'.' + name + u".lck"_qs));
-        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
             osError(errno, QString::fromLocal8Bit(lockPath));
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

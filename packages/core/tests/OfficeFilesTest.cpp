@@ -3,6 +3,8 @@
 #include "SysServ.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <unistd.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -136,7 +138,7 @@ struct OfficeFiles : ::testing::Test {
         else
             qputenv("TMPDIR", savedTmp);
     }
-    QString copyName(const QString& name) const { return temp.filePath(name); }
+    QString copyName(const QString& name) const { return temp.filePath(QStringLiteral("fx-office-%1/").arg(getuid()) + name); }
 };
 
 }  // namespace
@@ -257,6 +259,13 @@ TEST_F(OfficeFiles, BadTemplatesGetAClearErrorAndStayAsTheyWere)
     const QString old = dir.filePath(u"old.doc"_qs);
     EXPECT_EQ(messageOf([&] { word->OpenDocument(old); }), u"Формат файла "_qs + old + u" не поддерживается"_qs);
     EXPECT_EQ(messageOf([&] { word->GetBookmarkCount(); }), u"Документ не открыт"_qs);
+
+    // The copies' folder is refused when it is not a private folder of this user (here: a link someone left).
+    QTemporaryDir otherTemp;
+    qputenv("TMPDIR", QFile::encodeName(otherTemp.path()));
+    ASSERT_TRUE(QFile::link(dir.path(), otherTemp.filePath(QStringLiteral("fx-office-%1").arg(getuid()))));
+    EXPECT_THROW(word->OpenDocument(good), EOSError);
+    EXPECT_EQ(QDir(dir.path()).entryList({u"KR*"_qs}, QDir::Files), QStringList());
 }
 
 TEST_F(OfficeFiles, ShowSavesTheResultBeforeHandingItToTheDesktop)
@@ -388,7 +397,7 @@ TEST_F(OfficeFiles, SpreadsheetCellsOfTheActiveSheet)
     f.close();
     EXPECT_FALSE(excel->OpenWorkbook(broken));
     EXPECT_FALSE(excel->OpenWorkbook(dir.filePath(u"missing.xlsx"_qs)));
-    EXPECT_EQ(QDir(temp.path()).entryList({u"*.xlsx"_qs}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(copyName(QString())).entryList({u"*.xlsx"_qs}, QDir::Files), QStringList());
 }
 
 TEST_F(OfficeFiles, OpenDocumentSpreadsheets)
