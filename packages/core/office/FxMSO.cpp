@@ -142,6 +142,23 @@ protected:
             c = next;
         }
     }
+    // Text typed over a range that spans paragraphs joins the first and the last of them, as typing does: what
+    // follows the range in its last paragraph moves to the first one. keep: the paragraph properties' element.
+    void joinParagraphs(const pugi::xml_node& start, const pugi::xml_node& end, const std::string& keep)
+    {
+        pugi::xml_node first = start.parent().name() == p ? start.parent() : ancestor(start, p);
+        pugi::xml_node last = end.parent().name() == p ? end.parent() : ancestor(end, p);
+        if (!first || !last || first == last || first.parent() != last.parent())
+            return;
+        for (pugi::xml_node c = last.first_child(); c;) {
+            pugi::xml_node next = c.next_sibling();
+            if (keep != c.name())
+                first.append_move(c);
+            c = next;
+        }
+        last.parent().remove_child(last);
+    }
+
     // Removes the text-bearing nodes strictly between the two places; paragraphs wholly inside go too.
     void clearBetween(const pugi::xml_node& start, const pugi::xml_node& end, const std::vector<std::string>& textNodes)
     {
@@ -234,6 +251,7 @@ public:
         if (props)
             keptProps = scratch.append_copy(props);
         clearBetween(b.start, b.end, {w_ + "r", w_ + "hyperlink", w_ + "fldSimple", w_ + "smartTag"});
+        joinParagraphs(b.start, b.end, w_ + "pPr");
         pugi::xml_node parent = b.start.parent();
         pugi::xml_node after = b.start;
         if (p != parent.name()) {
@@ -456,6 +474,7 @@ public:
     void ReplaceText(const TBookmark& b, const QString& text) override
     {
         clearBetween(b.start, b.end, {t_ + "span", t_ + "s", t_ + "tab", t_ + "line-break", t_ + "a"});
+        joinParagraphs(b.start, b.end, std::string());
         pugi::xml_node start = b.start, end = b.end;
         if (start == end) {
             // A point bookmark becomes a pair around the text, so that it names the text afterwards.

@@ -75,6 +75,9 @@ const char* const kWordDocument = R"(<?xml version="1.0" encoding="UTF-8" standa
 <w:p><w:r><w:t xml:space="preserve">Клиент: </w:t></w:r><w:bookmarkStart w:id="1" w:name="Client"/><w:bookmarkEnd w:id="1"/></w:p>
 <w:p><w:r><w:t xml:space="preserve">Итого: </w:t></w:r><w:bookmarkStart w:id="2" w:name="Total"/><w:r><w:rPr><w:b/></w:rPr><w:t>0,00</w:t></w:r><w:bookmarkEnd w:id="2"/></w:p>
 <w:p><w:bookmarkStart w:id="0" w:name="_GoBack"/><w:bookmarkEnd w:id="0"/></w:p>
+<w:p><w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:t xml:space="preserve">Примечание: </w:t></w:r><w:bookmarkStart w:id="6" w:name="Note"/><w:r><w:t>строка 1</w:t></w:r></w:p>
+<w:p><w:r><w:t>строка 2</w:t></w:r></w:p>
+<w:p><w:pPr><w:jc w:val="right"/></w:pPr><w:r><w:t>строка 3</w:t></w:r><w:bookmarkEnd w:id="6"/><w:r><w:t xml:space="preserve"> (конец)</w:t></w:r></w:p>
 <w:tbl>
 <w:tr><w:tc><w:p><w:r><w:t>Товар</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>Кол-во</w:t></w:r></w:p></w:tc></w:tr>
 <w:tr><w:tc><w:p><w:bookmarkStart w:id="3" w:name="Lines"/><w:bookmarkStart w:id="4" w:name="colName"/><w:bookmarkEnd w:id="4"/><w:bookmarkEnd w:id="3"/></w:p></w:tc><w:tc><w:p><w:bookmarkStart w:id="5" w:name="colQty"/><w:bookmarkEnd w:id="5"/><w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve"> </w:t></w:r></w:p></w:tc></w:tr>
@@ -104,7 +107,9 @@ QStringList docxTexts(const QString& path)
     EXPECT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size())));
     auto textOf = [](const pugi::xml_node& n) {
         QString out;
-        for (pugi::xpath_node t : n.select_nodes(".//w:t | .//w:br"))
+        pugi::xpath_node_set nodes = n.select_nodes(".//w:t | .//w:br");
+        nodes.sort();
+        for (pugi::xpath_node t : nodes)
             out += std::strcmp(t.node().name(), "w:br") == 0 ? u"\n"_qs : QString::fromUtf8(t.node().text().get());
         return out;
     };
@@ -158,13 +163,14 @@ TEST_F(OfficeFiles, WordFillsBookmarksTablesOfACopyAndReadsFields)
             word->GetBookmarkName(i, name);
             names << name;
         }
-        EXPECT_EQ(names, (QStringList{u"Client"_qs, u"colName"_qs, u"colQty"_qs, u"Lines"_qs, u"Total"_qs}));
+        EXPECT_EQ(names, (QStringList{u"Client"_qs, u"colName"_qs, u"colQty"_qs, u"Lines"_qs, u"Note"_qs, u"Total"_qs}));
         EXPECT_TRUE(word->BookmarkExists(u"client"_qs));
         EXPECT_FALSE(word->BookmarkExists(u"_Missing"_qs));
 
         EXPECT_TRUE(word->InsertText(u"Client"_qs, u"ООО «Ромашка»"_qs));
         EXPECT_TRUE(word->InsertText(u"Total"_qs, u"1 234,50"_qs));
         EXPECT_TRUE(word->InsertText(u"Total"_qs, u"1 234,56\tруб."_qs));  // the bookmark names its new text
+        EXPECT_TRUE(word->InsertText(u"Note"_qs, u"без\nзамечаний"_qs));    // over three paragraphs: they join
 
         EXPECT_EQ(word->GetTableCount(u"Lines"_qs), 1);
         EXPECT_EQ(word->GetTableCount(u"Client"_qs), 0);
@@ -195,7 +201,7 @@ TEST_F(OfficeFiles, WordFillsBookmarksTablesOfACopyAndReadsFields)
         EXPECT_EQ(code, u" MERGEFIELD Client "_qs);
 
         word->DeleteBookmark(u"colName"_qs);
-        EXPECT_EQ(word->GetBookmarkCount(), 4);
+        EXPECT_EQ(word->GetBookmarkCount(), 5);
         EXPECT_THROW(word->InsertText(u"NoSuchMark"_qs, u"x"_qs), Exception);
     }
     EXPECT_EQ(fileBytes(tpl), original);  // the template is never touched
@@ -203,7 +209,8 @@ TEST_F(OfficeFiles, WordFillsBookmarksTablesOfACopyAndReadsFields)
     const QString result = copyName(u"KR$WRD$RPT0.docx"_qs);
     EXPECT_EQ(docxTexts(result),
               (QStringList{u"Клиент: ООО «Ромашка»"_qs, u"Итого: 1 234,56руб."_qs, QString(),
-                           u"Товар|Кол-во/Хлеб|2/Молоко|1/|/|"_qs, u"«Client»"_qs, u"01.01.2024"_qs}));
+                           u"Примечание: без\nзамечаний (конец)"_qs, u"Товар|Кол-во/Хлеб|2/Молоко|1/|/|"_qs,
+                           u"«Client»"_qs, u"01.01.2024"_qs}));
     // The inserted total keeps the template's bold run and the tab.
     pugi::xml_document doc;
     const QByteArray xml = readPart(result, "word/document.xml");
@@ -215,6 +222,11 @@ TEST_F(OfficeFiles, WordFillsBookmarksTablesOfACopyAndReadsFields)
     EXPECT_TRUE(doc.select_node("//w:bookmarkEnd[@w:id='2']"));
     EXPECT_FALSE(doc.select_node("//w:bookmarkStart[@w:name='colName']"));
     EXPECT_EQ(doc.select_nodes("//w:bookmarkStart[@w:name='colQty']").size(), 1u);
+    // The joined paragraph keeps the first paragraph's properties.
+    pugi::xpath_node note = doc.select_node("//w:p[w:bookmarkStart[@w:name='Note']]");
+    ASSERT_TRUE(note);
+    EXPECT_STREQ(note.node().child("w:pPr").child("w:jc").attribute("w:val").value(), "center");
+    EXPECT_TRUE(note.node().child("w:bookmarkEnd"));
 }
 
 TEST_F(OfficeFiles, EachOpenReportGetsItsOwnCopyAndATemplateBecomesADocument)
