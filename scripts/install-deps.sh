@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   libpugixml-dev libsqlite3-dev liblua5.4-dev
   xdg-utils
+  libgsf-1-dev libzip-dev socat
 )
 missing=()
 for p in "${packages[@]}"; do
