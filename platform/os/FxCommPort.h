@@ -120,7 +120,8 @@ public:
     int WriteTotalConstant = 1000;
 };
 
-// The event that carries line events from the reader thread to the thread that owns the port.
+// The event that carries line events from the reader thread to the thread that owns the port; its number is the
+// framework's serial-port message (CM_SERIALPORT of the UI layer, which this layer stands below).
 inline constexpr QEvent::Type CM_COMMEVENT = QEvent::Type(1347);
 
 class OS_EXPORT TfxCommPort : public QObject {

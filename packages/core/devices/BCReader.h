@@ -4,6 +4,7 @@
 // devices open and passes every code they (or the host's own scanner handling) report to all readers. A reader hands
 // the code to its OnScan handler and posts the scan event (48429) to its owner.
 #include "DevIntf.h"
+#include "Messages.h"
 #include "pkg_core_global.h"
 
 #include <QEvent>
@@ -14,7 +15,7 @@
 class TBCReader;
 class TBCServer;
 
-inline constexpr QEvent::Type CM_BCSCAN = QEvent::Type(48429);
+inline constexpr QEvent::Type CM_BCSCAN = QEvent::Type(CM_BARCODESCANNED);
 
 // The scan event posted to a reader's owner: the reader that received the code.
 class PKG_CORE_EXPORT TBCScanEvent : public QEvent {
