@@ -34,7 +34,10 @@ const TFormatSettings& InvariantFormatSettings()
 }
 
 FormatArg::FormatArg(const ::Variant& v) : kind_(Kind::Variant), v_(new ::Variant(v)) {}
-FormatArg::FormatArg(const FormatArg& o) : kind_(o.kind_), i_(o.i_), d_(o.d_), s_(o.s_), v_(o.v_ ? new ::Variant(*o.v_) : nullptr) {}
+FormatArg::FormatArg(const FormatArg& o)
+    : kind_(o.kind_), i_(o.i_), d_(o.d_), s_(o.s_), v_(o.v_ ? new ::Variant(*o.v_) : nullptr), narrow_(o.narrow_)
+{
+}
 FormatArg::~FormatArg()
 {
     delete v_;
@@ -706,11 +709,14 @@ QString Format(const QString& fmt, const QList<FormatArg>& args, const TFormatSe
             piece = negative ? u'-' + digits : digits;
             break;
         }
-        case 'x':
-            piece = QString::number(quint64(argAsInt(nextArg(), fmt)), 16).toUpper();
+        case 'x': {
+            const FormatArg& a = nextArg();
+            const qint64 v = argAsInt(a, fmt);
+            piece = QString::number(a.isNarrow() ? quint64(quint32(v)) : quint64(v), 16).toUpper();
             if (prec > 0)
                 piece = piece.rightJustified(prec, u'0');
             break;
+        }
         case 'f':
             piece = fixedFormat(argAsFloat(nextArg(), fmt), prec < 0 ? 2 : prec, false, settings);
             break;

@@ -40,10 +40,10 @@ RTL_EXPORT const TFormatSettings& InvariantFormatSettings();
 class RTL_EXPORT FormatArg {
 public:
     enum class Kind { Int, UInt, Float, Currency, String, Pointer, Variant };
-    FormatArg(int v) : kind_(Kind::Int), i_(v) {}
+    FormatArg(int v) : kind_(Kind::Int), i_(v), narrow_(true) {}
     FormatArg(long v) : kind_(Kind::Int), i_(v) {}
     FormatArg(long long v) : kind_(Kind::Int), i_(v) {}
-    FormatArg(unsigned v) : kind_(Kind::UInt), i_(qint64(v)) {}
+    FormatArg(unsigned v) : kind_(Kind::UInt), i_(qint64(v)), narrow_(true) {}
     FormatArg(unsigned long v) : kind_(Kind::UInt), i_(qint64(v)) {}
     FormatArg(unsigned long long v) : kind_(Kind::UInt), i_(qint64(v)) {}
     FormatArg(double v) : kind_(Kind::Float), d_(v) {}
@@ -58,6 +58,7 @@ public:
 
     Kind kind() const { return kind_; }
     qint64 intValue() const { return i_; }
+    bool isNarrow() const { return narrow_; }  // a 32-bit integer: %x shows its 32 bits
     double floatValue() const { return d_; }
     const QString& stringValue() const { return s_; }
     const ::Variant& variantValue() const { return *v_; }
@@ -68,6 +69,7 @@ private:
     double d_ = 0;
     QString s_;
     ::Variant* v_ = nullptr;
+    bool narrow_ = false;
 };
 
 using FormatArgs = std::initializer_list<FormatArg>;
