@@ -20,8 +20,13 @@ public:
     qint64 IBErrorCode() const { return ibErrorCode_; }
     // The constraint named by a key, foreign-key or check violation; empty otherwise.
     const QString& ConstraintName() const { return constraintName_; }
+    // Every GDS code of the status vector, the first (IBErrorCode) included.
+    const QList<qint64>& GDSCodes() const { return codes_; }
+    bool HasGDSCode(qint64 code) const { return ibErrorCode_ == code || codes_.contains(code); }
+    void SetGDSCodes(QList<qint64> codes) { codes_ = std::move(codes); }
 
 private:
+    QList<qint64> codes_;
     int sqlCode_;
     qint64 ibErrorCode_;
     QString constraintName_;

@@ -90,7 +90,9 @@ QStringList attachParams(IDump* params)
 
 void raiseLockConflict(const EIBError& e)
 {
-    if (e.IBErrorCode() == isc_code_lock_conflict)
+    // The engine reports a row another transaction holds as a lock conflict, or as a deadlock with an update conflict.
+    if (e.HasGDSCode(isc_code_lock_conflict) || e.HasGDSCode(isc_code_update_conflict) ||
+        e.IBErrorCode() == isc_code_deadlock)
         throw EDBDeadLockError(e.Message());
 }
 
@@ -644,25 +646,17 @@ bool TDBDriverIntf::TranslateError(const std::exception& e, int& code, QString& 
     const auto* ib = dynamic_cast<const EIBInterBaseError*>(&e);
     if (!ib)
         return false;
-    switch (ib->IBErrorCode()) {
-    case isc_code_login:
-        code = -1;
-        break;
-    case isc_code_unknown_table:
-        code = -2;
-        break;
-    case isc_code_unique_key:
-        code = -3;
-        break;
-    case isc_code_foreign_key:
-        code = -4;
-        break;
-    case isc_code_check_constraint:
-        code = -5;
-        break;
-    default:
+    // The class's server error may follow a general one ("Dynamic SQL Error") in the status vector.
+    static const std::pair<qint64, int> classes[] = {{isc_code_login, -1},       {isc_code_unknown_table, -2},
+                                                     {isc_code_unique_key, -3},  {isc_code_foreign_key, -4},
+                                                     {isc_code_check_constraint, -5}};
+    for (const auto& [gds, cls] : classes)
+        if (ib->HasGDSCode(gds)) {
+            code = cls;
+            break;
+        }
+    if (code == 0)
         return false;
-    }
     text = ib->Message();
     return true;
 }

@@ -69,7 +69,15 @@ void IBCheck(const ISC_STATUS* status)
     QString constraint;
     if (code == isc_code_unique_key || code == isc_code_foreign_key || code == isc_code_check_constraint)
         constraint = firstStringArgument(status);
-    throw EIBInterBaseError(sqlCode, code, IBStatusText(status), constraint);
+    QList<qint64> codes{code};
+    for (int i = 2; status[i] != isc_arg_end;) {
+        if (status[i] == isc_arg_gds)
+            codes << status[i + 1];
+        i += status[i] == isc_arg_cstring ? 3 : 2;
+    }
+    EIBInterBaseError error(sqlCode, code, IBStatusText(status), constraint);
+    error.SetGDSCodes(codes);
+    throw error;
 }
 
 ISC_TIMESTAMP DateTimeToIBTimestamp(double dateTime)

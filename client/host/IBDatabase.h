@@ -12,6 +12,8 @@
 
 // Server error codes the layer and the driver tell apart.
 inline constexpr qint64 isc_code_lock_conflict = 335544345;
+inline constexpr qint64 isc_code_deadlock = 335544336;
+inline constexpr qint64 isc_code_update_conflict = 335544451;
 inline constexpr qint64 isc_code_io_error = 335544344;
 inline constexpr qint64 isc_code_login = 335544472;
 inline constexpr qint64 isc_code_unknown_table = 335544580;
