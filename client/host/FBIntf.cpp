@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <array>
 #include <dlfcn.h>
@@ -191,16 +192,7 @@ void loadLocked(TLibraryState& s)
     if (s.handle)
         return;
     const QString dir = s.programDir.isEmpty() ? runningProgramDir() : s.programDir;
-    for (const QString& candidate : TFBDynamicLibrary::ClientLibraryCandidates(dir)) {
-        if (candidate.contains(u'/') && !QFileInfo::exists(candidate))
-            continue;
-        // RTLD_NODELETE: a dlclose while engine threads still wind down must not pull the code from under them.
-        s.handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-        if (s.handle) {
-            s.loadedName = candidate;
-            break;
-        }
-    }
+    s.handle = TFBDynamicLibrary::OpenClientLibrary(TFBDynamicLibrary::ClientLibraryCandidates(dir), s.loadedName);
     if (!s.handle)
         return;
     try {
@@ -218,6 +210,21 @@ QStringList TFBDynamicLibrary::ClientLibraryCandidates(const QString& programDir
     const QDir dir(programDir);
     return {dir.filePath(QLatin1String(EmbeddedLibrary)), dir.filePath(QLatin1String(ClientLibrary)),
             QLatin1String(ClientLibrary), QLatin1String(OldClientLibrary)};
+}
+
+void* TFBDynamicLibrary::OpenClientLibrary(const QStringList& candidates, QString& chosen)
+{
+    for (const QString& candidate : candidates) {
+        if (candidate.contains(u'/') && !QFileInfo::exists(candidate))
+            continue;
+        // RTLD_NODELETE: a dlclose while engine threads still wind down must not pull the code from under them.
+        if (void* handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE)) {
+            chosen = candidate;
+            return handle;
+        }
+    }
+    chosen.clear();
+    return nullptr;
 }
 
 QString TFBDynamicLibrary::LoadedLibraryName()
@@ -317,7 +324,18 @@ const TFBServerInfo& FBServerInfo()
         if (firebird) {
             r.KindName = QStringLiteral("Firebird");
             r.Kind = 2;
-            if (major && minor)
+            // The product version is at the end of the client's version text ("LI-V6.3.11.33637 Firebird 3.0");
+            // the numeric calls answer the old family's numbering.
+            using TVersionTextProc = void (*)(char*);
+            auto versionText = reinterpret_cast<TVersionTextProc>(dlsym(handle, "isc_get_client_version"));
+            char text[256] = {};
+            if (versionText)
+                versionText(text);
+            static const QRegularExpression product(QStringLiteral("Firebird (\\d+)\\.(\\d+)"));
+            const QRegularExpressionMatch m = product.match(QString::fromLatin1(text));
+            if (m.hasMatch())
+                r.Version = m.captured(1).toUInt() << 16 | m.captured(2).toUInt();
+            else if (major && minor)
                 r.Version = quint32(major()) << 16 | quint32(minor());
             const QString versionDir = QStringLiteral("%1.%2").arg(r.Version >> 16).arg(r.Version & 0xFFFF);
             r.ServiceName = QStringLiteral("firebird%1").arg(versionDir);

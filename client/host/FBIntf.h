@@ -131,6 +131,8 @@ public:
     // The places searched, in order, for a program in programDir: full paths beside it, then bare names that the
     // system loader looks up on the library path.
     static QStringList ClientLibraryCandidates(const QString& programDir);
+    // Opens the first candidate that loads; chosen names it. nullptr when none does.
+    static void* OpenClientLibrary(const QStringList& candidates, QString& chosen);
     // The file the loaded client came from (as it was asked for); empty while nothing is loaded.
     static QString LoadedLibraryName();
     // Overrides the folder searched as "beside the program" (empty: the running program's folder).
