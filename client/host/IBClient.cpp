@@ -363,7 +363,7 @@ TDatabaseIntf::~TDatabaseIntf()
     // Explicit transactions still open here were interrupted: each rolls back as it goes.
     while (!transactions_.empty())
         transactions_.pop_back();
-    statements_.clear();
+    clearStatements();
     try {
         db_.Disconnect(true);
     } catch (const Exception&) {
@@ -389,7 +389,7 @@ void TDatabaseIntf::Disconnect()
 {
     readTransaction_.reset();
     transactions_.clear();
-    statements_.clear();
+    clearStatements();
     db_.Disconnect();
 }
 
@@ -401,7 +401,7 @@ void TDatabaseIntf::Reconnect()
 
 void TDatabaseIntf::ReconnectQuietly()
 {
-    statements_.clear();
+    clearStatements();
     readTransaction_.reset();
     try {
         db_.Disconnect(true);
@@ -434,21 +434,22 @@ IPtr<IfxDBTransaction> TDatabaseIntf::ChooseTransaction(bool read, bool& automat
 
 std::shared_ptr<TIBSQL> TDatabaseIntf::cachedStatement(const QString& sql, bool paramCheck)
 {
-    const QString key = (paramCheck ? QStringLiteral("1") : QStringLiteral("0")) + sql;
-    auto it = statements_.constFind(key);
-    if (it != statements_.cend())
+    auto& cache = statements_[paramCheck ? 1 : 0];
+    auto it = cache.constFind(sql);
+    if (it != cache.cend())
         return it.value();
-    if (statements_.size() >= StatementCacheLimit)
-        statements_.clear();
+    if (cache.size() >= StatementCacheLimit)
+        cache.clear();
     auto statement = std::make_shared<TIBSQL>(&db_, nullptr);
     statement->SetSQL(sql, paramCheck);
-    statements_.insert(key, statement);
+    cache.insert(sql, statement);
     return statement;
 }
 
 void TDatabaseIntf::clearStatements()
 {
-    statements_.clear();
+    statements_[0].clear();
+    statements_[1].clear();
 }
 
 int TDatabaseIntf::ExecSQL(const QString& sql, IDump* params)
@@ -469,11 +470,13 @@ int TDatabaseIntf::ExecSQL(const QString& sql, IDump* params)
                 statement->Prepare();
             if (statement->SQLType() == TIBSQLTypes::DDL) {
                 // Prepared statements pin the objects they use; a change of metadata must not meet them.
-                statements_.clear();
+                clearStatements();
             }
             if (paramCheck)
                 for (int i = 0; i < statement->ParamCount(); ++i) {
-                    const int index = params->IndexOf(statement->ParamName(i));
+                    // Callers usually list the values in the order of the text: try that place first.
+                    const QString& name = statement->ParamName(i);
+                    const int index = i < params->get_Count() && params->get_Name(i) == name ? i : params->IndexOf(name);
                     if (index < 0)
                         DIE(SParamNotFound.arg(statement->ParamName(i)));
                     const Variant value = params->get_Value(index);
@@ -483,7 +486,7 @@ int TDatabaseIntf::ExecSQL(const QString& sql, IDump* params)
                         statement->SetParam(i, value);
                 }
             statement->ExecQuery();
-            const int rows = int(statement->RowsAffected());
+            const int rows = statement->SingleRowInsert() ? 1 : int(statement->RowsAffected());
             if (statement->Open())
                 statement->Close();
             if (automatic)

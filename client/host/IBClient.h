@@ -87,7 +87,8 @@ private:
     IPtr<IDump> params_;
     IPtr<IfxDBTransaction> readTransaction_;
     std::vector<IPtr<IfxDBTransaction>> transactions_;  // explicit ones, in the order they were started
-    QHash<QString, std::shared_ptr<TIBSQL>> statements_;
+    // Prepared statements of ExecSQL by text, without and with parameter names.
+    QHash<QString, std::shared_ptr<TIBSQL>> statements_[2];
 };
 
 CLIENT_HOST_EXPORT bool IsNetworkError(const QString& message);

@@ -1,5 +1,7 @@
 #include "IBDatabase.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <cstring>
 
@@ -493,6 +495,10 @@ void TIBSQL::Prepare()
         IBCheck(status);
         type_ = typeBuffer[0] == isc_info_sql_stmt_type ? TIBSQLTypes(vax(typeBuffer + 3, int(vax(typeBuffer + 1, 2))))
                                                         : TIBSQLTypes::Unknown;
+        static const QRegularExpression insertValues(
+            QStringLiteral("^\\s*insert\\s+into\\s+(\"[^\"]+\"|[^\\s(]+)\\s*(\\([^()]*\\))?\\s*values\\s*\\("),
+            QRegularExpression::CaseInsensitiveOption);
+        singleRowInsert_ = type_ == TIBSQLTypes::Insert && insertValues.match(sql_).hasMatch();
 
         if (!in_)
             in_ = std::make_unique<TSQLDA>();
@@ -580,7 +586,10 @@ void TIBSQL::SetParam(int index, const Variant& value)
                 const qint64 scaled = value.ToCurrency().Scaled;
                 v = scaled / divisor + ((std::llabs(scaled % divisor) * 2 >= divisor) ? (scaled < 0 ? -1 : 1) : 0);
             } else {
-                v = std::llround(value.ToDouble() * std::pow(10.0, -described.sqlscale));
+                static const double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                                1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+                const int s = -described.sqlscale;
+                v = std::llround(value.ToDouble() * (s >= 0 && s <= 18 ? powers[s] : std::pow(10.0, s)));
             }
             var.sqltype = SQL_INT64 | 1;
             var.sqllen = 8;

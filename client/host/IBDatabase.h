@@ -129,6 +129,8 @@ public:
     bool Open() const { return open_; }
     bool Eof() const { return eof_; }
     qint64 RowsAffected();
+    // An "insert ... values" statement: a successful run wrote exactly one row, no need to ask the engine.
+    bool SingleRowInsert() const { return singleRowInsert_; }
     QString Plan();
 
     // The current row (after Next, or the output of an executed procedure).
@@ -166,4 +168,5 @@ private:
     std::vector<QByteArray> inData_;  // per input position: the bytes of text values
     bool open_ = false;
     bool eof_ = true;
+    bool singleRowInsert_ = false;
 };

@@ -88,6 +88,13 @@ TEST_F(DriverTest, ExecSQLFillsNamedParametersAndCountsRows)
               2);
     EXPECT_EQ(SelectValue(db.get(), "select count(*) from " + table + " where NAME is null").ToInt(), 2);
     EXPECT_EQ(db->ExecSQL("delete from " + table + " where ID > :ID", Params({{"ID", 100}}).get()), 0);
+    // An insert from a select counts what it wrote; a statement kept prepared does not hold a later drop back.
+    db->ExecSQL("create table " + table + "_COPY (ID integer, NAME varchar(40))", nullptr);
+    EXPECT_EQ(db->ExecSQL("insert into " + table + "_COPY select ID, NAME from " + table + " where ID >= :ID",
+                          Params({{"ID", 1}}).get()),
+              2);
+    EXPECT_EQ(db->ExecSQL("insert into " + table + "_COPY (ID, NAME) values (:ID, 'x')", Params({{"ID", 3}}).get()), 1);
+    db->ExecSQL("drop table " + table + "_COPY", nullptr);
 }
 
 TEST_F(DriverTest, MissingParameterIsReportedBeforeAnythingRuns)
