@@ -376,6 +376,7 @@ void TDatabaseIntf::Connect()
         return;
     db_.DatabaseName = connectString(params_.get());
     db_.Params = attachParams(params_.get());
+    traceAll_ = qgetenv("SQL_TRACE") == "1";
     {
         TBusyCursor busy;
         db_.Connect();
@@ -383,6 +384,16 @@ void TDatabaseIntf::Connect()
     const qint64 attachment = db_.AttachmentID();
     if (attachment > 0)
         params_->set_ByName(QStringLiteral("ATTACH_ID"), attachment);
+    TraceEvent(QStringLiteral("connect"), db_.DatabaseName);
+}
+
+void TDatabaseIntf::TraceEvent(const QString& operation, const QString& text)
+{
+    if (!traceAll_ || !TfxSysMonitor::Active())
+        return;
+    int traceID = 0;
+    TfxSysMonitor::TraceStart(QStringLiteral("sql"), operation, text, QString(), traceID);
+    TfxSysMonitor::TraceEnd(traceID, QString());
 }
 
 void TDatabaseIntf::Disconnect()
@@ -536,6 +547,7 @@ int TDatabaseIntf::StartTransaction(int id)
     if (findExplicit(id, nullptr))
         DIE(STransactionActive.arg(id));
     transactions_.push_back(make_intf<TTransactionIntf, IfxDBTransaction>(this, false, id));
+    TraceEvent(QStringLiteral("start"), QStringLiteral("ID = %1").arg(id));
     return id;
 }
 
@@ -558,6 +570,7 @@ void TDatabaseIntf::Commit(int id)
     }
     findExplicit(id, &index);
     transactions_.erase(transactions_.begin() + qsizetype(index));
+    TraceEvent(QStringLiteral("commit"), QStringLiteral("ID = %1").arg(id));
 }
 
 void TDatabaseIntf::Rollback(int id)
@@ -569,6 +582,7 @@ void TDatabaseIntf::Rollback(int id)
     transaction->Rollback();
     findExplicit(id, &index);
     transactions_.erase(transactions_.begin() + qsizetype(index));
+    TraceEvent(QStringLiteral("rollback"), QStringLiteral("ID = %1").arg(id));
 }
 
 bool TDatabaseIntf::InTransaction()

@@ -76,6 +76,9 @@ public:
     auto WithReconnect(F step) -> decltype(step());
     // Drops the attachment and makes a new one; the transactions of the old one are marked lost.
     void ReconnectQuietly();
+    // With SQL_TRACE=1 in the environment (read at each connect) the monitor also sees attachments and the start and
+    // end of transactions, besides the statements it always sees.
+    void TraceEvent(const QString& operation, const QString& text);
 
 private:
     std::shared_ptr<TIBSQL> cachedStatement(const QString& sql, bool paramCheck);
@@ -89,6 +92,7 @@ private:
     std::vector<IPtr<IfxDBTransaction>> transactions_;  // explicit ones, in the order they were started
     // Prepared statements of ExecSQL by text, without and with parameter names.
     QHash<QString, std::shared_ptr<TIBSQL>> statements_[2];
+    bool traceAll_ = false;
 };
 
 CLIENT_HOST_EXPORT bool IsNetworkError(const QString& message);

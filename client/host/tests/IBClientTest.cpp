@@ -358,6 +358,27 @@ TEST_F(DriverTest, TracesStatementsWithoutSecrets)
     EXPECT_TRUE(all.contains("sql|open|select NAME from " + table + " where ID = :ID|ID = 1"));
     EXPECT_TRUE(all.contains("end|PLAN")) << all.toStdString();
     EXPECT_TRUE(all.contains("end|error: ")) << all.toStdString();
+    EXPECT_FALSE(all.contains("|start|"));  // transactions only with SQL_TRACE=1
+}
+
+TEST_F(DriverTest, SQLTraceSwitchAddsConnectionsAndTransactions)
+{
+    auto* recorder = new TTraceRecorder;
+    IPtr<IfxSysMonitor> sink(recorder);
+    TfxSysMonitor::RegIntf(sink.get());
+    qputenv("SQL_TRACE", "1");
+    IPtr<IDataBase> traced = Second();
+    qunsetenv("SQL_TRACE");
+    traced->StartTransaction(1);
+    traced->Commit(1);
+    traced->StartTransaction(0);
+    traced->Rollback(-1);
+    TfxSysMonitor::RegIntf(nullptr);
+    EXPECT_EQ(recorder->lines.filter("|connect|").size(), 1);
+    EXPECT_FALSE(recorder->lines.join("\n").contains(QStringLiteral("PWD")));
+    EXPECT_TRUE(recorder->lines.contains("sql|start|ID = 1|"));
+    EXPECT_TRUE(recorder->lines.contains("sql|commit|ID = 1|"));
+    EXPECT_TRUE(recorder->lines.contains("sql|rollback|ID = -1|"));
 }
 
 TEST(Driver, CreatesTestsAndDropsDatabases)
