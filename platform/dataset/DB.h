@@ -1,0 +1,669 @@
+#pragma once
+// The data-set layer every grid, form and document sits on: field definitions and typed fields, parameters, data
+// sources and data links, and TDataSet with its state machine and record-buffer protocol. Descendants (the in-memory
+// data sets of MemData.h, file tables, driver cursors) implement the protected Internal* / GetRecord / GetFieldData
+// operations; everything a caller uses (navigation, editing, events, bookmarks, Locate) lives here.
+#include "Exceptions.h"
+#include "Variant.h"
+#include "platform_dataset_global.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDataSet;
+class TField;
+class TFields;
+class TDataSource;
+class TDataLink;
+
+// Every failure of the layer: an unknown field, a wrong state, a bad value, a failed post.
+class DATASET_EXPORT EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+    ~EDatabaseError() override;
+};
+class DATASET_EXPORT EFilterError : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+    ~EFilterError() override;
+};
+[[noreturn]] DATASET_EXPORT void DatabaseError(const QString& message, const TDataSet* component = nullptr);
+
+enum TFieldType {
+    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate, ftTime,
+    ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle,
+    ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint, ftADT, ftArray, ftReference, ftDataSet, ftOraBlob,
+    ftOraClob, ftVariant, ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd, ftFixedWideChar, ftWideMemo
+};
+DATASET_EXPORT QString FieldTypeName(TFieldType type);  // "String", "Integer" ... (the name without "ft")
+DATASET_EXPORT TFieldType FieldTypeByName(const QString& name);  // ftUnknown when there is none
+
+enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+
+enum TDataSetState {
+    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, dsOldValue, dsCurValue,
+    dsBlockRead, dsInternalCalc, dsOpening
+};
+
+enum TDataEvent {
+    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange, deUpdateRecord, deUpdateState,
+    deCheckBrowseMode, dePropertyChange, deFieldListChange, deFocusControl, deParentScroll, deConnectChange
+};
+
+enum TGetMode { gmCurrent, gmNext, gmPrior };
+enum TGetResult { grOK, grBOF, grEOF, grError };
+enum TBookmarkFlag { bfCurrent, bfBOF, bfEOF, bfInserted };
+enum TDataAction { daFail, daAbort, daRetry };
+enum TUpdateKind { ukModify, ukInsert, ukDelete };
+enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;
+
+enum TFieldAttribute { faHiddenCol = 1, faReadonly = 2, faRequired = 4, faLink = 8, faUnNamed = 16, faFixed = 32 };
+using TFieldAttributes = int;
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+using TBookmark = QByteArray;
+
+// The record buffer: descendants derive their own buffer from it. The base keeps the values of calculated and lookup
+// fields and the bookmark flag, so a descendant only stores its own data.
+struct DATASET_EXPORT TRecBuf {
+    virtual ~TRecBuf();
+    std::vector<Variant> Calc;
+    TBookmarkFlag Flag = bfCurrent;
+};
+using TRecordBuffer = TRecBuf*;
+
+using TDataSetNotifyEvent = std::function<void(TDataSet* DataSet)>;
+using TDataSetErrorEvent = std::function<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
+using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
+using TFieldNotifyEvent = std::function<void(TField* Sender)>;
+using TFieldGetTextEvent = std::function<void(TField* Sender, QString& Text, bool DisplayText)>;
+using TFieldSetTextEvent = std::function<void(TField* Sender, const QString& Text)>;
+using TDataChangeEvent = std::function<void(TDataSource* Sender, TField* Field)>;
+using TNotifyEvent = std::function<void(void* Sender)>;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Field definitions
+
+class DATASET_EXPORT TFieldDef {
+public:
+    TFieldDef() = default;
+    TFieldDef(const QString& name, TFieldType dataType, int size = 0, bool required = false)
+        : Name(name), DataType(dataType), Size(size), Required(required) {}
+
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;
+    int Precision = 0;
+    bool Required = false;
+    TFieldAttributes Attributes = 0;
+    bool InternalCalcField = false;
+    int FieldNo = 0;  // 1-based, set by the list
+
+    TField* CreateField(TDataSet* dataSet) const;  // the field of the class that fits the data type
+};
+
+class DATASET_EXPORT TFieldDefs {
+public:
+    int Count() const { return int(items_.size()); }
+    TFieldDef& operator[](int index);
+    const TFieldDef& operator[](int index) const;
+    TFieldDef& Add(const QString& name, TFieldType dataType, int size = 0, bool required = false);
+    TFieldDef& AddFieldDef();
+    void Clear() { items_.clear(); }
+    int IndexOf(const QString& name) const;  // case-insensitive, -1 when absent
+    TFieldDef* Find(const QString& name);    // the "Field 'X' not found" error when absent
+    void Assign(const TFieldDefs& other) { items_ = other.items_; }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::vector<TFieldDef> items_;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Fields
+
+class DATASET_EXPORT TField {
+public:
+    TField(TFieldType dataType, int size = 0);
+    virtual ~TField();
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
+
+    // Joins a data set's field list (the data set owns it from then on). Fields can be added only while it is closed.
+    void SetDataSet(TDataSet* dataSet);
+    TDataSet* DataSet() const { return dataSet_; }
+
+    QString FieldName;
+    QString DisplayLabel() const { return displayLabel_.isEmpty() ? FieldName : displayLabel_; }
+    void SetDisplayLabel(const QString& label) { displayLabel_ = label; }
+    QString DisplayName() const { return DisplayLabel(); }
+    int DisplayWidth() const;
+    void SetDisplayWidth(int width) { displayWidth_ = width; }
+    TFieldType DataType() const { return dataType_; }
+    int Size() const { return size_; }
+    void SetSize(int size) { size_ = size; }
+    TFieldKind FieldKind = fkData;
+    bool Visible = true;
+    TAlignment Alignment = taLeftJustify;
+    int Tag = 0;
+    bool Required = false;
+    bool ReadOnly = false;
+    int Precision = 15;
+    QString DisplayFormat;  // numbers: the Format mask ("%.2f" style) or a FormatFloat-like "0.00"; dates: FormatDateTime
+    QString EditFormat;
+    int FieldNo() const { return fieldNo_; }
+    int Index() const;  // position in the data set's field list
+    bool Calculated() const { return FieldKind == fkCalculated; }
+    bool Lookup() const { return FieldKind == fkLookup; }
+    bool IsBlob() const;
+    bool CanModify() const;
+
+    // A lookup field shows LookupResultField of the LookupDataSet row whose LookupKeyFields equal this data set's
+    // KeyFields.
+    TDataSet* LookupDataSet = nullptr;
+    QString KeyFields;
+    QString LookupKeyFields;
+    QString LookupResultField;
+
+    // Value of the current record in the current state. Null for an empty field.
+    Variant Value() const;
+    void SetValue(const Variant& value);
+    Variant AsVariant() const { return Value(); }
+    void SetAsVariant(const Variant& value) { SetValue(value); }
+    QString AsString() const;
+    void SetAsString(const QString& value);
+    int AsInteger() const;
+    void SetAsInteger(int value) { SetValue(value); }
+    qint64 AsLargeInt() const;
+    void SetAsLargeInt(qint64 value) { SetValue(value); }
+    double AsFloat() const;
+    void SetAsFloat(double value) { SetValue(value); }
+    ::Currency AsCurrency() const;
+    void SetAsCurrency(::Currency value) { SetValue(value); }
+    TDateTime AsDateTime() const;
+    void SetAsDateTime(TDateTime value) { SetValue(value); }
+    bool AsBoolean() const;
+    void SetAsBoolean(bool value) { SetValue(value); }
+    bool IsNull() const;
+    void Clear() { SetValue(Null); }
+    QString Text() const;          // the editing text (OnGetText with DisplayText False)
+    void SetText(const QString&);  // OnSetText, or the conversion of the text to the field's type
+    QString DisplayText() const;   // the text a grid shows
+
+    // The value before the current edit (the stored row), the value being posted, the value in the store.
+    Variant OldValue() const;
+    Variant NewValue() const;
+    Variant CurValue() const;
+    void SetNewValue(const Variant& value);
+
+    // Checks and converts a value to the field's type; raises the field's conversion error when it cannot.
+    Variant ConvertValue(const Variant& value) const;
+    // The Variant type of values of this field.
+    TVarType ValueVarType() const;
+
+    TFieldGetTextEvent OnGetText;
+    TFieldSetTextEvent OnSetText;
+    TFieldNotifyEvent OnValidate;
+    TFieldNotifyEvent OnChange;
+
+    void FocusControl();
+    int CalcIndex() const { return calcIndex_; }  // slot in TRecBuf::Calc for calculated and lookup fields
+
+    // The value being validated in OnValidate (the field reads it while the handler runs).
+    const Variant* validating_ = nullptr;
+
+protected:
+    virtual QString GetText(bool displayText) const;
+
+private:
+    friend class TDataSet;
+    friend class TFields;
+    [[noreturn]] void ConvertError(const Variant& value) const;
+    TDataSet* dataSet_ = nullptr;
+    TFieldType dataType_;
+    int size_;
+    QString displayLabel_;
+    int displayWidth_ = 0;
+    int fieldNo_ = 0;
+    int calcIndex_ = -1;
+};
+
+#define FX_FIELD_CLASS(Name, Type, Align)                                                                              \
+    class DATASET_EXPORT Name : public TField {                                                                        \
+    public:                                                                                                            \
+        explicit Name(int size = 0) : TField(Type, size) { Alignment = Align; }                                        \
+        Name(TFieldType type, int size) : TField(type, size) { Alignment = Align; }                                     \
+        ~Name() override;                                                                                              \
+    };
+FX_FIELD_CLASS(TStringField, ftString, taLeftJustify)
+FX_FIELD_CLASS(TWideStringField, ftWideString, taLeftJustify)
+FX_FIELD_CLASS(TGuidField, ftGuid, taLeftJustify)
+FX_FIELD_CLASS(TSmallintField, ftSmallint, taRightJustify)
+FX_FIELD_CLASS(TIntegerField, ftInteger, taRightJustify)
+FX_FIELD_CLASS(TWordField, ftWord, taRightJustify)
+FX_FIELD_CLASS(TAutoIncField, ftAutoInc, taRightJustify)
+FX_FIELD_CLASS(TLargeintField, ftLargeint, taRightJustify)
+FX_FIELD_CLASS(TFloatField, ftFloat, taRightJustify)
+FX_FIELD_CLASS(TCurrencyField, ftCurrency, taRightJustify)
+FX_FIELD_CLASS(TBCDField, ftBCD, taRightJustify)
+FX_FIELD_CLASS(TFMTBCDField, ftFMTBcd, taRightJustify)
+FX_FIELD_CLASS(TDateField, ftDate, taLeftJustify)
+FX_FIELD_CLASS(TTimeField, ftTime, taLeftJustify)
+FX_FIELD_CLASS(TDateTimeField, ftDateTime, taLeftJustify)
+FX_FIELD_CLASS(TSQLTimeStampField, ftTimeStamp, taLeftJustify)
+FX_FIELD_CLASS(TBooleanField, ftBoolean, taCenter)
+FX_FIELD_CLASS(TMemoField, ftMemo, taLeftJustify)
+FX_FIELD_CLASS(TWideMemoField, ftWideMemo, taLeftJustify)
+FX_FIELD_CLASS(TBlobField, ftBlob, taLeftJustify)
+FX_FIELD_CLASS(TVariantField, ftVariant, taLeftJustify)
+
+// A field whose value is a maintained aggregate of an in-memory data set (Expression such as "SUM(PRICE_I * QUANT)").
+class DATASET_EXPORT TAggregateField : public TField {
+public:
+    TAggregateField() : TField(ftVariant) { FieldKind = fkAggregate; Alignment = taRightJustify; }
+    ~TAggregateField() override;
+    QString Expression;
+    bool Active = true;
+};
+
+class DATASET_EXPORT TFields {
+public:
+    explicit TFields(TDataSet* dataSet) : dataSet_(dataSet) {}
+    ~TFields();
+    int Count() const { return int(list_.size()); }
+    TField* operator[](int index) const;
+    TField* Fields(int index) const { return (*this)[index]; }
+    TField* FindField(const QString& name) const;   // case-insensitive; nullptr when absent
+    TField* FieldByName(const QString& name) const;  // "Field 'X' not found"
+    TField* FieldByNumber(int fieldNo) const;
+    int IndexOf(const TField* field) const;
+    void Add(TField* field);  // takes ownership
+    void Remove(TField* field);  // gives ownership back to the caller
+    void Clear();
+    auto begin() const { return list_.begin(); }
+    auto end() const { return list_.end(); }
+
+private:
+    TDataSet* dataSet_;
+    std::vector<TField*> list_;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Parameters
+
+enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
+
+class DATASET_EXPORT TParam {
+public:
+    TParam() = default;
+    TParam(const QString& name, TParamType type = ptInput) : Name(name), ParamType(type) {}
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    TParamType ParamType = ptUnknown;
+    bool Bound = false;
+    int Size = 0;
+
+    const Variant& Value() const { return value_; }
+    void SetValue(const Variant& value);  // binds the parameter and, when unknown, takes the data type of the value
+    bool IsNull() const { return value_.IsEmptyOrNull(); }
+    void Clear() { value_ = Null; }
+    QString AsString() const { return VarToStr(value_); }
+    void SetAsString(const QString& v) { DataType = ftString; SetValue(v); }
+    int AsInteger() const { return value_.IsEmptyOrNull() ? 0 : value_.ToInt(); }
+    void SetAsInteger(int v) { DataType = ftInteger; SetValue(v); }
+    double AsFloat() const { return value_.IsEmptyOrNull() ? 0 : value_.ToDouble(); }
+    void SetAsFloat(double v) { DataType = ftFloat; SetValue(v); }
+    TDateTime AsDateTime() const { return value_.ToDateTime(); }
+    void SetAsDateTime(TDateTime v) { DataType = ftDateTime; SetValue(v); }
+    void AssignField(const TField* field);  // name, type and value of a field
+    void Assign(const TParam& other) { *this = other; }
+
+private:
+    Variant value_ = Null;
+};
+
+class DATASET_EXPORT TParams {
+public:
+    int Count() const { return int(items_.size()); }
+    TParam& operator[](int index);
+    const TParam& operator[](int index) const;
+    TParam& Items(int index) { return (*this)[index]; }
+    TParam& CreateParam(TFieldType dataType, const QString& name, TParamType type);
+    TParam& AddParam(const TParam& param);
+    TParam* FindParam(const QString& name);  // case-insensitive
+    const TParam* FindParam(const QString& name) const;
+    TParam& ParamByName(const QString& name);  // "Parameter 'X' not found"
+    Variant ParamValues(const QString& names) const;  // one value, or a variant array for a ";"-list
+    void SetParamValues(const QString& names, const Variant& values);
+    void RemoveParam(const QString& name);
+    void Clear() { items_.clear(); }
+    void Assign(const TParams& other) { items_ = other.items_; }
+    // Keeps the values of entries whose name is also in other (the rebuild of a parameter list from new SQL text).
+    void AssignValues(const TParams& other);
+    QString ParseSQL(const QString& sql, bool doCreate);  // adds a parameter for every ":name"; returns the text
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::vector<TParam> items_;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Data sources and data links
+
+class DATASET_EXPORT TDataLink {
+public:
+    TDataLink();
+    virtual ~TDataLink();
+    TDataSource* DataSource() const { return dataSource_; }
+    void SetDataSource(TDataSource* source);
+    TDataSet* DataSet() const;
+    bool Active() const { return active_; }
+    bool Editing() const { return editing_; }
+    bool ReadOnly = false;
+    int ActiveRecord() const { return 0; }
+    int BufferCount() const { return 1; }
+    int RecordCount() const;
+    bool Edit();  // puts the data set into edit (with AutoEdit); false when it cannot
+    void UpdateRecord();
+
+protected:
+    friend class TDataSource;
+    friend class TDataSet;
+    virtual void ActiveChanged() {}
+    virtual void CheckBrowseMode() {}
+    virtual void DataSetChanged() { RecordChanged(nullptr); }
+    virtual void DataSetScrolled(int distance) { DataSetChanged(); }
+    virtual void EditingChanged() {}
+    virtual void FocusControl(TField* field) {}
+    virtual void LayoutChanged() { DataSetChanged(); }
+    virtual void RecordChanged(TField* field) {}
+    virtual void UpdateData() {}
+    virtual void DataEvent(TDataEvent event, TField* field);
+
+private:
+    void UpdateState();
+    TDataSource* dataSource_ = nullptr;
+    bool active_ = false;
+    bool editing_ = false;
+    bool updating_ = false;
+};
+
+class DATASET_EXPORT TDataSource {
+public:
+    TDataSource() = default;
+    explicit TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
+    virtual ~TDataSource();
+    TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TDataSet* dataSet);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool AutoEdit = true;
+    TDataSetState State() const;
+    void Edit();
+    bool IsLinkedTo(const TDataSet* dataSet) const;  // a master chain through this source reaches the data set
+
+    TNotifyEvent OnStateChange;
+    TDataChangeEvent OnDataChange;
+    TNotifyEvent OnUpdateData;
+
+private:
+    friend class TDataLink;
+    friend class TDataSet;
+    void DataEvent(TDataEvent event, TField* field);
+    void NotifyLinks(void (*fn)(TDataLink*));
+    TDataSet* dataSet_ = nullptr;
+    bool enabled_ = true;
+    std::vector<TDataLink*> links_;
+    TDataSetState lastState_ = dsInactive;
+};
+
+// Follows a master data set for a detail: tells the detail when the master opens, closes or moves.
+class DATASET_EXPORT TMasterDataLink : public TDataLink {
+public:
+    explicit TMasterDataLink(TDataSet* detail) : detail_(detail) {}
+    ~TMasterDataLink() override;
+    TDataSet* Detail() const { return detail_; }
+    QString FieldNames() const { return fieldNames_; }
+    void SetFieldNames(const QString& names);
+    std::vector<TField*> Fields() const;  // the master fields named by FieldNames (raises when one is missing)
+    std::function<void()> OnMasterChange;
+    std::function<void()> OnMasterDisable;
+
+protected:
+    void ActiveChanged() override;
+    void CheckBrowseMode() override;
+    void RecordChanged(TField* field) override;
+    void LayoutChanged() override;
+
+private:
+    TDataSet* detail_;
+    QString fieldNames_;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// The data set
+
+class DATASET_EXPORT TDataSet {
+public:
+    TDataSet();
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    QString Name;
+    int Tag = 0;
+
+    // Opening and state
+    bool Active() const { return state_ != dsInactive; }
+    void SetActive(bool value);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    TDataSetState State() const { return state_; }
+    bool Modified() const { return modified_; }
+    bool CanModify() const { return !ReadOnly && GetCanModify(); }
+    bool ReadOnly = false;
+    bool AutoCalcFields = true;
+
+    // Fields
+    TFieldDefs& FieldDefs() { return fieldDefs_; }
+    const TFieldDefs& FieldDefs() const { return fieldDefs_; }
+    TFields& Fields() { return *fields_; }
+    const TFields& Fields() const { return *fields_; }
+    TFields& AggFields() { return *aggFields_; }
+    int FieldCount() const { return fields_->Count(); }
+    TField* FindField(const QString& name) const;   // nullptr when absent
+    TField* FieldByName(const QString& name) const;  // "Field 'X' not found"
+    void GetFieldList(std::vector<TField*>& list, const QString& fieldNames) const;  // ";"-list; raises on a miss
+    Variant FieldValues(const QString& names) const;  // one value, or a variant array for a ";"-list
+    void SetFieldValues(const QString& names, const Variant& values);
+    bool DefaultFields() const { return defaultFields_; }
+    QStringList GetFieldNames() const;
+
+    // Navigation
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const;
+    int RecordCount() const;
+    int RecNo() const;
+    void SetRecNo(int value);
+    virtual bool IsSequenced() const { return true; }
+
+    // Bookmarks
+    TBookmark Bookmark() const;
+    void SetBookmark(const TBookmark& bookmark) { GotoBookmark(bookmark); }
+    TBookmark GetBookmark() const { return Bookmark(); }
+    void GotoBookmark(const TBookmark& bookmark);
+    virtual bool BookmarkValid(const TBookmark& bookmark) const;
+    virtual int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
+
+    // Controls
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // Editing
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    void InsertRecord(const std::vector<Variant>& values);
+    void AppendRecord(const std::vector<Variant>& values);
+    void CheckBrowseMode();
+    void UpdateRecord();
+    virtual void Refresh();
+    void Resync();
+    void CheckActive() const;
+    void CheckInactive() const;
+
+    // Search
+    virtual bool Locate(const QString& keyFields, const Variant& keyValues, TLocateOptions options = 0);
+    virtual Variant Lookup(const QString& keyFields, const Variant& keyValues, const QString& resultFields);
+
+    // Filter
+    QString Filter() const { return filterText_; }
+    void SetFilter(const QString& text);
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool value);
+    TFilterRecordEvent OnFilterRecord() const { return onFilterRecord_; }
+    void SetOnFilterRecord(TFilterRecordEvent handler);
+    bool FindFirst();
+    bool FindNext();
+
+    // Sources of this data set
+    TDataSource* DataSource() const { return GetDataSource(); }
+
+    // Events
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
+    TDataSetNotifyEvent BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
+    TDataSetNotifyEvent BeforeScroll, AfterScroll, BeforeRefresh, AfterRefresh;
+    TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+    TDataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
+
+    // Read access for views and field code
+    TRecordBuffer ActiveBuffer() const;
+    bool GetFieldValue(const TField* field, Variant& value) const;  // false for Null
+    void SetFieldValue(TField* field, const Variant& value);        // through the state checks of TField::SetValue
+    // Makes row (0-based, in the current order) readable through the fields while reader runs, without moving the
+    // cursor or firing scroll events, for item views. False when there is no such row. The default walks the cursor
+    // there with controls disabled and comes back; in-memory data sets read the row in place.
+    virtual bool ReadRow(int row, const std::function<void()>& reader);
+    void DataEvent(TDataEvent event, TField* field = nullptr);
+
+protected:
+    friend class TField;
+    friend class TDataLink;
+    friend class TDataSource;
+
+    // The record-buffer protocol
+    virtual TRecordBuffer AllocRecordBuffer() = 0;
+    virtual void FreeRecordBuffer(TRecordBuffer& buffer);
+    virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) = 0;
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() = 0;
+    virtual bool IsCursorOpen() const = 0;
+    virtual void InternalInitFieldDefs() = 0;
+    virtual void InternalFirst() = 0;
+    virtual void InternalLast() = 0;
+    virtual void InternalInitRecord(TRecordBuffer buffer) = 0;
+    virtual void InternalEdit() {}
+    virtual void InternalInsert() {}
+    virtual void InternalPost() = 0;
+    virtual void InternalCancel() {}
+    virtual void InternalDelete() = 0;
+    virtual void InternalRefresh() {}
+    virtual void InternalSetToRecord(TRecordBuffer buffer) = 0;
+    virtual void InternalGotoBookmark(const TBookmark& bookmark) = 0;
+    virtual void InternalHandleException() {}
+    virtual void GetBookmarkData(TRecordBuffer buffer, TBookmark& data) const = 0;
+    virtual void SetBookmarkData(TRecordBuffer buffer, const TBookmark& data) {}
+    virtual bool GetFieldData(const TField* field, TRecordBuffer buffer, Variant& value) const = 0;
+    virtual void SetFieldData(TField* field, TRecordBuffer buffer, const Variant& value) = 0;
+    // Old, new and stored values of a field during an edit; the default answers the current value.
+    virtual bool GetStateFieldValue(TDataSetState state, const TField* field, Variant& value) const;
+    virtual void ClearCalcFields(TRecordBuffer buffer);
+    virtual int GetRecordCount() const { return -1; }
+    virtual int GetRecNo() const { return -1; }
+    virtual void InternalSetRecNo(int) {}
+    virtual bool GetCanModify() const { return true; }
+    virtual TDataSource* GetDataSource() const { return nullptr; }
+    // True when GetRecord already skips records the filter (expression and OnFilterRecord) rejects.
+    virtual bool HandlesFilter() const { return false; }
+    virtual void FilterChanged() { if (Active()) First(); }
+    virtual void DoOnNewRecord();
+    virtual void DoAfterScroll();
+    virtual void DoBeforeScroll();
+    virtual void CreateFields();
+    virtual void OpenCursor();
+    virtual void CloseCursor();
+    virtual void DataChanged(TDataEvent event, TField* field) {}
+    // Evaluates the filter for the record in buffer (expression filters are the descendant's; this runs the handler).
+    bool RecordAccepted(TRecordBuffer buffer);
+    void CalculateFields(TRecordBuffer buffer);
+    void SetState(TDataSetState state);
+    void SetTempState(TDataSetState state, TRecordBuffer buffer, TDataSetState& saved, TRecordBuffer& savedBuffer);
+    void RestoreState(TDataSetState saved, TRecordBuffer savedBuffer);
+    void CheckRequiredFields();
+    void ClearBuffers();
+    void SetEofBof(bool eof, bool bof) { eof_ = eof; bof_ = bof; }
+    bool HasCalcFields() const { return calcFieldCount_ > 0; }
+    TRecordBuffer CurrentBuffer() const { return activeBuf_; }
+    bool Filtering() const { return filtered_ && onFilterRecord_; }
+    // Moves to the current (gmCurrent) record after a change and fills the buffer; false when there is none.
+    bool ReadCurrent();
+    bool suppressScroll_ = false;
+    TDataSource* dataSourceOwner_ = nullptr;
+
+private:
+    bool Step(TGetMode mode);
+    void DoScrollEvents(bool before);
+    void BindFields(bool binding);
+    bool LocateDefault(const std::vector<TField*>& fields, const Variant& values, TLocateOptions options);
+
+    friend class TFields;
+    TDataSetState state_ = dsInactive;
+    TRecordBuffer activeBuf_ = nullptr;
+    TRecordBuffer tempBuf_ = nullptr;
+    TRecordBuffer stateBuf_ = nullptr;  // the buffer of a temporary state (calc, filter)
+    TFieldDefs fieldDefs_;
+    std::unique_ptr<TFields> fields_;
+    std::unique_ptr<TFields> aggFields_;
+    bool defaultFields_ = false;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool modified_ = false;
+    int disableCount_ = 0;
+    bool pendingDataChange_ = false;
+    int calcFieldCount_ = 0;
+    QString filterText_;
+    bool filtered_ = false;
+    TFilterRecordEvent onFilterRecord_;
+    TBookmark insertOrigin_;  // where the cursor stood before an insert, for Cancel
+    std::vector<TDataSource*> sources_;
+};
+
+// True when the values of a row (one per key field) match Locate's key values under the options.
+DATASET_EXPORT bool LocateValuesMatch(const std::vector<Variant>& row, const Variant& keyValues, TLocateOptions options);
+// Splits a ";"-separated field list (also accepting ",") into trimmed names.
+DATASET_EXPORT QStringList SplitFieldNames(const QString& names);
+// Compares two values as an index does: null first, numbers numerically, texts by code point (or case-insensitively).
+DATASET_EXPORT int CompareValues(const Variant& a, const Variant& b, bool caseInsensitive = false);
