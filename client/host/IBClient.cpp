@@ -115,6 +115,37 @@ TReconnectQueryProc FReconnectQueryProc = [](const QString& question) {
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 };
 
+TFieldType IBFieldType(short sqlType, short scale, short subType)
+{
+    switch (sqlType) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return ftString;
+    case SQL_SHORT:
+        return scale ? ftFloat : ftSmallint;
+    case SQL_LONG:
+        return scale ? ftFloat : ftInteger;
+    case SQL_INT64:
+        return scale ? ftFloat : ftLargeint;  // scaled numbers arrive as doubles
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return ftFloat;
+    case SQL_TIMESTAMP:
+        return ftDateTime;
+    case SQL_TYPE_DATE:
+        return ftDate;
+    case SQL_TYPE_TIME:
+        return ftTime;
+    case SQL_BOOLEAN:
+        return ftBoolean;
+    case SQL_BLOB:
+        return subType == 1 ? ftMemo : ftBlob;
+    default:
+        return ftUnknown;
+    }
+}
+
 bool IsNetworkError(const QString& message)
 {
     return message.contains(QLatin1String("network request"), Qt::CaseInsensitive) ||
@@ -274,7 +305,19 @@ public:
     int get_FieldCount() override { return sql_.FieldCount(); }
     QString get_FieldName(int index) override { return sql_.FieldName(index); }
     Variant get_FieldValue(int index) override { return hasRow_ ? sql_.FieldValue(index) : Variant(Null); }
-    int get_FieldType(int index) override { return sql_.FieldSQLType(index); }
+    TFieldType get_FieldType(int index) override
+    {
+        return IBFieldType(sql_.FieldSQLType(index), sql_.FieldScale(index), sql_.FieldSubType(index));
+    }
+    // The size a data-set field needs: characters for texts (UTF-8 takes up to four bytes each), bytes otherwise.
+    int FieldDefSize(int index)
+    {
+        const short type = sql_.FieldSQLType(index);
+        if (type != SQL_TEXT && type != SQL_VARYING)
+            return 0;
+        const int bytes = sql_.FieldLength(index);
+        return (sql_.FieldSubType(index) & 0xFF) == 4 ? std::max(1, bytes / 4) : bytes;
+    }
     int get_FieldSize(int index) override { return sql_.FieldLength(index); }
     QString get_FieldLabel(int index) override { return sql_.FieldName(index); }
     QString get_FieldText(int index) override { return VarToStr(get_FieldValue(index)); }
@@ -605,6 +648,280 @@ IPtr<IQuery> TDatabaseIntf::OpenQueryParams(const QString& sql, IDump* params)
     IPtr<IQuery> result(query);
     query->open(params);
     return result;
+}
+
+namespace {
+
+bool isInput(const TParam& p)
+{
+    return p.ParamType == ptInput || p.ParamType == ptInputOutput || p.ParamType == ptUnknown;
+}
+
+bool isOutput(const TParam& p)
+{
+    return p.ParamType == ptOutput || p.ParamType == ptInputOutput || p.ParamType == ptResult;
+}
+
+// A procedure's input as its declared data type asks.
+Variant procInputValue(const TParam& p)
+{
+    if (p.IsNull())
+        return Null;
+    const Variant& v = p.Value();
+    switch (p.DataType) {
+    case ftString:
+    case ftMemo:
+    case ftBlob:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+    case ftWideMemo:
+        return v.ToString();
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+        return v.ToInt();
+    case ftBoolean:
+        return v.ToBool() ? 1 : 0;
+    case ftFloat:
+    case ftCurrency:
+        return v.ToDouble();
+    case ftBCD:
+        return v.ToCurrency();
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return v.ToDateTime();
+    case ftLargeint:
+        return v.ToInt64();
+    default:
+        throw EIBClientError(0, QStringLiteral("Feature is not supported: parameter \"%1\" of type %2")
+                                    .arg(p.Name, FieldTypeName(p.DataType)));
+    }
+}
+
+QString procTraceText(const TParams& params)
+{
+    QStringList lines;
+    for (const TParam& p : params) {
+        QString text;
+        if (p.DataType == ftBlob || p.DataType == ftMemo || p.DataType == ftWideMemo)
+            text = p.Name + QStringLiteral(" = BLOB");
+        else if (p.IsNull())
+            text = p.Name + QStringLiteral(" = NULL");
+        else
+            text = TraceParamText(p.Name, p.Value());
+        lines << text;
+    }
+    return lines.join(u'\r');
+}
+
+}  // namespace
+
+void TDatabaseIntf::ExecProc(const QString& name, TParams* params, bool useDefault)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (!identifier.match(name).hasMatch())
+        throw EIBClientError(0, QStringLiteral("Invalid procedure name \"%1\"").arg(name));
+    QStringList inputs;
+    if (params)
+        for (const TParam& p : *params)
+            if (isInput(p))
+                inputs << u':' + p.Name;
+    QString sql = QStringLiteral("execute procedure ") + name;
+    if (!inputs.isEmpty())
+        sql += u'(' + inputs.join(u',') + u')';
+    WithReconnect([&] {
+        bool automatic = false;
+        IPtr<IfxDBTransaction> transaction = ChooseTransaction(useDefault, automatic);
+        TIBSQL statement(&db_, transaction->Transaction());
+        statement.SetSQL(sql, true);
+        int traceID = 0;
+        const bool tracing = TfxSysMonitor::Active();
+        if (tracing)
+            TfxSysMonitor::TraceStart(QStringLiteral("sql"), QStringLiteral("exec"), sql, QString(), traceID);
+        try {
+            statement.Prepare();
+            if (params)
+                for (const TParam& p : *params) {
+                    if (!isInput(p))
+                        continue;
+                    if (!p.Bound && p.IsNull())
+                        throw EIBClientError(0, QStringLiteral("Required parameter \"%1\" has no value").arg(p.Name));
+                    const int index = statement.ParamIndex(p.Name);
+                    const Variant value = procInputValue(p);
+                    if (value.IsNull())
+                        statement.SetParamNull(index);
+                    else
+                        statement.SetParam(index, value);
+                }
+            statement.ExecQuery();
+            if (params) {
+                int field = 0;
+                for (TParam& p : *params)
+                    if (isOutput(p) && field < statement.FieldCount())
+                        p.SetValue(statement.FieldValue(field++));
+            }
+            if (automatic)
+                transaction->Commit();
+            if (tracing)
+                TfxSysMonitor::TraceEnd(traceID, params ? procTraceText(*params) : QString());
+        } catch (const Exception& e) {
+            if (tracing)
+                TfxSysMonitor::TraceEnd(traceID, QStringLiteral("error: ") + e.Message());
+            if (automatic) {
+                try {
+                    transaction->Commit();
+                } catch (const Exception&) {
+                }
+            }
+            if (const auto* ib = dynamic_cast<const EIBError*>(&e))
+                raiseLockConflict(*ib);
+            throw;
+        }
+        return 0;
+    });
+}
+
+// -------------------------------------------------------------------------------------------------------------------
+// The provider of client data sets
+
+namespace {
+
+class TIBRowCursor : public TRowCursor {
+public:
+    TIBRowCursor(IPtr<IQuery> ref, TQueryIntf* query) : ref_(std::move(ref)), query_(query) {}
+    void GetFieldDefs(TFieldDefs& defs) override
+    {
+        defs.Clear();
+        // No field is required or read-only here: the client data set edits computed columns too, and its own
+        // update SQL decides what is written.
+        for (int i = 0; i < query_->get_FieldCount(); ++i)
+            defs.Add(query_->get_FieldName(i), query_->get_FieldType(i), query_->FieldDefSize(i));
+    }
+    bool Fetch(std::vector<Variant>& row) override
+    {
+        if (query_->Eof())
+            return false;
+        const int count = query_->get_FieldCount();
+        row.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            row[size_t(i)] = query_->get_FieldValue(i);
+        query_->Next();
+        return true;
+    }
+
+private:
+    IPtr<IQuery> ref_;
+    TQueryIntf* query_;
+};
+
+QString quotedName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
+    if (plain.match(name).hasMatch())
+        return name;
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// Reads through the connection's queries; writes each change of a delta with generated SQL on the table the
+// command text selects from, the row found by all its old values (fields without a table column must be handled by
+// the client data set's own update SQL before they reach here).
+class TIBDataProvider : public TDataProvider {
+public:
+    explicit TIBDataProvider(TDatabaseIntf* connection)
+        : ref_(static_cast<IfxDBConnection*>(connection)), connection_(connection)
+    {
+    }
+
+    std::unique_ptr<TRowCursor> Open(const QString& commandText, const TParams& params) override
+    {
+        commandText_ = commandText;
+        auto* query = new TQueryIntf(connection_, commandText);
+        IPtr<IQuery> ref(query);
+        IPtr<IDump> values = GetDumpIntf();
+        for (const TParam& p : params)
+            values->set_ByName(p.Name, p.Value());
+        query->open(values.get());
+        return std::make_unique<TIBRowCursor>(ref, query);
+    }
+
+    void ApplyRecord(TUpdateKind updateKind, TClientDataSet& delta) override
+    {
+        static const QRegularExpression fromTable(
+            QStringLiteral("\\bfrom\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_$]*)"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = fromTable.match(commandText_);
+        if (!m.hasMatch())
+            DatabaseError(QStringLiteral("Unable to find the table to update in \"%1\"").arg(commandText_));
+        const QString table = m.captured(1);
+        IPtr<IDump> values = GetDumpIntf();
+        QStringList columns, markers, sets, where;
+        int n = 0;
+        for (TField* field : delta.Fields()) {
+            if (field->FieldKind != fkData)
+                continue;
+            ++n;
+            const QString column = quotedName(field->FieldName);
+            const Variant newValue = field->NewValue();
+            if (updateKind == ukInsert) {
+                if (newValue.IsEmpty())
+                    continue;
+                columns << column;
+                markers << QStringLiteral(":NEW_%1").arg(n);
+                values->set_ByName(QStringLiteral("NEW_%1").arg(n), newValue);
+                continue;
+            }
+            if (updateKind == ukModify && !newValue.IsEmpty()) {
+                sets << QStringLiteral("%1 = :NEW_%2").arg(column).arg(n);
+                values->set_ByName(QStringLiteral("NEW_%1").arg(n), newValue);
+            }
+            if (field->DataType() == ftBlob || field->DataType() == ftMemo || field->DataType() == ftWideMemo)
+                continue;  // large values take no part in finding the row
+            const Variant oldValue = field->OldValue();
+            if (oldValue.IsEmptyOrNull()) {
+                where << column + QStringLiteral(" is null");
+            } else {
+                where << QStringLiteral("%1 = :OLD_%2").arg(column).arg(n);
+                values->set_ByName(QStringLiteral("OLD_%1").arg(n), oldValue);
+            }
+        }
+        QString sql;
+        if (updateKind == ukInsert) {
+            sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), markers.join(u','));
+        } else if (updateKind == ukModify) {
+            if (sets.isEmpty())
+                return;
+            sql = QStringLiteral("update %1 set %2 where %3").arg(table, sets.join(u','), where.join(" and "));
+        } else {
+            sql = QStringLiteral("delete from %1 where %2").arg(table, where.join(" and "));
+        }
+        if (connection_->ExecSQL(sql, values.get()) == 0)
+            DatabaseError(QStringLiteral("Record not found or changed by another user"));
+    }
+
+private:
+    IPtr<IfxDBConnection> ref_;
+    TDatabaseIntf* connection_;
+    QString commandText_;
+};
+
+class TProviderIntf : public Implements<TInterfacedObject, IProviderInfo> {
+public:
+    explicit TProviderIntf(TDatabaseIntf* connection) : provider_(std::make_shared<TIBDataProvider>(connection)) {}
+    IPtr<IUnknown> get_AppServer() override { return IPtr<IUnknown>(AsUnknown()); }
+    QString get_ProviderName() override { return {}; }
+    std::shared_ptr<TDataProvider> get_DataProvider() override { return provider_; }
+
+private:
+    std::shared_ptr<TIBDataProvider> provider_;
+};
+
+}  // namespace
+
+IPtr<IProviderInfo> TDatabaseIntf::GetProvider()
+{
+    return make_intf<TProviderIntf, IProviderInfo>(this);
 }
 
 // -------------------------------------------------------------------------------------------------------------------

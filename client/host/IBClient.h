@@ -61,12 +61,14 @@ public:
     void Disconnect() override;
     void Reconnect() override;
     int ExecSQL(const QString& sql, IDump* params) override;
+    void ExecProc(const QString& name, TParams* params, bool useDefault) override;
     int StartTransaction(int id) override;
     void Commit(int id) override;
     void Rollback(int id) override;
     bool InTransaction() override;
     IPtr<IQuery> OpenQuery(const QString& sql, bool open) override;
     IPtr<IQuery> OpenQueryParams(const QString& sql, IDump* params) override;
+    IPtr<IProviderInfo> GetProvider() override;
 
     // The transaction a statement runs in: the last explicit one, else for reading the shared read-only one, else a
     // new automatic one (identity 0) that the caller commits.
@@ -96,6 +98,8 @@ private:
 };
 
 CLIENT_HOST_EXPORT bool IsNetworkError(const QString& message);
+// The data-set field type of a column: engine type, scale and sub-type.
+CLIENT_HOST_EXPORT TFieldType IBFieldType(short sqlType, short scale, short subType);
 // The text of a parameter for traces: values of secret-looking names (passwords, keys) are never shown.
 CLIENT_HOST_EXPORT QString TraceParamText(const QString& name, const Variant& value);
 

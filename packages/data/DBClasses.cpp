@@ -105,6 +105,71 @@ int TDataBaseIntf::ExecSQL(const QString& sql, IDump* params)
     return Connection()->ExecSQL(sql, params);
 }
 
+void TDataBaseIntf::ExecProc(const QString& name, TParams* params, bool useDefault)
+{
+    Connection()->ExecProc(name, params, useDefault);
+}
+
+namespace {
+
+// The driver's provider under the main-transaction rule: applying changes starts transaction 1 when none is active,
+// commits it (subscribers hear of it) when all went well and rolls it back otherwise; an open transaction is joined.
+class TDBApplyProvider : public TDataProvider {
+public:
+    TDBApplyProvider(IDataBase* db, std::shared_ptr<TDataProvider> inner) : db_(db), inner_(std::move(inner)) {}
+    std::unique_ptr<TRowCursor> Open(const QString& commandText, const TParams& params) override
+    {
+        return inner_->Open(commandText, params);
+    }
+    void BeginApply() override
+    {
+        started_ = !db_->InTransaction();
+        if (started_)
+            db_->StartTransaction(1);
+        inner_->BeginApply();
+    }
+    void ApplyRecord(TUpdateKind updateKind, TClientDataSet& delta) override { inner_->ApplyRecord(updateKind, delta); }
+    void EndApply(bool commit) override
+    {
+        inner_->EndApply(commit);
+        if (!started_)
+            return;
+        started_ = false;
+        if (commit)
+            db_->Commit(1);
+        else
+            db_->Rollback(1);
+    }
+
+private:
+    IPtr<IDataBase> db_;
+    std::shared_ptr<TDataProvider> inner_;
+    bool started_ = false;
+};
+
+class TDBProviderInfo : public Implements<TInterfacedObject, IProviderInfo> {
+public:
+    TDBProviderInfo(IDataBase* db, IProviderInfo* inner)
+        : inner_(inner), provider_(std::make_shared<TDBApplyProvider>(db, inner->get_DataProvider()))
+    {
+    }
+    IPtr<IUnknown> get_AppServer() override { return inner_->get_AppServer(); }
+    QString get_ProviderName() override { return inner_->get_ProviderName(); }
+    std::shared_ptr<TDataProvider> get_DataProvider() override { return provider_; }
+
+private:
+    IPtr<IProviderInfo> inner_;
+    std::shared_ptr<TDataProvider> provider_;
+};
+
+}  // namespace
+
+IPtr<IProviderInfo> TDataBaseIntf::GetProvider()
+{
+    IPtr<IProviderInfo> inner = Connection()->GetProvider();
+    return make_intf<TDBProviderInfo, IProviderInfo>(this, inner.get());
+}
+
 int TDataBaseIntf::StartTransaction(int id)
 {
     return Connection()->StartTransaction(id);

@@ -2,21 +2,23 @@
 // The contracts of the data access layer: drivers and their connections, the database and the session, cursors,
 // transaction subscribers, system definitions, configuration, and the small interfaces that hosts register on a
 // database. Callers reach a database only through these.
+#include "DB.h"
+#include "DBClient.h"
 #include "Exceptions.h"
 #include "SysIntf.h"
 #include "pkg_data_global.h"
 
 #include <functional>
 
-class TDataSet;  // the data-set layer's record set; only passed through here
 struct IQuery;
+struct IProviderInfo;
 struct IfxDBConnection;
 struct IDBConfig;
 
 // A lock conflict reported by the server: another user holds the row.
-class PKG_DATA_EXPORT EDBDeadLockError : public Exception {
+class PKG_DATA_EXPORT EDBDeadLockError : public EDatabaseError {
 public:
-    using Exception::Exception;
+    using EDatabaseError::EDatabaseError;
     ~EDBDeadLockError() override;
 };
 
@@ -41,6 +43,9 @@ struct PKG_DATA_EXPORT IfxDBConnection : IUnknown {
     // One statement with the named parameters of the dump; the number of rows affected. Without an active
     // transaction it runs in a short one of its own.
     virtual int ExecSQL(const QString& sql, IDump* params) = 0;
+    // "execute procedure Name(:in1,:in2...)" with the input parameters of the list, in list order; the results go
+    // back into its output parameters. With useDefault and no active transaction it runs in the default one.
+    virtual void ExecProc(const QString& name, TParams* params, bool useDefault) = 0;
     virtual int StartTransaction(int id) = 0;
     virtual void Commit(int id) = 0;
     virtual void Rollback(int id) = 0;
@@ -48,6 +53,8 @@ struct PKG_DATA_EXPORT IfxDBConnection : IUnknown {
     // Forward-only queries; without an active transaction they read through the connection's default one.
     virtual IPtr<IQuery> OpenQuery(const QString& sql, bool open) = 0;
     virtual IPtr<IQuery> OpenQueryParams(const QString& sql, IDump* params) = 0;
+    // The provider through which a client data set reads rows and applies its changes.
+    virtual IPtr<IProviderInfo> GetProvider() = 0;
 };
 
 struct PKG_DATA_EXPORT IDataBase : IfxDBConnection {
@@ -120,8 +127,7 @@ struct PKG_DATA_EXPORT IfxDataCursor : IUnknown {
     virtual int get_FieldCount() = 0;
     virtual QString get_FieldName(int index) = 0;
     virtual Variant get_FieldValue(int index) = 0;
-    // The engine's SQL type code of the column (without the null flag).
-    virtual int get_FieldType(int index) = 0;
+    virtual TFieldType get_FieldType(int index) = 0;
     virtual int get_FieldSize(int index) = 0;
     virtual QString get_FieldLabel(int index) = 0;
     virtual QString get_FieldText(int index) = 0;
@@ -148,6 +154,8 @@ struct PKG_DATA_EXPORT IProviderInfo : IUnknown {
     FX_INTERFACE(IUnknown, "{3B69F682-56AE-490F-8F63-44F181A73554}")
     virtual IPtr<IUnknown> get_AppServer() = 0;
     virtual QString get_ProviderName() = 0;
+    // What a client data set takes as its Provider.
+    virtual std::shared_ptr<TDataProvider> get_DataProvider() = 0;
 };
 
 // The database configuration a host supplies: aliases and backup folders.

@@ -462,3 +462,105 @@ TEST(SQLWait, OtherThreadsLeaveTheCursorAlone)
     worker.join();
     EXPECT_FALSE(TfxSQLWait::Showing());
 }
+
+TEST_F(DriverTest, ExecutesProceduresWithInputsAndOutputs)
+{
+    db->ExecSQL("create procedure " + table + "_P (A integer, B varchar(20)) returns (S integer, T varchar(40)) as "
+                "begin insert into " + table + " (ID, NAME) values (:A, :B); S = :A + 1; T = :B || '!'; end",
+                nullptr);
+    TParams params;
+    params.CreateParam(ftInteger, "A", ptInput).SetValue(41);
+    params.CreateParam(ftString, "B", ptInput).SetValue(QStringLiteral("ёж"));
+    params.CreateParam(ftInteger, "S", ptOutput);
+    params.CreateParam(ftString, "T", ptOutput);
+    auto* recorder = new TTraceRecorder;
+    IPtr<IfxSysMonitor> sink(recorder);
+    TfxSysMonitor::RegIntf(sink.get());
+    db->ExecProc(table + "_P", &params, false);
+    TfxSysMonitor::RegIntf(nullptr);
+    EXPECT_EQ(params.ParamByName("S").AsInteger(), 42);
+    EXPECT_EQ(params.ParamByName("T").AsString(), "ёж!");
+    // Without a transaction of the caller it ran in one of its own, committed.
+    EXPECT_EQ(CountRows(Second().get(), table), 1);
+    EXPECT_TRUE(recorder->lines.contains("sql|exec|execute procedure " + table + "_P(:A,:B)|"));
+    EXPECT_TRUE(recorder->lines.contains("end|A = 41\rB = ёж\rS = 42\rT = ёж!"));
+
+    TParams unbound;
+    unbound.CreateParam(ftInteger, "A", ptInput);
+    unbound.CreateParam(ftString, "B", ptInput).SetValue("x");
+    EXPECT_EQ(ErrorText([&] { db->ExecProc(table + "_P", &unbound, false); }), "Required parameter \"A\" has no value");
+    EXPECT_FALSE(ErrorText([&] { db->ExecProc("P; drop table X", &unbound, false); }).isEmpty());
+}
+
+TEST_F(DriverTest, CursorReportsDataSetFieldTypes)
+{
+    IPtr<IQuery> q = db->OpenQuery("select cast(1 as smallint), 1, cast(1 as bigint), cast(1.5 as numeric(9,2)), "
+                                   "1e0, 'x', current_date, current_time, current_timestamp, true, "
+                                   "cast('t' as blob sub_type 1), cast('b' as blob sub_type 0) from rdb$database",
+                                   true);
+    const std::vector<TFieldType> expected = {ftSmallint, ftInteger,  ftLargeint, ftFloat, ftFloat, ftString,
+                                              ftDate,     ftTime,     ftDateTime, ftBoolean, ftMemo, ftBlob};
+    ASSERT_EQ(q->get_FieldCount(), int(expected.size()));
+    for (int i = 0; i < q->get_FieldCount(); ++i)
+        EXPECT_EQ(q->get_FieldType(i), expected[size_t(i)]) << i;
+}
+
+TEST_F(DriverTest, ProviderFeedsAClientDataSetAndAppliesItsChanges)
+{
+    for (int i = 1; i <= 3; ++i)
+        Insert(db.get(), i, QStringLiteral("n%1").arg(i));
+    IPtr<IDataBase> other = Second();
+
+    // Computed columns come editable: the client data set's own update SQL decides what is written.
+    TClientDataSet computed;
+    computed.Provider = db->GetProvider()->get_DataProvider();
+    computed.CommandText = "select ID, NAME, ID * 2 as DBL from " + table + " where ID >= :MINID order by ID";
+    computed.Params().CreateParam(ftInteger, "MINID", ptInput).SetValue(2);
+    computed.Open();
+    EXPECT_EQ(computed.RecordCount(), 2);
+    EXPECT_EQ(computed.FieldByName("ID")->DataType(), ftInteger);
+    EXPECT_EQ(computed.FieldByName("NAME")->DataType(), ftString);
+    EXPECT_EQ(computed.FieldByName("DBL")->AsVariant().ToInt(), 4);
+    computed.Edit();
+    computed.FieldByName("DBL")->SetValue(100);
+    computed.Post();
+    EXPECT_EQ(computed.FieldByName("DBL")->AsVariant().ToInt(), 100);
+    computed.CancelUpdates();
+
+    TClientDataSet cds;
+    cds.Provider = db->GetProvider()->get_DataProvider();
+    cds.CommandText = "select ID, NAME from " + table + " order by ID";
+    cds.Open();
+    ASSERT_EQ(cds.RecordCount(), 3);
+    cds.Edit();
+    cds.FieldByName("NAME")->SetValue(QStringLiteral("первый"));
+    cds.Post();
+    cds.Append();
+    cds.FieldByName("ID")->SetValue(10);
+    cds.FieldByName("NAME")->SetValue(QStringLiteral("новый"));
+    cds.Post();
+    cds.First();
+    cds.Next();
+    cds.Delete();  // ID 2
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(SelectValue(other.get(), "select NAME from " + table + " where ID = 1").ToString(), "первый");
+    EXPECT_EQ(SelectValue(other.get(), "select NAME from " + table + " where ID = 10").ToString(), "новый");
+    EXPECT_EQ(CountRows(other.get(), table), 3);
+
+    // A row changed by someone else meanwhile: the change fails and nothing of the apply is written.
+    other->ExecSQL("update " + table + " set NAME = 'theirs' where ID = 3", nullptr);
+    cds.First();
+    cds.Edit();
+    cds.FieldByName("NAME")->SetValue(QStringLiteral("mine one"));
+    cds.Post();
+    cds.Next();
+    ASSERT_EQ(cds.FieldByName("ID")->AsVariant().ToInt(), 3);
+    cds.Edit();
+    cds.FieldByName("NAME")->SetValue(QStringLiteral("mine three"));
+    cds.Post();
+    EXPECT_THROW(cds.ApplyUpdates(0), Exception);
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(SelectValue(other.get(), "select NAME from " + table + " where ID = 1").ToString(), "первый");
+    EXPECT_EQ(SelectValue(other.get(), "select NAME from " + table + " where ID = 3").ToString(), "theirs");
+}

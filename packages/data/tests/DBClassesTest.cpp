@@ -306,3 +306,34 @@ TEST(GenID, AdvancesTheGeneratorOfTheName)
     EXPECT_EQ(ErrorText([&] { db->GenID("X_ID, 1) from rdb$database; --", 1); }),
               "Недопустимое имя генератора \"X_ID, 1) from rdb$database; --_ID\"");
 }
+
+TEST(DBSession, ProviderAppliesUnderTheMainTransaction)
+{
+    IPtr<IDataBase> db = Connect("provider");
+    db->ExecSQL("create table PROVIDED (ID integer not null primary key, NAME varchar(20))", nullptr);
+    QStringList log;
+    IPtr<IfxDataBaseSubscriber> subscriber = make_intf<TSubscriber, IfxDataBaseSubscriber>(log, "s");
+    TClientDataSet cds;
+    cds.Provider = db->GetProvider()->get_DataProvider();
+    cds.CommandText = "select ID, NAME from PROVIDED";
+    cds.Open();
+    cds.Append();
+    cds.FieldByName("ID")->SetValue(1);
+    cds.Post();
+    // Started here, committed here: subscribers hear of it.
+    db->Subscribe(subscriber.get());
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(log, QStringList({"s:1"}));
+    EXPECT_FALSE(db->InTransaction());
+
+    // Inside the caller's transaction the changes join it and wait for the caller's decision.
+    db->StartTransaction(1);
+    cds.Append();
+    cds.FieldByName("ID")->SetValue(2);
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_TRUE(db->InTransaction());
+    db->Rollback(1);
+    IPtr<IQuery> q = db->OpenQuery("select count(*) from PROVIDED", true);
+    EXPECT_EQ(q->get_FieldValue(0).ToInt(), 1);
+}
