@@ -246,7 +246,11 @@ public:
     {
         sql_.SetSQL(sql, true);
     }
-    ~TQueryIntf() override { close(); }
+    ~TQueryIntf() override
+    {
+        dataSet_.reset();
+        close();
+    }
 
     void open(IDump* params)
     {
@@ -380,8 +384,10 @@ public:
     }
     void Prior() override { DIE(SNotSupported); }
     QString get_SQL() override { return sql_.SQL(); }
+    TDataSet* get_DataSet() override;
 
 private:
+    std::unique_ptr<TClientDataSet> dataSet_;
     IPtr<IfxDBConnection> connectionRef_;
     TDatabaseIntf* connection_;
     TIBSQL sql_;
@@ -791,6 +797,7 @@ namespace {
 
 class TIBRowCursor : public TRowCursor {
 public:
+    // ref keeps the query alive; the query's own data set passes none (the query owns it).
     TIBRowCursor(IPtr<IQuery> ref, TQueryIntf* query) : ref_(std::move(ref)), query_(query) {}
     void GetFieldDefs(TFieldDefs& defs) override
     {
@@ -918,6 +925,37 @@ private:
 };
 
 }  // namespace
+
+namespace {
+// Hands the query's own rows to its data set.
+class TQueryRowsProvider : public TDataProvider {
+public:
+    explicit TQueryRowsProvider(TQueryIntf* query) : query_(query) {}
+    std::unique_ptr<TRowCursor> Open(const QString&, const TParams&) override
+    {
+        return std::make_unique<TIBRowCursor>(IPtr<IQuery>(), query_);
+    }
+    void ApplyRecord(TUpdateKind, TClientDataSet&) override
+    {
+        DatabaseError(QStringLiteral("The data set of a query is read-only"));
+    }
+
+private:
+    TQueryIntf* query_;
+};
+}  // namespace
+
+TDataSet* TQueryIntf::get_DataSet()
+{
+    if (!dataSet_) {
+        auto ds = std::make_unique<TClientDataSet>();
+        ds->Provider = std::make_shared<TQueryRowsProvider>(this);
+        ds->PacketRecords = 100;
+        ds->Open();
+        dataSet_ = std::move(ds);
+    }
+    return dataSet_.get();
+}
 
 IPtr<IProviderInfo> TDatabaseIntf::GetProvider()
 {

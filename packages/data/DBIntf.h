@@ -148,6 +148,9 @@ struct PKG_DATA_EXPORT IfxDataCursor : IUnknown {
 struct PKG_DATA_EXPORT IQuery : IfxDataCursor {
     FX_INTERFACE(IfxDataCursor, "{3B69F682-56AE-490F-8F63-44F181A73553}")
     virtual QString get_SQL() = 0;
+    // The rows of the cursor as a data set, made on first call and owned by the query: it takes rows from the
+    // cursor, from the current one on, as it is navigated. Use either the cursor or its data set, not both.
+    virtual TDataSet* get_DataSet() = 0;
 };
 
 struct PKG_DATA_EXPORT IProviderInfo : IUnknown {

@@ -564,3 +564,24 @@ TEST_F(DriverTest, ProviderFeedsAClientDataSetAndAppliesItsChanges)
     EXPECT_EQ(SelectValue(other.get(), "select NAME from " + table + " where ID = 1").ToString(), "первый");
     EXPECT_EQ(SelectValue(other.get(), "select NAME from " + table + " where ID = 3").ToString(), "theirs");
 }
+
+TEST_F(DriverTest, QueryOffersItsRowsAsADataSet)
+{
+    for (int i = 1; i <= 250; ++i)
+        Insert(db.get(), i, QStringLiteral("n%1").arg(i));
+    IPtr<IQuery> q = db->OpenQuery("select ID, NAME from " + table + " order by ID", true);
+    TDataSet* ds = q->get_DataSet();
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(q->get_DataSet(), ds);
+    EXPECT_EQ(ds->FieldByName("NAME")->AsVariant().ToString(), "n1");
+    int count = 0;
+    qint64 sum = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        ++count;
+        sum += ds->FieldByName("ID")->AsVariant().ToInt();
+    }
+    EXPECT_EQ(count, 250);
+    EXPECT_EQ(sum, 250 * 251 / 2);
+    ds->First();  // rows already read stay reachable
+    EXPECT_EQ(ds->FieldByName("ID")->AsVariant().ToInt(), 1);
+}
