@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 TSQLWaitProc SQLWaitProc = nullptr;
+TDataSetProc DataSet_BeforeOpenProc;
+TDataSetProc DataSet_CreateFieldsProc;
 
 namespace {
 

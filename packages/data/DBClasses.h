@@ -108,6 +108,12 @@ PKG_DATA_EXPORT bool IsDBA(IDataBase* db, const QString& userName);
 // The connection for an ODBC consumer (the report engine); it carries the password, so it is handed over, never shown.
 PKG_DATA_EXPORT QString ODBC_IBConnectStr(IDataBase* db);
 
+// Hooks of the client queries: before a data set opens (the relation library expands its macros) and when its fields
+// are created (field annotations become fields). Empty until the units that fill them load.
+using TDataSetProc = std::function<void(TDataSet* dataSet)>;
+PKG_DATA_EXPORT extern TDataSetProc DataSet_BeforeOpenProc;
+PKG_DATA_EXPORT extern TDataSetProc DataSet_CreateFieldsProc;
+
 // Called before long SQL operations (the host shows its wait cursor).
 using TSQLWaitProc = void (*)();
 PKG_DATA_EXPORT extern TSQLWaitProc SQLWaitProc;
