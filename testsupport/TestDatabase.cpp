@@ -1,6 +1,8 @@
 #include "TestDatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 
@@ -30,8 +32,23 @@ QString NewTestDatabase(const QString& fileName)
     return path;
 }
 
+namespace {
+// The embedded engine keeps its lock files in /tmp/firebird, which Debian lets only the firebird group write; a test
+// run by another user gets lock files of its own.
+void useWritableLockFolder()
+{
+    const QFileInfo shared(QStringLiteral("/tmp/firebird"));
+    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK") || !shared.exists() || shared.isWritable())
+        return;
+    const QString own = TestTempDir() + QStringLiteral("/lock");
+    QDir().mkpath(own);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(own));
+}
+}  // namespace
+
 QString TestDatabasePath()
 {
+    useWritableLockFolder();
     static const QString path = NewTestDatabase(QStringLiteral("test.fdb"));
     return path;
 }
