@@ -5,21 +5,39 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-
+#include <stdexcept>
 
 namespace {
+
 QTemporaryDir& tempDir()
 {
     static QTemporaryDir dir;
     return dir;
 }
+
+// The embedded engine keeps its lock files in /tmp/firebird, which Debian lets only the firebird group write; a test
+// run by another user gets lock files of its own.
+void useWritableLockFolder(const QString& folder)
+{
+    const QFileInfo shared(QStringLiteral("/tmp/firebird"));
+    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK") || !shared.exists() || shared.isWritable())
+        return;
+    const QString own = folder + QStringLiteral("/lock");
+    QDir().mkpath(own);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(own));
+}
+
 }  // namespace
 
 QString TestTempDir()
 {
-    if (!tempDir().isValid())
-        throw std::runtime_error("no temporary folder for the test database");
-    return tempDir().path();
+    static const QString path = [] {
+        if (!tempDir().isValid())
+            throw std::runtime_error("no temporary folder for the test database");
+        useWritableLockFolder(tempDir().path());
+        return tempDir().path();
+    }();
+    return path;
 }
 
 QString NewTestDatabase(const QString& fileName)
@@ -32,23 +50,8 @@ QString NewTestDatabase(const QString& fileName)
     return path;
 }
 
-namespace {
-// The embedded engine keeps its lock files in /tmp/firebird, which Debian lets only the firebird group write; a test
-// run by another user gets lock files of its own.
-void useWritableLockFolder()
-{
-    const QFileInfo shared(QStringLiteral("/tmp/firebird"));
-    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK") || !shared.exists() || shared.isWritable())
-        return;
-    const QString own = TestTempDir() + QStringLiteral("/lock");
-    QDir().mkpath(own);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(own));
-}
-}  // namespace
-
 QString TestDatabasePath()
 {
-    useWritableLockFolder();
     static const QString path = NewTestDatabase(QStringLiteral("test.fdb"));
     return path;
 }
