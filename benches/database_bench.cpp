@@ -107,8 +107,6 @@ void setUp(const QString& path)
     db->ExecSQL("create table BENCH_INS (ID integer, QTY integer, PRICE numeric(15,2), NAME varchar(40), "
                 "DT timestamp, NOTE varchar(40))",
                 nullptr);
-    if (qEnvironmentVariableIsSet("BENCH_NO_FILL"))  // profiling the insert paths alone
-        return;
     db->ExecSQL(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
                                "insert into BENCH values (:i, mod(:i, 97), :i * 0.25, 'Товар ' || :i, "
                                "dateadd(mod(:i, 1000) minute to timestamp '2024-01-01 08:00'), 'note'); "
@@ -117,9 +115,9 @@ void setUp(const QString& path)
                 nullptr);
 }
 
-void BM_FetchDriver(benchmark::State& state)
+void FetchDriverPass(benchmark::State& state)
 {
-    for (auto _ : state) {
+    {
         const auto start = std::chrono::steady_clock::now();
         IPtr<IQuery> q = db->OpenQuery(SelectSQL, true);
         qint64 rows = 0;
@@ -138,10 +136,10 @@ void BM_FetchDriver(benchmark::State& state)
     }
 }
 
-void BM_FetchRaw(benchmark::State& state)
+void FetchRawPass(benchmark::State& state)
 {
     const TGDSEntries& g = GDS();
-    for (auto _ : state) {
+    {
         const auto start = std::chrono::steady_clock::now();
         ISC_STATUS_ARRAY st;
         isc_tr_handle tr = 0;
@@ -206,14 +204,12 @@ void emptyInsertTable()
     IPtr<IQuery> sweep = db->OpenQuery("select count(*) from BENCH_INS", true);  // collects the deleted versions
 }
 
-void BM_InsertDriver(benchmark::State& state)
+void InsertDriverPass(benchmark::State& state)
 {
     IPtr<IDump> params = GetDumpIntf();
     static const QString id("ID"), qty("QTY"), price("PRICE"), name("NAME"), dt("DT"), note("NOTE");
-    for (auto _ : state) {
-        state.PauseTiming();
+    {
         emptyInsertTable();
-        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         db->StartTransaction(1);
         for (int i = 0; i < InsertRows; ++i) {
@@ -230,13 +226,11 @@ void BM_InsertDriver(benchmark::State& state)
     }
 }
 
-void BM_InsertRaw(benchmark::State& state)
+void InsertRawPass(benchmark::State& state)
 {
     const TGDSEntries& g = GDS();
-    for (auto _ : state) {
-        state.PauseTiming();
+    {
         emptyInsertTable();
-        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         ISC_STATUS_ARRAY st;
         isc_tr_handle tr = 0;
@@ -277,11 +271,6 @@ void BM_InsertRaw(benchmark::State& state)
                     *da->sqlvar[k].sqlind = 0;
                 g.isc_dsql_execute(st, &tr, &s.stmt, 3, da);
                 check(st);
-                if (getenv("RAW_INFO")) {
-                    const char item[] = {isc_info_sql_records};
-                    char buffer[128];
-                    g.isc_dsql_sql_info(st, &s.stmt, 1, item, sizeof buffer, buffer);
-                }
             }
         }
         g.isc_commit_transaction(st, &tr);
@@ -290,12 +279,32 @@ void BM_InsertRaw(benchmark::State& state)
     }
 }
 
+// Each iteration runs the raw pass and then the driver's on the same data, so that a change of machine load falls on
+// both; the ratios use the best pass of each.
+void BM_Fetch(benchmark::State& state)
+{
+    for (auto _ : state) {
+        FetchRawPass(state);
+        FetchDriverPass(state);
+    }
+    state.counters["raw_ms"] = best["fetch raw"] * 1000;
+    state.counters["driver_ms"] = best["fetch driver"] * 1000;
+}
+
+void BM_Insert(benchmark::State& state)
+{
+    for (auto _ : state) {
+        InsertRawPass(state);
+        InsertDriverPass(state);
+    }
+    state.counters["raw_ms"] = best["insert raw"] * 1000;
+    state.counters["driver_ms"] = best["insert driver"] * 1000;
+}
+
 }  // namespace
 
-BENCHMARK(BM_FetchRaw)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FetchDriver)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InsertRaw)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InsertDriver)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fetch)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Insert)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
