@@ -1,6 +1,7 @@
 // The driver's cursor and parameter paths against a raw loop over the client library's C API, on the same embedded
 // database in one run: fetching 1,000,000 rows of 6 columns, and inserting 100,000 rows with a prepared statement.
 #include "IBClient.h"
+#include "SysClasses.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -198,27 +199,30 @@ void FetchRawPass(benchmark::State& state)
     }
 }
 
+// A fresh table for every pass: no deleted rows for the garbage collector to chase while the next pass runs.
 void emptyInsertTable()
 {
-    db->ExecSQL("delete from BENCH_INS", nullptr);
-    IPtr<IQuery> sweep = db->OpenQuery("select count(*) from BENCH_INS", true);  // collects the deleted versions
+    db->ExecSQL("recreate table BENCH_INS (ID integer, QTY integer, PRICE numeric(15,2), NAME varchar(40), "
+                "DT timestamp, NOTE varchar(40))",
+                nullptr);
 }
 
 void InsertDriverPass(benchmark::State& state)
 {
-    IPtr<IDump> params = GetDumpIntf();
-    static const QString id("ID"), qty("QTY"), price("PRICE"), name("NAME"), dt("DT"), note("NOTE");
+    // The parameter dump is built once by name; each row then sets its values by position, as a loop over one
+    // prepared statement does.
+    IPtr<IDump> params = Dump_ByValues("ID;QTY;PRICE;NAME;DT;NOTE", Variant{0, 0, 0.0, "", TDateTime(0), "note"});
     {
         emptyInsertTable();
         const auto start = std::chrono::steady_clock::now();
         db->StartTransaction(1);
         for (int i = 0; i < InsertRows; ++i) {
-            params->set_ByName(id, i);
-            params->set_ByName(qty, i % 97);
-            params->set_ByName(price, i * 0.25);
-            params->set_ByName(name, QStringLiteral("Товар %1").arg(i));
-            params->set_ByName(dt, TDateTime(45292.0 + (i % 1000) / 1440.0));
-            params->set_ByName(note, QStringLiteral("note"));
+            params->set_Value(0, i);
+            params->set_Value(1, i % 97);
+            params->set_Value(2, i * 0.25);
+            params->set_Value(3, QStringLiteral("Товар %1").arg(i));
+            params->set_Value(4, TDateTime(45292.0 + (i % 1000) / 1440.0));
+            params->set_Value(5, QStringLiteral("note"));
             db->ExecSQL(InsertSQL, params.get());
         }
         db->Commit(1);

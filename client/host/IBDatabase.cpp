@@ -514,12 +514,14 @@ void TIBSQL::Prepare()
             IBCheck(status);
         }
         XSQLDA* in = in_->da();
-        for (int i = 0; i < in->sqld; ++i)
-            in->sqlvar[i].sqllen = std::max<short>(in->sqlvar[i].sqllen, 8);
         in_->described.assign(in->sqlvar, in->sqlvar + in->sqld);
+        for (int i = 0; i < in->sqld; ++i)  // every slot has room for any number or date sent in place of text
+            in->sqlvar[i].sqllen = std::max<short>(in->sqlvar[i].sqllen, 8);
         bindBuffers(*in_);
-        for (int i = 0; i < in->sqld; ++i)
+        for (int i = 0; i < in->sqld; ++i) {
+            in->sqlvar[i].sqllen = in_->described[size_t(i)].sqllen;
             in_->ind[size_t(i)] = -1;  // unbound parameters are NULL
+        }
         inData_.assign(size_t(in->sqld), QByteArray());
     } catch (...) {
         FreeHandle();
@@ -591,9 +593,45 @@ void TIBSQL::SetParam(int index, const Variant& value)
                 const int s = -described.sqlscale;
                 v = std::llround(value.ToDouble() * (s >= 0 && s <= 18 ? powers[s] : std::pow(10.0, s)));
             }
-            var.sqltype = SQL_INT64 | 1;
-            var.sqllen = 8;
-            std::memcpy(slot, &v, 8);
+            // The described type where the value fits: an input message that keeps its shape is not rebuilt.
+            const short type = short(described.sqltype & ~1);
+            if (type == SQL_LONG && v >= INT32_MIN && v <= INT32_MAX) {
+                const ISC_LONG narrow = ISC_LONG(v);
+                var.sqltype = SQL_LONG | 1;
+                var.sqllen = 4;
+                std::memcpy(slot, &narrow, 4);
+            } else if (type == SQL_SHORT && v >= INT16_MIN && v <= INT16_MAX) {
+                const short narrow = short(v);
+                var.sqltype = SQL_SHORT | 1;
+                var.sqllen = 2;
+                std::memcpy(slot, &narrow, 2);
+            } else {
+                var.sqltype = SQL_INT64 | 1;
+                var.sqllen = 8;
+                std::memcpy(slot, &v, 8);
+            }
+            break;
+        }
+        case SQL_VARYING:
+        case SQL_TEXT: {
+            QByteArray bytes = value.ToString().toUtf8();
+            const qsizetype room = described.sqllen;
+            if (bytes.size() > room) {  // too long for the column: the engine reports the truncation
+                asText(bytes);
+                break;
+            }
+            // Text of the described shape (a fixed length) keeps the input message as it was prepared.
+            if ((described.sqltype & ~1) == SQL_VARYING) {
+                const short len = short(bytes.size());
+                std::memcpy(slot, &len, 2);
+                std::memcpy(slot + 2, bytes.constData(), size_t(bytes.size()));
+                var.sqltype = SQL_VARYING | 1;
+            } else {
+                std::memcpy(slot, bytes.constData(), size_t(bytes.size()));
+                std::memset(slot + bytes.size(), ' ', size_t(room - bytes.size()));
+                var.sqltype = SQL_TEXT | 1;
+            }
+            var.sqllen = described.sqllen;
             break;
         }
         case SQL_FLOAT:

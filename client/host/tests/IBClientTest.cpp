@@ -95,6 +95,13 @@ TEST_F(DriverTest, ExecSQLFillsNamedParametersAndCountsRows)
               2);
     EXPECT_EQ(db->ExecSQL("insert into " + table + "_COPY (ID, NAME) values (:ID, 'x')", Params({{"ID", 3}}).get()), 1);
     db->ExecSQL("drop table " + table + "_COPY", nullptr);
+    // Text longer than its column is the engine's truncation error, never cut short silently.
+    const QString tooLong = ErrorText([&] {
+        db->ExecSQL("insert into " + table + " (ID, NAME) values (:ID, :NAME)",
+                    Params({{"ID", 9}, {"NAME", QString(41, QChar(u'я'))}}).get());
+    });
+    EXPECT_TRUE(tooLong.contains("truncation")) << tooLong.toStdString();
+    EXPECT_EQ(SelectValue(db.get(), "select count(*) from " + table + " where ID = 9").ToInt(), 0);
 }
 
 TEST_F(DriverTest, MissingParameterIsReportedBeforeAnythingRuns)
