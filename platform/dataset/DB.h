@@ -218,9 +218,6 @@ public:
     void FocusControl();
     int CalcIndex() const { return calcIndex_; }  // slot in TRecBuf::Calc for calculated and lookup fields
 
-    // The value being validated in OnValidate (the field reads it while the handler runs).
-    const Variant* validating_ = nullptr;
-
 protected:
     virtual QString GetText(bool displayText) const;
 
@@ -235,6 +232,7 @@ private:
     int displayWidth_ = 0;
     int fieldNo_ = 0;
     int calcIndex_ = -1;
+    const Variant* validating_ = nullptr;  // the value OnValidate is judging (the field reads it meanwhile)
 };
 
 #define FX_FIELD_CLASS(Name, Type, Align)                                                                              \
@@ -429,6 +427,39 @@ private:
     TDataSetState lastState_ = dsInactive;
 };
 
+// The link of a control that shows and edits one field: it finds the field by name whenever the data set's layout
+// changes, tells the control when the value or the editing state changes, and asks it for its value when the record
+// is posted (only when the control said it was modified).
+class DATASET_EXPORT TFieldDataLink : public TDataLink {
+public:
+    ~TFieldDataLink() override;
+    QString FieldName() const { return fieldName_; }
+    void SetFieldName(const QString& name);
+    TField* Field() const { return field_; }
+    bool CanModify() const { return !ReadOnly && field_ && field_->CanModify(); }
+    void Modified() { modified_ = true; }
+    void Reset();  // drops the control's pending change and shows the field's value again
+    std::function<void()> OnDataChange;     // show the field's value
+    std::function<void()> OnEditingChange;  // the data set entered or left edit
+    std::function<void()> OnUpdateData;     // write the control's value into the field
+    std::function<void()> OnActiveChange;
+    std::function<void()> OnFocusControl;
+
+protected:
+    void ActiveChanged() override;
+    void EditingChanged() override;
+    void LayoutChanged() override;
+    void RecordChanged(TField* field) override;
+    void UpdateData() override;
+    void FocusControl(TField* field) override;
+
+private:
+    void UpdateField();
+    QString fieldName_;
+    TField* field_ = nullptr;
+    bool modified_ = false;
+};
+
 // Follows a master data set for a detail: tells the detail when the master opens, closes or moves.
 class DATASET_EXPORT TMasterDataLink : public TDataLink {
 public:
@@ -467,7 +498,7 @@ public:
 
     // Opening and state
     bool Active() const { return state_ != dsInactive; }
-    void SetActive(bool value);
+    virtual void SetActive(bool value);
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
     TDataSetState State() const { return state_; }
@@ -567,7 +598,7 @@ public:
     // cursor or firing scroll events, for item views. False when there is no such row. The default walks the cursor
     // there with controls disabled and comes back; in-memory data sets read the row in place.
     virtual bool ReadRow(int row, const std::function<void()>& reader);
-    void DataEvent(TDataEvent event, TField* field = nullptr);
+    virtual void DataEvent(TDataEvent event, TField* field = nullptr);
 
 protected:
     friend class TField;
@@ -592,6 +623,11 @@ protected:
     virtual void InternalDelete() = 0;
     virtual void InternalRefresh() {}
     virtual void InternalSetToRecord(TRecordBuffer buffer) = 0;
+    // Adds a whole record at once; a data set that cannot refuses ("Not implemented").
+    virtual void InternalAddRecord(TRecordBuffer buffer, bool append) { DatabaseError("Not implemented", this); }
+    virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) const { return buffer->Flag; }
+    virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) { buffer->Flag = flag; }
+    virtual int GetRecordSize() const { return 0; }
     virtual void InternalGotoBookmark(const TBookmark& bookmark) = 0;
     virtual void InternalHandleException() {}
     virtual void GetBookmarkData(TRecordBuffer buffer, TBookmark& data) const = 0;
@@ -609,6 +645,23 @@ protected:
     // True when GetRecord already skips records the filter (expression and OnFilterRecord) rejects.
     virtual bool HandlesFilter() const { return false; }
     virtual void FilterChanged() { if (Active()) First(); }
+    // Event hooks: descendants override them to act around the events (and call the inherited one).
+    virtual void DoAfterCancel() { if (AfterCancel) AfterCancel(this); }
+    virtual void DoAfterClose() { if (AfterClose) AfterClose(this); }
+    virtual void DoAfterDelete() { if (AfterDelete) AfterDelete(this); }
+    virtual void DoAfterEdit() { if (AfterEdit) AfterEdit(this); }
+    virtual void DoAfterInsert() { if (AfterInsert) AfterInsert(this); }
+    virtual void DoAfterOpen() { if (AfterOpen) AfterOpen(this); }
+    virtual void DoAfterPost() { if (AfterPost) AfterPost(this); }
+    virtual void DoAfterRefresh() { if (AfterRefresh) AfterRefresh(this); }
+    virtual void DoBeforeCancel() { if (BeforeCancel) BeforeCancel(this); }
+    virtual void DoBeforeClose() { if (BeforeClose) BeforeClose(this); }
+    virtual void DoBeforeDelete() { if (BeforeDelete) BeforeDelete(this); }
+    virtual void DoBeforeEdit() { if (BeforeEdit) BeforeEdit(this); }
+    virtual void DoBeforeInsert() { if (BeforeInsert) BeforeInsert(this); }
+    virtual void DoBeforeOpen() { if (BeforeOpen) BeforeOpen(this); }
+    virtual void DoBeforePost() { if (BeforePost) BeforePost(this); }
+    virtual void DoBeforeRefresh() { if (BeforeRefresh) BeforeRefresh(this); }
     virtual void DoOnNewRecord();
     virtual void DoAfterScroll();
     virtual void DoBeforeScroll();

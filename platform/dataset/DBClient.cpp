@@ -39,6 +39,31 @@ void TClientDataSet::InternalClose()
     TCustomMemDataSet::InternalClose();
 }
 
+void TClientDataSet::InternalRefresh()
+{
+    if (!Provider) {
+        TCustomMemDataSet::InternalRefresh();
+        return;
+    }
+    if (ChangeCount() > 0)
+        DatabaseError(QStringLiteral("Must apply updates before refreshing data"), this);
+    const int recNo = RecNo();
+    std::unique_ptr<TRowCursor> fresh = Provider->Open(CommandText, params_);
+    if (!fresh)
+        DatabaseError(QStringLiteral("The data provider returned no cursor"), this);
+    TFieldDefs defs;
+    fresh->GetFieldDefs(defs);
+    if (defs.Count() != FieldDefs().Count())
+        DatabaseError(QStringLiteral("The data provider changed the columns; reopen the data set"), this);
+    ReplaceRows();
+    cursor_ = std::move(fresh);
+    RebuildView(false);
+    while (RecordCount() < recNo && FetchRows(PacketRecords > 0 ? PacketRecords : INT_MAX) > 0) {
+    }
+    if (RecordCount() > 0)
+        InternalSetRecNo(std::min(recNo, RecordCount()));
+}
+
 int TClientDataSet::FetchRows(int count)
 {
     if (!cursor_)

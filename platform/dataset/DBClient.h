@@ -68,7 +68,7 @@ public:
     // Sends the change log through the provider. Returns the number of records that failed. Applied changes leave
     // the log; failed ones stay unless OnReconcileError cancels or merges them. More than maxErrors failures (-1: no
     // limit) roll the whole apply back and leave the log as it was; without OnReconcileError the error is raised.
-    int ApplyUpdates(int maxErrors);
+    virtual int ApplyUpdates(int maxErrors);
 
     TReconcileErrorEvent OnReconcileError;
     TBeforeUpdateRecordEvent BeforeUpdateRecord;
@@ -79,6 +79,9 @@ protected:
     bool FetchMore() override;
     bool FetchComplete() const override { return cursor_ == nullptr; }
     void InternalClose() override;
+    // Reads the rows again from the provider, keeping the position by record number. Pending changes must be
+    // applied or cancelled first.
+    void InternalRefresh() override;
 
 private:
     struct DeltaRow {

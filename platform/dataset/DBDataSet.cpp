@@ -124,8 +124,7 @@ void TDataSet::SetActive(bool value)
     if (value == Active())
         return;
     if (value) {
-        if (BeforeOpen)
-            BeforeOpen(this);
+        DoBeforeOpen();
         state_ = dsOpening;
         try {
             OpenCursor();
@@ -145,19 +144,16 @@ void TDataSet::SetActive(bool value)
         else
             SetEofBof(true, true);
         DataEvent(deDataSetChange);
-        if (AfterOpen)
-            AfterOpen(this);
+        DoAfterOpen();
         DoAfterScroll();
     } else {
         if (state_ == dsEdit || state_ == dsInsert || state_ == dsSetKey)
             Cancel();
-        if (BeforeClose)
-            BeforeClose(this);
+        DoBeforeClose();
         SetState(dsInactive);
         CloseCursor();
         SetEofBof(true, true);
-        if (AfterClose)
-            AfterClose(this);
+        DoAfterClose();
     }
 }
 
@@ -202,8 +198,7 @@ void TDataSet::FreeRecordBuffer(TRecordBuffer& buffer)
 void TDataSet::CreateFields()
 {
     for (const TFieldDef& def : fieldDefs_)
-        if (!(def.Attributes & faHiddenCol) || true)
-            def.CreateField(this);
+        def.CreateField(this);  // hidden columns get a field too, only not a visible one
 }
 
 void TDataSet::BindFields(bool binding)
@@ -523,7 +518,8 @@ void TDataSet::Prior()
 
 bool TDataSet::IsEmpty() const
 {
-    CheckActive();
+    if (!Active() || state_ == dsOpening)
+        return true;  // a closed data set has no records to show
     return state_ != dsInsert && eof_ && bof_;
 }
 
@@ -667,13 +663,11 @@ void TDataSet::Edit()
         Append();
         return;
     }
-    if (BeforeEdit)
-        BeforeEdit(this);
+    DoBeforeEdit();
     WithErrorHandler(this, OnEditError, [this] { InternalEdit(); });
     SetState(dsEdit);
     DataEvent(deRecordChange);
-    if (AfterEdit)
-        AfterEdit(this);
+    DoAfterEdit();
 }
 
 void TDataSet::Insert()
@@ -681,8 +675,7 @@ void TDataSet::Insert()
     CheckBrowseMode();
     if (!CanModify())
         DatabaseError(SDataSetReadOnly, this);
-    if (BeforeInsert)
-        BeforeInsert(this);
+    DoBeforeInsert();
     DoBeforeScroll();
     insertOrigin_ = Bookmark();
     InternalInsert();
@@ -703,8 +696,7 @@ void TDataSet::Insert()
     }
     modified_ = false;
     DataEvent(deDataSetChange);
-    if (AfterInsert)
-        AfterInsert(this);
+    DoAfterInsert();
     DoAfterScroll();
 }
 
@@ -713,8 +705,7 @@ void TDataSet::Append()
     CheckBrowseMode();
     if (!CanModify())
         DatabaseError(SDataSetReadOnly, this);
-    if (BeforeInsert)
-        BeforeInsert(this);
+    DoBeforeInsert();
     DoBeforeScroll();
     insertOrigin_ = Bookmark();
     InternalInsert();
@@ -736,8 +727,7 @@ void TDataSet::Append()
     }
     modified_ = false;
     DataEvent(deDataSetChange);
-    if (AfterInsert)
-        AfterInsert(this);
+    DoAfterInsert();
     DoAfterScroll();
 }
 
@@ -769,15 +759,13 @@ void TDataSet::Post()
         DatabaseError(SNotEditing, this);
     UpdateRecord();
     DataEvent(deCheckBrowseMode);
-    if (BeforePost)
-        BeforePost(this);
+    DoBeforePost();
     CheckRequiredFields();
     WithErrorHandler(this, OnPostError, [this] { InternalPost(); });
     SetState(dsBrowse);
     ReadCurrent();
     DataEvent(deDataSetChange);
-    if (AfterPost)
-        AfterPost(this);
+    DoAfterPost();
 }
 
 void TDataSet::Cancel()
@@ -791,8 +779,7 @@ void TDataSet::Cancel()
     if (state_ != dsEdit && state_ != dsInsert)
         return;
     DataEvent(deCheckBrowseMode);
-    if (BeforeCancel)
-        BeforeCancel(this);
+    DoBeforeCancel();
     const bool wasInsert = state_ == dsInsert;
     InternalCancel();
     SetState(dsBrowse);
@@ -800,8 +787,7 @@ void TDataSet::Cancel()
         InternalGotoBookmark(insertOrigin_);
     ReadCurrent();
     DataEvent(deDataSetChange);
-    if (AfterCancel)
-        AfterCancel(this);
+    DoAfterCancel();
     if (wasInsert)
         DoAfterScroll();
 }
@@ -818,8 +804,7 @@ void TDataSet::Delete()
     if (!CanModify())
         DatabaseError(SDataSetReadOnly, this);
     DataEvent(deCheckBrowseMode);
-    if (BeforeDelete)
-        BeforeDelete(this);
+    DoBeforeDelete();
     DoBeforeScroll();
     if (state_ == dsEdit)
         InternalCancel();
@@ -827,8 +812,7 @@ void TDataSet::Delete()
     SetState(dsBrowse);
     ReadCurrent();
     DataEvent(deDataSetChange);
-    if (AfterDelete)
-        AfterDelete(this);
+    DoAfterDelete();
     DoAfterScroll();
 }
 
@@ -865,13 +849,11 @@ void TDataSet::AppendRecord(const std::vector<Variant>& values)
 void TDataSet::Refresh()
 {
     CheckBrowseMode();
-    if (BeforeRefresh)
-        BeforeRefresh(this);
+    DoBeforeRefresh();
     InternalRefresh();
     ReadCurrent();
     DataEvent(deDataSetChange);
-    if (AfterRefresh)
-        AfterRefresh(this);
+    DoAfterRefresh();
 }
 
 void TDataSet::Resync()
@@ -1273,6 +1255,78 @@ void TDataSource::DataEvent(TDataEvent event, TField* field)
         break;
     default: break;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TFieldDataLink
+
+TFieldDataLink::~TFieldDataLink() = default;
+
+void TFieldDataLink::SetFieldName(const QString& name)
+{
+    if (name == fieldName_)
+        return;
+    const QString old = fieldName_;
+    fieldName_ = name;
+    try {
+        UpdateField();
+    } catch (...) {
+        fieldName_ = old;  // an unknown name leaves the link as it was
+        throw;
+    }
+}
+
+void TFieldDataLink::UpdateField()
+{
+    TDataSet* ds = DataSet();
+    field_ = Active() && ds && !fieldName_.isEmpty() ? ds->FieldByName(fieldName_) : nullptr;  // raises first
+    modified_ = false;
+    if (OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::Reset()
+{
+    modified_ = false;
+    if (OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::ActiveChanged()
+{
+    UpdateField();
+    if (OnActiveChange)
+        OnActiveChange();
+}
+
+void TFieldDataLink::EditingChanged()
+{
+    if (OnEditingChange)
+        OnEditingChange();
+}
+
+void TFieldDataLink::LayoutChanged() { UpdateField(); }
+
+void TFieldDataLink::RecordChanged(TField* field)
+{
+    if (field && field != field_)
+        return;
+    modified_ = false;
+    if (OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::UpdateData()
+{
+    if (modified_ && field_ && OnUpdateData)
+        OnUpdateData();
+    modified_ = false;
+}
+
+void TFieldDataLink::FocusControl(TField* field)
+{
+    if (field && field == field_ && OnFocusControl)
+        OnFocusControl();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -212,7 +212,13 @@ TFieldDef* TFieldDefs::Find(const QString& name)
 // TField
 
 TField::TField(TFieldType dataType, int size) : dataType_(dataType), size_(size) {}
-TField::~TField() = default;
+
+TField::~TField()
+{
+    // A field deleted by its creator leaves its data set's list (the data set clears this link when it deletes).
+    if (dataSet_)
+        (FieldKind == fkAggregate ? dataSet_->AggFields() : dataSet_->Fields()).Remove(this);
+}
 
 #define FX_FIELD_DTOR(Name) Name::~Name() = default;
 FX_FIELD_DTOR(TStringField)
@@ -246,15 +252,16 @@ void TField::SetDataSet(TDataSet* dataSet)
         dataSet_->CheckInactive();
     if (dataSet)
         dataSet->CheckInactive();
-    if (dataSet_) {
-        (FieldKind == fkAggregate ? dataSet_->AggFields() : dataSet_->Fields()).Remove(this);
+    if (dataSet && !FieldName.isEmpty() && dataSet->FindField(FieldName))
+        DatabaseError(Format(QStringLiteral("Duplicate field name '%s'"), {FieldName}), dataSet);
+    if (TDataSet* old = dataSet_) {
+        (FieldKind == fkAggregate ? old->AggFields() : old->Fields()).Remove(this);
         dataSet_ = nullptr;
+        old->DataEvent(deFieldListChange);
     }
     if (dataSet) {
-        TFields& list = FieldKind == fkAggregate ? dataSet->AggFields() : dataSet->Fields();
-        if (!FieldName.isEmpty() && list.FindField(FieldName))
-            DatabaseError(Format(QStringLiteral("Duplicate field name '%s'"), {FieldName}), dataSet);
-        list.Add(this);
+        (FieldKind == fkAggregate ? dataSet->AggFields() : dataSet->Fields()).Add(this);
+        dataSet->DataEvent(deFieldListChange);
     }
 }
 

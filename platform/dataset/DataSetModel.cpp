@@ -1,5 +1,5 @@
 #include "DataSetModel.h"
-#include "MemData.h"
+#include "DBClient.h"
 
 class TDataSetModel::Link : public TDataLink {
 public:
@@ -10,12 +10,7 @@ protected:
     void LayoutChanged() override { model_->Reset(); }
     void DataSetChanged() override
     {
-        TDataSet* ds = DataSet();
-        const int rows = ds && ds->Active() ? ds->RecordCount() : 0;
-        if (rows != model_->rows_ || ds->State() == dsInsert)
-            model_->Reset();
-        else if (rows > 0)
-            emit model_->dataChanged(model_->index(0, 0), model_->index(rows - 1, model_->columnCount() - 1));
+        model_->RowsChanged();
         emit model_->currentRowChanged(model_->CurrentRow());
     }
     void DataSetScrolled(int) override { DataSetChanged(); }
@@ -27,7 +22,11 @@ private:
 
 TDataSetModel::TDataSetModel(QObject* parent) : QAbstractTableModel(parent), link_(std::make_unique<Link>(this)) {}
 
-TDataSetModel::~TDataSetModel() = default;
+TDataSetModel::~TDataSetModel()
+{
+    destroying_ = true;  // leaving the data source must not make a dying model signal its views
+    link_.reset();
+}
 
 TDataSource* TDataSetModel::DataSource() const { return link_->DataSource(); }
 
@@ -39,6 +38,8 @@ void TDataSetModel::SetDataSource(TDataSource* source)
 
 void TDataSetModel::Reset()
 {
+    if (destroying_)
+        return;
     beginResetModel();
     columns_.clear();
     rows_ = 0;
@@ -48,10 +49,49 @@ void TDataSetModel::Reset()
             if (f->Visible)
                 columns_.push_back(f);
         rows_ = ds->RecordCount();
-        if (ds->State() == dsInsert && rows_ < ds->RecNo())
-            rows_ = ds->RecNo();  // the record being inserted has a row of its own until it is posted or cancelled
+        if (ds->State() == dsInsert)
+            ++rows_;  // the record being inserted has a row of its own until it is posted or cancelled
     }
     endResetModel();
+}
+
+void TDataSetModel::RowsChanged()
+{
+    if (destroying_)
+        return;
+    TDataSet* ds = link_->DataSet();
+    const int rows = ds && ds->Active() ? ds->RecordCount() : 0;
+    if ((ds && ds->State() == dsInsert) || rows < rows_ || (rows_ > 0 && rows > rows_ && ds->State() != dsBrowse)) {
+        Reset();
+        return;
+    }
+    if (rows > rows_) {
+        // Rows fetched at the end (a packet, or the rows a scroll to the end brought): the view keeps its place.
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    }
+    if (rows_ > 0 && !columns_.empty())
+        emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
+}
+
+bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    auto* cds = dynamic_cast<TClientDataSet*>(link_->DataSet());
+    return !parent.isValid() && cds && cds->Active() && !cds->IsFetchComplete();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex& parent)
+{
+    auto* cds = dynamic_cast<TClientDataSet*>(link_->DataSet());
+    if (parent.isValid() || !cds || !cds->Active() || cds->State() != dsBrowse)
+        return;
+    try {
+        cds->GetNextPacket();
+    } catch (const Exception& e) {
+        lastError_ = e.Message();
+    }
+    RowsChanged();
 }
 
 void TDataSetModel::RecordChanged(TField* field)
@@ -107,15 +147,21 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::UserRole)
         return QVariant();
     QVariant result;
+    auto read = [&] {
+        if (role == Qt::DisplayRole)
+            result = field->DisplayText();
+        else if (role == Qt::EditRole)
+            result = field->Text();
+        else
+            result = field->Value().ToQVariant();
+    };
     try {
-        ds->ReadRow(index.row(), [&] {
-            if (role == Qt::DisplayRole)
-                result = field->DisplayText();
-            else if (role == Qt::EditRole)
-                result = field->Text();
-            else
-                result = field->Value().ToQVariant();
-        });
+        // While a record is inserted it has a row of its own and the rows after it move down by one.
+        const int insertRow = ds->State() == dsInsert ? ds->RecNo() - 1 : -1;
+        if (index.row() == insertRow)
+            read();
+        else
+            ds->ReadRow(insertRow >= 0 && index.row() > insertRow ? index.row() - 1 : index.row(), read);
     } catch (const Exception&) {
         return QVariant();  // a handler failing while painting must not take the view down
     }

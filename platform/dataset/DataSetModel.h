@@ -29,6 +29,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Sorting orders an in-memory data set by the column's field (an index on it); other data sets ignore it.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // A client data set that fetches in packets gives the view its next packet when the view scrolls to the end.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     // The current record of the data set as a model row (-1 when there is none).
     int CurrentRow() const;
@@ -40,9 +43,11 @@ private:
     class Link;
     friend class Link;
     void Reset();
+    void RowsChanged();  // the same layout, maybe more rows
     void RecordChanged(TField* field);
     std::unique_ptr<Link> link_;
     std::vector<TField*> columns_;
     int rows_ = 0;
     QString lastError_;
+    bool destroying_ = false;
 };

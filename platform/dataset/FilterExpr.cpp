@@ -238,7 +238,9 @@ private:
                     auto right = ParseAdd();
                     Coerce(left.get(), right.get(), opPos);
                     Coerce(right.get(), left.get(), opPos);
-                    return Make(op, std::move(left), std::move(right));
+                    auto n = Make(op, std::move(left), std::move(right));
+                    MarkFieldVsConst(n.get());
+                    return n;
                 }
         }
         return left;
@@ -396,6 +398,34 @@ private:
             Fail(QStringLiteral("')' expected"));
         Advance();
         return n;
+    }
+
+    // FIELD op constant (either way round) on a column that compares natively is evaluated in place.
+    void MarkFieldVsConst(Node* n)
+    {
+        Node* a = n->kids[0].get();
+        Node* b = n->kids[1].get();
+        if (a->op == Op::Const && b->op == Op::Field) {
+            std::swap(n->kids[0], n->kids[1]);
+            switch (n->op) {
+            case Op::Lt: n->op = Op::Gt; break;
+            case Op::Gt: n->op = Op::Lt; break;
+            case Op::Le: n->op = Op::Ge; break;
+            case Op::Ge: n->op = Op::Le; break;
+            default: break;
+            }
+            a = n->kids[0].get();
+            b = n->kids[1].get();
+        }
+        if (a->op != Op::Field || b->op != Op::Const || b->val.t == T::Null)
+            return;
+        const Kind k = colKind(a->col);
+        if (k == Kind::Var)
+            return;
+        const bool strCol = k == Kind::Str;
+        if (strCol != (b->val.t == T::Str))
+            return;
+        n->fieldVsConst = true;
     }
 
     // A text constant compared with a number or a date becomes that number or date once, here.
@@ -602,6 +632,46 @@ Val Eval(Node* n, const Store& store, uint32_t row)
         return r;
     }
     case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge: {
+        if (n->fieldVsConst) {
+            // The common filter term, FIELD op constant, without building values.
+            const Node* f = n->kids[0].get();
+            const Val& k = n->kids[1]->val;
+            const Column& c = store.Col(f->col);
+            if (c.nulls.get(row) || k.t == T::Null)
+                return Val();
+            int cmp = 0;
+            switch (c.kind) {
+            case Kind::Str: {
+                const StrRef r = c.str[row];
+                const uint32_t len = store.arena.Len(r);
+                const int x = std::memcmp(store.arena.Data(r), k.s, std::min(len, k.n));
+                cmp = x ? (x < 0 ? -1 : 1) : (len < k.n ? -1 : (len > k.n ? 1 : 0));
+                break;
+            }
+            default: {
+                double x;
+                switch (c.kind) {
+                case Kind::Int16: x = c.i16[row]; break;
+                case Kind::Int32: case Kind::Day: x = c.i32[row]; break;
+                case Kind::Int64: x = double(c.i64[row]); break;
+                case Kind::Money: x = double(c.i64[row]) / 10000.0; break;
+                case Kind::Bool: x = c.b[row]; break;
+                default: x = c.dbl[row]; break;
+                }
+                const double y = k.num();
+                cmp = x < y ? -1 : (x > y ? 1 : 0);
+                break;
+            }
+            }
+            switch (n->op) {
+            case Op::Eq: return MakeBool(cmp == 0);
+            case Op::Ne: return MakeBool(cmp != 0);
+            case Op::Lt: return MakeBool(cmp < 0);
+            case Op::Gt: return MakeBool(cmp > 0);
+            case Op::Le: return MakeBool(cmp <= 0);
+            default: return MakeBool(cmp >= 0);
+            }
+        }
         const Val a = Eval(n->kids[0].get(), store, row);
         if (a.t == T::Null)
             return a;

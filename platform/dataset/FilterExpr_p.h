@@ -33,6 +33,7 @@ struct Node {
     bool dateCol = false;  // Field of a date kind
     AggKind agg = AggKind::Sum;
     bool star = false;     // COUNT(*)
+    bool fieldVsConst = false;  // a comparison of a stored field with a constant: compared in place
     std::vector<std::unique_ptr<Node>> kids;
     // running state of an aggregate
     double sum = 0;

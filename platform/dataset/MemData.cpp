@@ -4,6 +4,7 @@
 #include "MemStore_p.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 
@@ -13,6 +14,9 @@ namespace {
 const QString SNoIndex = QStringLiteral("No index currently active");
 const QString SKeyViolation = QStringLiteral("Key violation. Duplicate value in index '%s'");
 const QString SBookmarkNotFound = QStringLiteral("Bookmark not found");
+// Every kKeyStride-th packed key goes to the top level of the key cache: small enough to stay in the processor's
+// cache, so a search touches the full array only in one or two lines.
+constexpr size_t kKeyStride = 16;
 }  // namespace
 
 struct TCustomMemDataSet::Buf : TRecBuf {
@@ -192,6 +196,11 @@ void TCustomMemDataSet::InternalOpen()
 
 void TCustomMemDataSet::InternalClose()
 {
+    locateFields_.clear();
+    locateFieldList_.clear();
+    keyCache_.clear();
+    keyCacheTop_.clear();
+    keyCacheView_ = keyCacheStore_ = ~0ull;
     open_ = false;
     created_ = false;
     store_->Clear();
@@ -786,8 +795,13 @@ void TCustomMemDataSet::SetFieldData(TField* field, TRecordBuffer buffer, const 
         return;
     }
     Buf* b = static_cast<Buf*>(buffer);
-    if (!b->editing)
+    if (!b->editing) {
+        // An internal calculated field is stored when its record is posted; on a record only being read the
+        // handler's value is not kept.
+        if (field->FieldKind == fkInternalCalc && (State() == dsCalcFields || State() == dsInternalCalc))
+            return;
         DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+    }
     b->edit[size_t(col)] = value;
 }
 
@@ -982,6 +996,12 @@ void TCustomMemDataSet::InternalPost()
                 store_->FlagsRef(row) |= rsModified;
         }
         WriteBuffer(row, b->edit);
+        if (isDelta_ && row < deltaInfo_.size() && deltaInfo_[row].status == usModified) {
+            // A corrected delta row (reconcile) sends what now differs from the original.
+            DeltaInfo& info = deltaInfo_[row];
+            for (int c = 0; c < store_->ColumnCount() && size_t(c) < info.changed.size(); ++c)
+                info.changed[size_t(c)] = ColumnChanged(row, info.original, c);
+        }
         if (oldPos >= 0) {
             view_.erase(size_t(oldPos));
             cur_ = oldPos;
@@ -1139,6 +1159,16 @@ TUpdateStatus TCustomMemDataSet::UpdateStatus() const
     if (flags & rsModified)
         return usModified;
     return usUnmodified;
+}
+
+void TCustomMemDataSet::ReplaceRows()
+{
+    store_->Clear();
+    log_.clear();
+    deltaInfo_.clear();
+    view_.clear();
+    cur_ = -1;
+    InvalidateAggregates();
 }
 
 void TCustomMemDataSet::EmptyDataSet()
@@ -1393,6 +1423,30 @@ bool TCustomMemDataSet::LocateRows(const std::vector<TField*>& fields, const Var
         typed[i] = byIndex ? MakeKey(*store_, col, keys[i], partial && last, ci || index_[i].caseIns, index_[i].desc)
                            : MakeKey(*store_, col, keys[i], partial && isStr, ci && isStr, false);
     }
+    if (byIndex && !partial && n <= 2 && IndexKeyCacheUsable()) {
+        bool fits = true;
+        uint64_t parts[2] = {0, 0};
+        for (size_t i = 0; i < n; ++i) {
+            const KeyVal& k = typed[i];
+            if (k.null || !k.intKey || k.i < INT32_MIN || k.i > INT32_MAX) {
+                fits = false;
+                break;
+            }
+            uint32_t u = uint32_t(int64_t(k.i) + 2147483648LL);
+            parts[i] = index_[i].desc ? ~u : u;
+        }
+        if (fits) {
+            const uint64_t key = (parts[0] << 32) | parts[1];
+            const size_t t = size_t(std::lower_bound(keyCacheTop_.begin(), keyCacheTop_.end(), key) - keyCacheTop_.begin());
+            const size_t lo = t > 0 ? (t - 1) * kKeyStride : 0;
+            const size_t hi = std::min(t * kKeyStride, keyCache_.size());
+            auto it = std::lower_bound(keyCache_.begin() + std::ptrdiff_t(lo), keyCache_.begin() + std::ptrdiff_t(hi), key);
+            const bool hit = it != keyCache_.end() && (n == index_.size() ? *it == key : (*it >> 32) == parts[0]);
+            if (hit)
+                pos = int(it - keyCache_.begin());
+            return hit;
+        }
+    }
     if (byIndex) {
         const memstore::Store& store = *store_;
         std::vector<uint32_t>& rows = view_.Explicit();
@@ -1414,11 +1468,63 @@ bool TCustomMemDataSet::LocateRows(const std::vector<TField*>& fields, const Var
     return false;
 }
 
+bool TCustomMemDataSet::IndexKeyCacheUsable()
+{
+    if (keyCacheView_ == view_.version && keyCacheStore_ == store_->version)
+        return keyCacheOk_;
+    keyCache_.clear();
+    keyCacheTop_.clear();
+    keyCacheOk_ = false;
+    if (++staleSearches_ < 8)
+        return false;  // changes come between searches: not worth building
+    staleSearches_ = 0;
+    keyCacheView_ = view_.version;
+    keyCacheStore_ = store_->version;
+    if (index_.empty() || index_.size() > 2)
+        return false;
+    for (const KeyPart& p : index_) {
+        const Kind k = store_->Col(p.col).kind;
+        if (k != Kind::Int16 && k != Kind::Int32 && k != Kind::Day)
+            return false;
+    }
+    const uint32_t size = view_.size();
+    std::vector<uint64_t> cache(size);
+    for (uint32_t i = 0; i < size; ++i) {
+        const uint32_t row = view_[i];
+        uint64_t key = 0;
+        for (size_t p = 0; p < 2; ++p) {
+            uint32_t u = 0;
+            if (p < index_.size()) {
+                const Column& c = store_->Col(index_[p].col);
+                if (c.nulls.get(row))
+                    return false;  // nulls order apart: searches go through the rows
+                const int64_t v = c.kind == Kind::Int16 ? c.i16[row] : c.i32[row];
+                u = uint32_t(v + 2147483648LL);
+                if (index_[p].desc)
+                    u = ~u;
+            }
+            key = (key << 32) | u;
+        }
+        cache[i] = key;
+    }
+    keyCache_ = std::move(cache);
+    keyCacheTop_.clear();
+    for (size_t i = 0; i < keyCache_.size(); i += kKeyStride)
+        keyCacheTop_.push_back(keyCache_[i]);
+    keyCacheOk_ = true;
+    return true;
+}
+
 bool TCustomMemDataSet::Locate(const QString& keyFields, const Variant& keyValues, TLocateOptions options)
 {
     CheckBrowseMode();
-    std::vector<TField*> fields;
-    GetFieldList(fields, keyFields);
+    if (keyFields != locateFields_ || locateFieldList_.empty()) {
+        std::vector<TField*> list;
+        GetFieldList(list, keyFields);
+        locateFieldList_ = std::move(list);
+        locateFields_ = keyFields;
+    }
+    const std::vector<TField*>& fields = locateFieldList_;
     for (TField* f : fields)
         if (f->FieldNo() <= 0)
             return TDataSet::Locate(keyFields, keyValues, options);  // calculated fields: walk the rows
@@ -1455,8 +1561,8 @@ bool TCustomMemDataSet::ReadRow(int row, const std::function<void()>& reader)
 {
     if (!Active() || row < 0)
         return false;
-    if (State() != dsBrowse && row == cur_) {
-        reader();
+    if (State() == dsEdit && row == cur_) {
+        reader();  // the row being edited shows its pending values
         return true;
     }
     if (row >= int(view_.size())) {

@@ -187,6 +187,8 @@ protected:
     void RowsLoaded(uint32_t firstNewRowCount);
 
     bool Created() const { return created_; }
+    // Drops every row (the structure stays) before a row source loads them again.
+    void ReplaceRows();
     memstore::Store& Store() { return *store_; }
     const memstore::Store& Store() const { return *store_; }
     void RebuildView(bool keepPosition = true);
@@ -217,11 +219,13 @@ private:
     // (row i at position i) and costs nothing; anything else makes it an explicit list.
     class RowView {
     public:
+        uint64_t version = 0;  // changes with every change of the view
         uint32_t size() const { return identity_ ? n_ : uint32_t(v_.size()); }
         bool empty() const { return size() == 0; }
         uint32_t operator[](size_t i) const { return identity_ ? uint32_t(i) : v_[i]; }
         void clear()
         {
+            ++version;
             v_.clear();
             v_.shrink_to_fit();
             identity_ = true;
@@ -229,6 +233,7 @@ private:
         }
         void push_back(uint32_t row)
         {
+            ++version;
             if (identity_ && row == n_) {
                 ++n_;
                 return;
@@ -237,6 +242,7 @@ private:
         }
         void insert(size_t pos, uint32_t row)
         {
+            ++version;
             if (identity_ && pos == n_ && row == n_) {
                 ++n_;
                 return;
@@ -246,6 +252,7 @@ private:
         }
         void erase(size_t pos)
         {
+            ++version;
             if (identity_ && pos + 1 == n_) {
                 --n_;
                 return;
@@ -264,6 +271,7 @@ private:
         }
         std::vector<uint32_t>& Explicit()
         {
+            ++version;  // the caller may reorder it
             if (identity_) {
                 v_.resize(n_);
                 for (uint32_t i = 0; i < n_; ++i)
@@ -307,6 +315,7 @@ private:
     void ReadMasterValues();
     void CompileFilter();
     void MasterDisabled();
+    bool IndexKeyCacheUsable();
     bool LocateRows(const std::vector<TField*>& fields, const Variant& keyValues, TLocateOptions options, int& pos);
     void Log(TUpdateKind kind, uint32_t row, uint32_t image);
     void WriteBuffer(uint32_t row, const std::vector<Variant>& values);
@@ -332,7 +341,16 @@ private:
     TAggregates aggregates_;
     bool aggregatesActive_ = false;
     bool logChanges_ = true;
-    uint32_t lastRow_ = ~0u;  // row of the last change, for UndoLastChange(followChange)
+    uint32_t lastRow_ = ~0u;
+    // Packed keys of a one- or two-field integer index in view order, so repeated keyed Locate calls search one
+    // contiguous array. Built after a few searches without changes in between; any change of view or data drops it.
+    std::vector<uint64_t> keyCache_;
+    std::vector<uint64_t> keyCacheTop_;  // every 16th key: the first steps of a search stay in cache
+    QString locateFields_;               // the field list of the last Locate, resolved
+    std::vector<TField*> locateFieldList_;
+    uint64_t keyCacheView_ = ~0ull, keyCacheStore_ = ~0ull;
+    bool keyCacheOk_ = false;
+    int staleSearches_ = 0;  // row of the last change, for UndoLastChange(followChange)
 };
 
 // The memory table: the same in-memory data set, created empty from field definitions, loaded without change-log

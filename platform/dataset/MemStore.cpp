@@ -89,6 +89,7 @@ void Store::Define(const TFieldDefs& defs)
 
 void Store::Clear()
 {
+    ++version;
     for (auto& c : cols_) {
         const Kind k = c->kind;
         const bool isDate = c->isDate;
@@ -121,6 +122,7 @@ uint32_t Store::NewRow(bool reuse)
 
 void Store::FreeRow(uint32_t row)
 {
+    ++version;
     for (size_t c = 0; c < cols_.size(); ++c) {
         Column& col = *cols_[c];
         if (col.kind == Kind::Str) {
@@ -137,6 +139,7 @@ void Store::FreeRow(uint32_t row)
 
 void Store::CopyValues(uint32_t from, uint32_t to)
 {
+    ++version;
     for (size_t ci = 0; ci < cols_.size(); ++ci) {
         Column& c = *cols_[ci];
         if (c.kind == Kind::Str && !c.nulls.get(to))
@@ -197,6 +200,7 @@ void Store::Get(uint32_t row, int ci, Variant& value) const
 
 void Store::Set(uint32_t row, int ci, const Variant& value)
 {
+    ++version;
     Column& c = *cols_[size_t(ci)];
     if (c.kind == Kind::Str && !c.nulls.get(row)) {
         arena.Release(c.str[row]);

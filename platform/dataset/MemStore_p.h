@@ -177,6 +177,7 @@ public:
     void CompactStrings();
 
     StrArena arena;
+    uint64_t version = 0;  // changes with every write
 
 private:
     std::vector<std::unique_ptr<Column>> cols_;

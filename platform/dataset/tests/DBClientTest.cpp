@@ -252,4 +252,47 @@ TEST_F(Client, BeforeUpdateRecordCanApplyInsteadOfTheProvider)
     EXPECT_EQ(cds.ChangeCount(), 0);
 }
 
+TEST_F(Client, RefreshReadsTheRowsAgainButNotOverPendingChanges)
+{
+    cds.Open();
+    cds.SetRecNo(4);
+    provider->rows[3][1] = "Изменена в базе";
+    provider->rows.pop_back();
+    cds.Refresh();
+    EXPECT_EQ(cds.RecordCount(), 9);
+    EXPECT_EQ(cds.RecNo(), 4);
+    EXPECT_EQ(cds.FieldByName("NAME")->AsString(), "Изменена в базе");
+    cds.Edit();
+    cds.FieldByName("QTY")->SetValue(1);
+    cds.Post();
+    EXPECT_THROW(cds.Refresh(), EDatabaseError);
+    EXPECT_EQ(cds.ChangeCount(), 1);
+    EXPECT_EQ(cds.FieldByName("QTY")->AsFloat(), 1);
+}
+
+TEST_F(Client, ReconcileCanCorrectTheValuesAndRetry)
+{
+    cds.Open();
+    cds.Edit();
+    cds.FieldByName("QTY")->SetValue(-5);
+    cds.Post();
+    provider->failOn = "M 1 QTY 1,5->-5";  // the database refuses a negative quantity
+    int attempts = 0;
+    cds.OnReconcileError = [&](TClientDataSet*, Exception&, TUpdateKind, TReconcileAction& action) {
+        action = raCorrect;
+    };
+    cds.BeforeUpdateRecord = [&](TClientDataSet*, TClientDataSet& delta, TUpdateKind, bool&) {
+        if (++attempts == 2) {  // the retry after the refusal carries corrected values
+            delta.Edit();
+            delta.FieldByName("NAME")->SetValue("Исправлено");
+            delta.FieldByName("QTY")->SetValue(0);
+            delta.Post();
+        }
+    };
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(provider->applied, std::vector<QString>{"M 1 NAME Строка 1->Исправлено QTY 1,5->0"});
+    EXPECT_EQ(cds.ChangeCount(), 0);
+}
+
 }  // namespace

@@ -387,6 +387,33 @@ TEST_F(Lines, DataLinksHearStateAndChangesButNotWhileControlsAreDisabled)
     EXPECT_EQ(link.events.back(), "inactive");
 }
 
+TEST_F(Lines, AFieldLinkShowsAndWritesOneField)
+{
+    TDataSource source(&t);
+    TFieldDataLink link;
+    QString shown, typed;
+    link.OnDataChange = [&] { shown = link.Field() ? link.Field()->DisplayText() : QString(); };
+    link.OnUpdateData = [&] { link.Field()->SetText(typed); };
+    link.SetFieldName("NAME");
+    link.SetDataSource(&source);
+    EXPECT_EQ(shown, "Хлеб");
+    t.Next();
+    EXPECT_EQ(shown, "Молоко");
+    EXPECT_TRUE(link.Edit());
+    typed = "Кефир";
+    link.Modified();
+    t.Post();  // the control's text reaches the field before the record is written
+    EXPECT_EQ(t.FieldByName("NAME")->AsString(), "Кефир");
+    EXPECT_EQ(shown, "Кефир");
+    t.Edit();
+    typed = "не записано";
+    t.Post();  // not modified: the control is not asked
+    EXPECT_EQ(t.FieldByName("NAME")->AsString(), "Кефир");
+    EXPECT_THROW(link.SetFieldName("NOPE"), EDatabaseError);
+    EXPECT_EQ(link.FieldName(), "NAME");
+    EXPECT_EQ(link.Field(), t.FieldByName("NAME"));
+}
+
 TEST(DataSource, RefusesCircularMasterLinks)
 {
     TMemTable a, b;

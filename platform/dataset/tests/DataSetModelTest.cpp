@@ -1,5 +1,5 @@
 #include "DataSetModel.h"
-#include "MemData.h"
+#include "DBClient.h"
 
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -60,6 +60,21 @@ TEST_F(Model, FollowsTheDataSet)
     EXPECT_GT(resets, 2);
 }
 
+TEST_F(Model, AnInsertedRecordHasItsOwnRow)
+{
+    t.First();
+    t.Next();
+    t.Insert();
+    t.FieldByName("NAME")->SetValue("Новый");
+    ASSERT_EQ(model.rowCount(), 4);
+    std::vector<QString> names;
+    for (int r = 0; r < 4; ++r)
+        names.push_back(model.data(model.index(r, 0)).toString());
+    EXPECT_EQ(names, (std::vector<QString>{"Хлеб", "Новый", "Молоко", "Сыр"}));
+    t.Cancel();
+    EXPECT_EQ(model.rowCount(), 3);
+}
+
 TEST_F(Model, EditsGoThroughTheFields)
 {
     EXPECT_TRUE(model.setData(model.index(0, 1), "30,5"));
@@ -90,6 +105,49 @@ TEST_F(Model, AViewShowsTheRowsOffscreen)
     EXPECT_EQ(view.model()->rowCount(), 3);
     view.setCurrentIndex(model.index(1, 0));
     EXPECT_EQ(view.currentIndex().data().toString(), "Молоко");
+}
+
+// Rows that come in packets: the view asks for the next one as it reaches the end.
+struct CountingProvider : TDataProvider {
+    struct Cursor : TRowCursor {
+        int next = 0;
+        void GetFieldDefs(TFieldDefs& defs) override { defs.Add("N", ftInteger); }
+        bool Fetch(std::vector<Variant>& row) override
+        {
+            if (next >= 25)
+                return false;
+            row = {next++};
+            return true;
+        }
+    };
+    std::unique_ptr<TRowCursor> Open(const QString&, const TParams&) override { return std::make_unique<Cursor>(); }
+    void ApplyRecord(TUpdateKind, TClientDataSet&) override {}
+};
+
+TEST(ModelFetch, FetchesPacketsOnDemand)
+{
+    TClientDataSet cds;
+    cds.Provider = std::make_shared<CountingProvider>();
+    cds.PacketRecords = 10;
+    cds.Open();
+    TDataSource source(&cds);
+    TDataSetModel model;
+    model.SetDataSource(&source);
+    int resets = 0, inserted = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        inserted += last - first + 1;
+    });
+    EXPECT_EQ(model.rowCount(), 10);
+    ASSERT_TRUE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 20);
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 25);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+    EXPECT_EQ(inserted, 15);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(model.data(model.index(24, 0)).toString(), "24");
 }
 
 }  // namespace

@@ -432,3 +432,157 @@ TEST(MemTable, LongAndReplacedTextsSurvive)
 }
 
 }  // namespace
+
+namespace {
+
+// Many keyed searches in a row take a faster road; it must see every change made in between.
+TEST(MemTable, RepeatedLocatesFollowChanges)
+{
+    TMemTable t;
+    t.FieldDefs().Add("GOOD_ID", ftInteger);
+    t.FieldDefs().Add("SERIES_ID", ftSmallint);
+    t.FieldDefs().Add("N", ftInteger);
+    t.CreateDataSet();
+    for (int i = 0; i < 1000; ++i)
+        t.AppendRecord({i % 100, i / 100 - 3, i});
+    for (const char* index : {"GOOD_ID;SERIES_ID", "GOOD_ID:D;SERIES_ID:D"}) {
+        t.SetIndexFieldNames(index);
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(t.Locate("GOOD_ID;SERIES_ID", VarArrayOf({i * 3, 2})));
+            EXPECT_EQ(t.FieldByName("N")->AsInteger(), 500 + i * 3);
+        }
+        EXPECT_TRUE(t.Locate("GOOD_ID", 42));
+        EXPECT_EQ(t.FieldByName("GOOD_ID")->AsInteger(), 42);
+        EXPECT_FALSE(t.Locate("GOOD_ID;SERIES_ID", VarArrayOf({42, 7})));
+        EXPECT_THROW(t.Locate("GOOD_ID", 5000000000LL), EDatabaseError);
+        t.Locate("GOOD_ID;SERIES_ID", VarArrayOf({42, -3}));
+        t.Edit();
+        t.FieldByName("GOOD_ID")->SetValue(1000);
+        t.Post();
+        EXPECT_FALSE(t.Locate("GOOD_ID;SERIES_ID", VarArrayOf({42, -3})));
+        EXPECT_TRUE(t.Locate("GOOD_ID;SERIES_ID", VarArrayOf({1000, -3})));
+        EXPECT_EQ(t.FieldByName("N")->AsInteger(), 42);
+        t.Edit();
+        t.FieldByName("GOOD_ID")->SetValue(42);
+        t.Post();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Random edits, deletes, undos and save points against a plain list that does the same: after every step the data
+// set must show exactly the rows the list says, in index order, under the filter, with the right SUM.
+TEST(MemTable, StaysConsistentUnderRandomChanges)
+{
+    struct Row {
+        int id, k;
+        double v;
+    };
+    TMemTable t;
+    t.FieldDefs().Add("ID", ftInteger);
+    t.FieldDefs().Add("K", ftInteger);
+    t.FieldDefs().Add("V", ftFloat);
+    t.CreateDataSet();
+    t.SetLogChanges(true);
+    t.SetIndexFieldNames("K;ID");
+    t.SetFilter("V >= 10");
+    t.SetAggregatesActive(true);
+    TAggregate& sum = t.Aggregates().Add("SUM(V)");
+    std::vector<Row> model;
+    std::vector<std::vector<Row>> saves;  // model at each save point
+    std::vector<int> savePoints;
+    std::vector<std::vector<Row>> history;  // model before each change-log entry
+    uint32_t seed = 99;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    int nextId = 1;
+    for (int step = 0; step < 600; ++step) {
+        const int op = rnd(10);
+        if (op < 3 || model.empty()) {
+            history.push_back(model);
+            Row r{nextId++, rnd(20), double(rnd(30))};
+            t.AppendRecord({r.id, r.k, r.v});
+            model.push_back(r);
+        } else if (op < 6) {
+            const Row& pick = model[size_t(rnd(int(model.size())))];
+            const bool wasFiltered = t.Filtered();
+            t.SetFiltered(false);
+            ASSERT_TRUE(t.Locate("ID", pick.id));
+            history.push_back(model);
+            t.Edit();
+            const int k = rnd(20);
+            const double v = double(rnd(30));
+            t.FieldByName("K")->SetValue(k);
+            t.FieldByName("V")->SetValue(v);
+            t.Post();
+            for (Row& r : model)
+                if (r.id == pick.id) {
+                    r.k = k;
+                    r.v = v;
+                }
+            t.SetFiltered(wasFiltered);
+        } else if (op == 6) {
+            const int id = model[size_t(rnd(int(model.size())))].id;
+            const bool wasFiltered = t.Filtered();
+            t.SetFiltered(false);
+            ASSERT_TRUE(t.Locate("ID", id));
+            history.push_back(model);
+            t.Delete();
+            model.erase(std::find_if(model.begin(), model.end(), [&](const Row& r) { return r.id == id; }));
+            t.SetFiltered(wasFiltered);
+        } else if (op == 7) {
+            if (!history.empty()) {
+                ASSERT_TRUE(t.UndoLastChange(false));
+                model = history.back();
+                history.pop_back();
+                while (!savePoints.empty() && savePoints.back() > int(history.size())) {
+                    savePoints.pop_back();
+                    saves.pop_back();
+                }
+            }
+        } else if (op == 8) {
+            if (!savePoints.empty() && rnd(2)) {
+                t.SetSavePoint(savePoints.back());
+                model = saves.back();
+                history.resize(size_t(savePoints.back()));
+                savePoints.pop_back();
+                saves.pop_back();
+            } else {
+                savePoints.push_back(t.SavePoint());
+                saves.push_back(model);
+            }
+        } else {
+            t.SetFiltered(!t.Filtered());
+        }
+        ASSERT_EQ(t.ChangeCount(), int(history.size())) << "step " << step;
+        std::vector<Row> expected;
+        for (const Row& r : model)
+            if (!t.Filtered() || r.v >= 10)
+                expected.push_back(r);
+        std::sort(expected.begin(), expected.end(),
+                  [](const Row& a, const Row& b) { return a.k != b.k ? a.k < b.k : a.id < b.id; });
+        std::vector<int> want, got;
+        double total = 0;
+        for (const Row& r : expected) {
+            want.push_back(r.id);
+            total += r.v;
+        }
+        for (t.First(); !t.Eof(); t.Next())
+            got.push_back(t.FieldByName("ID")->AsInteger());
+        ASSERT_EQ(got, want) << "step " << step << " op " << op;
+        ASSERT_EQ(t.RecordCount(), int(want.size()));
+        if (!want.empty()) {
+            ASSERT_DOUBLE_EQ(sum.Value().ToDouble(), total) << "step " << step;
+        }
+    }
+    t.MergeChangeLog();
+    EXPECT_EQ(t.ChangeCount(), 0);
+    t.SetFiltered(false);
+    EXPECT_EQ(t.RecordCount(), int(model.size()));
+}
+
+}  // namespace
