@@ -337,3 +337,30 @@ TEST(DBSession, ProviderAppliesUnderTheMainTransaction)
     IPtr<IQuery> q = db->OpenQuery("select count(*) from PROVIDED", true);
     EXPECT_EQ(q->get_FieldValue(0).ToInt(), 1);
 }
+
+namespace {
+class TTestConfig : public Implements<TInterfacedObject, IDBConfig> {
+public:
+    QString get_FileName() override { return "test.cfg"; }
+    QString get_Name() override { return "test"; }
+    QString GetAliases() override { return "main"; }
+    bool GetAlias(const QString& name, IPtr<IDump>& params) override
+    {
+        params = Dump_ByValues("NAME;HOST;DATABASE;PROTOCOL", Variant{name, "srv", "/data/main.fdb", "TCP"});
+        return SameName(name, "main");
+    }
+    void SetAlias(const QString&, IDump*) override {}
+    void DeleteAlias(const QString&) override {}
+    QStringList GetBackupFolders() override { return {}; }
+    void SetBackupFolders(const QStringList&) override {}
+};
+}  // namespace
+
+TEST(DBSession, ReadsAliasesThroughTheHostsConfiguration)
+{
+    DBSession()->SetConfigProc([] { return make_intf<TTestConfig, IDBConfig>(); });
+    IPtr<IDBConfig> config = DBSession()->GetConfig();
+    EXPECT_EQ(config->get_Name(), "test");
+    EXPECT_EQ(IBConnectStr(config.get(), "main"), "srv:/data/main.fdb");
+    DBSession()->SetConfigProc(nullptr);
+}
