@@ -69,6 +69,10 @@ using TFieldAttributes = int;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
+// How a field takes part in the statements that write its row back.
+enum TProviderFlag { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4, pfHidden = 8 };
+using TProviderFlags = int;
+
 using TBookmark = QByteArray;
 
 // The record buffer: descendants derive their own buffer from it. The base keeps the values of calculated and lookup
@@ -105,6 +109,7 @@ public:
     bool Required = false;
     TFieldAttributes Attributes = 0;
     bool InternalCalcField = false;
+    QString Origin;  // "TABLE.COLUMN" the column comes from, when the source knows it
     int FieldNo = 0;  // 1-based, set by the list
 
     TField* CreateField(TDataSet* dataSet) const;  // the field of the class that fits the data type
@@ -158,6 +163,9 @@ public:
     bool Required = false;
     bool ReadOnly = false;
     int Precision = 15;
+    QString Origin;  // "TABLE.COLUMN" the value comes from
+    TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
+    QString EditMask;
     QString DisplayFormat;  // numbers: the Format mask ("%.2f" style) or a FormatFloat-like "0.00"; dates: FormatDateTime
     QString EditFormat;
     int FieldNo() const { return fieldNo_; }

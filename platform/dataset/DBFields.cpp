@@ -151,6 +151,7 @@ TField* TFieldDef::CreateField(TDataSet* dataSet) const
         DatabaseError(Format(QStringLiteral("Field '%s' is of an unknown type"), {Name}), dataSet);
     }
     field->FieldName = Name;
+    field->Origin = Origin;
     field->Required = Required;
     field->ReadOnly = (Attributes & faReadonly) != 0;
     field->Visible = (Attributes & faHiddenCol) == 0;
