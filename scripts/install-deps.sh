@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ pkg-config
   qt6-base-dev qt6-charts-dev libgl-dev
-  libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev
+  libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev firebird3.0-server
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev
   libpugixml-dev libsqlite3-dev liblua5.4-dev

@@ -1,7 +1,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-// Widget tests need a QApplication; offscreen keeps them runnable on a machine without a display.
+// Widget tests need a QApplication; offscreen keeps them runnable on a machine without a display. Database tests
+// take their fresh database from TestDatabasePath() (TestDatabase.h).
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
