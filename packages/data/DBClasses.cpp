@@ -71,6 +71,7 @@ TDataBaseIntf::~TDataBaseIntf()
     connection_.reset();
     subscribers_.clear();
     sessionRef_.reset();
+    context_.reset();
 }
 
 IfxDBConnection* TDataBaseIntf::Connection() const
@@ -313,6 +314,34 @@ void TDataBaseIntf::Unsubscribe(IUnknown* subscriber)
 {
     IPtr<IUnknown> identity = IPtr<IUnknown>(subscriber).query<IUnknown>();
     std::erase(subscribers_, identity);
+}
+
+namespace {
+class TfxDBContextIntf : public Implements<TInterfacedObject, IfxDBContext> {
+public:
+    TfxDBContextIntf() { GetKeyDataIntf(data_, TDuplicates::dupError, true, true); }
+    IPtr<IfxKeyData> get_Data() override { return data_; }
+    bool GetIntf(const QString& name, const GUID& iid, void** obj) override
+    {
+        *obj = nullptr;
+        int index = -1;
+        if (!data_->FindKey(name, index))
+            return false;
+        const Variant value = data_->get_Data(index);
+        IPtr<IUnknown> intf = value.IsInterface() ? value.ToInterface() : IPtr<IUnknown>();
+        return intf && intf->QueryInterface(iid, obj) == S_OK;
+    }
+
+private:
+    IPtr<IfxKeyData> data_;
+};
+}  // namespace
+
+IPtr<IfxDBContext> TDataBaseIntf::get_Context()
+{
+    if (!context_)
+        context_ = make_intf<TfxDBContextIntf, IfxDBContext>();
+    return context_;
 }
 
 // -------------------------------------------------------------------------------------------------------------------

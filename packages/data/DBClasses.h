@@ -43,6 +43,7 @@ public:
     QString GetAdminName() override;
     int Subscribe(IUnknown* subscriber) override;
     void Unsubscribe(IUnknown* subscriber) override;
+    IPtr<IfxDBContext> get_Context() override;
 
     IDump* Params() const { return params_.get(); }
     void SetConnection(IfxDBConnection* connection) { connection_ = connection; }
@@ -57,6 +58,7 @@ private:
     QString name_;
     IPtr<IDump> params_;
     std::vector<IPtr<IUnknown>> subscribers_;
+    IPtr<IfxDBContext> context_;
 };
 
 class PKG_DATA_EXPORT TDBSessionIntf : public Implements<TInterfacedObject, IDBSession> {

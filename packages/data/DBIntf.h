@@ -5,6 +5,7 @@
 #include "DB.h"
 #include "DBClient.h"
 #include "Exceptions.h"
+#include "KeyIndex.h"
 #include "SysIntf.h"
 #include "pkg_data_global.h"
 
@@ -57,6 +58,14 @@ struct PKG_DATA_EXPORT IfxDBConnection : IUnknown {
     virtual IPtr<IProviderInfo> GetProvider() = 0;
 };
 
+// Named values that live as long as a connection: the key data of the core (keys unique, a duplicate is an error).
+struct PKG_DATA_EXPORT IfxDBContext : IUnknown {
+    FX_INTERFACE(IUnknown, "{B20FE773-D45C-4B3F-951E-0AA98C4848B9}")
+    virtual IPtr<IfxKeyData> get_Data() = 0;
+    // True when the store holds the name and its value is an interface that offers iid.
+    virtual bool GetIntf(const QString& name, const GUID& iid, void** obj) = 0;
+};
+
 struct PKG_DATA_EXPORT IDataBase : IfxDBConnection {
     FX_INTERFACE(IfxDBConnection, "{BBD3A18F-3E32-4039-8DB0-B8FA805454E2}")
     virtual QString get_Name() = 0;
@@ -74,6 +83,8 @@ struct PKG_DATA_EXPORT IDataBase : IfxDBConnection {
     virtual QString GetAdminName() = 0;
     virtual int Subscribe(IUnknown* subscriber) = 0;
     virtual void Unsubscribe(IUnknown* subscriber) = 0;
+    // The connection's store of named values, created on first use.
+    virtual IPtr<IfxDBContext> get_Context() = 0;
 
     // Typed helpers over GetIntf/GetIntfEx.
     template <class T>

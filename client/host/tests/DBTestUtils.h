@@ -2,6 +2,7 @@
 // A connection of the session on this binary's fresh database, released (and closed) with the fixture.
 #include "IBClient.h"
 #include "TestDatabase.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,6 @@ inline IPtr<IDataBase> ConnectTestDB(const QString& name, const QString& path = 
 {
     RegisterIBXDriver();
     return DBSession()->ConnectEx(name, path, QStringLiteral("SYSDBA"), QString(), false);
-}
-
-// The message of the exception that the statement raises ("" when it raises none).
-template <class F>
-QString ErrorText(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return {};
 }
 
 inline Variant SelectValue(IDataBase* db, const QString& sql)

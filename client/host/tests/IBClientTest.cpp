@@ -96,7 +96,7 @@ TEST_F(DriverTest, ExecSQLFillsNamedParametersAndCountsRows)
     EXPECT_EQ(db->ExecSQL("insert into " + table + "_COPY (ID, NAME) values (:ID, 'x')", Params({{"ID", 3}}).get()), 1);
     db->ExecSQL("drop table " + table + "_COPY", nullptr);
     // Text longer than its column is the engine's truncation error, never cut short silently.
-    const QString tooLong = ErrorText([&] {
+    const QString tooLong = messageOf([&] {
         db->ExecSQL("insert into " + table + " (ID, NAME) values (:ID, :NAME)",
                     Params({{"ID", 9}, {"NAME", QString(41, QChar(u'я'))}}).get());
     });
@@ -106,7 +106,7 @@ TEST_F(DriverTest, ExecSQLFillsNamedParametersAndCountsRows)
 
 TEST_F(DriverTest, MissingParameterIsReportedBeforeAnythingRuns)
 {
-    const QString error = ErrorText([&] {
+    const QString error = messageOf([&] {
         db->ExecSQL("insert into " + table + " (ID, NAME) values (:ID, :NAME)", Params({{"ID", 1}}).get());
     });
     EXPECT_EQ(error, "Param \"NAME\" not found");
@@ -174,9 +174,9 @@ TEST_F(DriverTest, TransactionIdentitiesFollowTheRules)
     EXPECT_EQ(db->StartTransaction(0), -2);
     EXPECT_EQ(db->StartTransaction(1), 1);
     EXPECT_TRUE(db->InTransaction());
-    EXPECT_EQ(ErrorText([&] { db->StartTransaction(1); }), "Транзакция (ID = 1) уже включена.");
-    EXPECT_EQ(ErrorText([&] { db->Commit(5); }), "У базы данных нет активной транзакции (ID = 5).");
-    EXPECT_EQ(ErrorText([&] { db->Rollback(5); }), "У базы данных нет активной транзакции (ID = 5).");
+    EXPECT_EQ(messageOf([&] { db->StartTransaction(1); }), "Транзакция (ID = 1) уже включена.");
+    EXPECT_EQ(messageOf([&] { db->Commit(5); }), "У базы данных нет активной транзакции (ID = 5).");
+    EXPECT_EQ(messageOf([&] { db->Rollback(5); }), "У базы данных нет активной транзакции (ID = 5).");
     db->Commit(-1);
     db->Rollback(-2);
     db->Commit(1);
@@ -205,7 +205,7 @@ TEST_F(DriverTest, StatementWithoutTransactionCommitsItself)
     Insert(db.get(), 1, "a");
     EXPECT_EQ(CountRows(other.get(), table), 1);
     // A failing statement in its own transaction leaves nothing behind and no transaction open.
-    EXPECT_FALSE(ErrorText([&] { Insert(db.get(), 1, "duplicate"); }).isEmpty());
+    EXPECT_THROW(Insert(db.get(), 1, "duplicate"), Exception);
     EXPECT_FALSE(db->InTransaction());
     EXPECT_EQ(CountRows(other.get(), table), 1);
 }
@@ -265,9 +265,9 @@ TEST_F(DriverTest, CursorMovesForwardOnly)
     EXPECT_EQ(q->GetValues("NAME").ToString(), "n3");
     q->Next();
     EXPECT_TRUE(q->Eof());
-    EXPECT_EQ(ErrorText([&] { q->First(); }), "Not supported");
-    EXPECT_EQ(ErrorText([&] { q->Prior(); }), "Not supported");
-    EXPECT_EQ(ErrorText([&] { q->GetValues("NOPE"); }), "Нет поля с именем \"NOPE\"");
+    EXPECT_EQ(messageOf([&] { q->First(); }), "Not supported");
+    EXPECT_EQ(messageOf([&] { q->Prior(); }), "Not supported");
+    EXPECT_EQ(messageOf([&] { q->GetValues("NOPE"); }), "Нет поля с именем \"NOPE\"");
 
     IPtr<IQuery> last = db->OpenQuery("select ID from " + table + " order by ID", true);
     last->Last();
@@ -314,7 +314,7 @@ TEST_F(DriverTest, LostConnectionPassesTheErrorOnNo)
     IPtr<IDataBase> other = Second();
     FReconnectQueryProc = [](const QString&) { return false; };
     KillAttachment(db.get(), other.get());
-    EXPECT_TRUE(ErrorText([&] { db->OpenQuery("select 1 from rdb$database", true); }).contains("connection shutdown"));
+    EXPECT_TRUE(messageOf([&] { db->OpenQuery("select 1 from rdb$database", true); }).contains("connection shutdown"));
 }
 
 TEST_F(DriverTest, TransactionCutByALostConnectionIsNeverReportedCommitted)
@@ -495,8 +495,8 @@ TEST_F(DriverTest, ExecutesProceduresWithInputsAndOutputs)
     TParams unbound;
     unbound.CreateParam(ftInteger, "A", ptInput);
     unbound.CreateParam(ftString, "B", ptInput).SetValue("x");
-    EXPECT_EQ(ErrorText([&] { db->ExecProc(table + "_P", &unbound, false); }), "Required parameter \"A\" has no value");
-    EXPECT_FALSE(ErrorText([&] { db->ExecProc("P; drop table X", &unbound, false); }).isEmpty());
+    EXPECT_EQ(messageOf([&] { db->ExecProc(table + "_P", &unbound, false); }), "Required parameter \"A\" has no value");
+    EXPECT_THROW(db->ExecProc("P; drop table X", &unbound, false), Exception);
 }
 
 TEST_F(DriverTest, CursorReportsDataSetFieldTypes)

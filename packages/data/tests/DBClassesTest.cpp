@@ -3,21 +3,12 @@
 #include "IBClient.h"
 #include "SysServ.h"
 #include "TestDatabase.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-template <class F>
-QString ErrorText(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return {};
-}
 
 IPtr<IDataBase> Connect(const QString& name, bool asDefault = false)
 {
@@ -62,7 +53,7 @@ TEST(IBConnectStr, BuildsTheConnectStringByProtocol)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IBConnectStr(c.host, c.path, c.protocol), c.expected) << c.protocol.toStdString();
-    EXPECT_EQ(ErrorText([] { IBConnectStr("srv", "", ""); }), "IBConnectStr: path is empty");
+    EXPECT_EQ(messageOf([] { IBConnectStr("srv", "", ""); }), "IBConnectStr: path is empty");
     IPtr<IDump> params = Dump_ByValues("HOST;DATABASE", Variant{"srv", "/d.fdb"});
     EXPECT_EQ(IBConnectStr(params.get()), "srv:/d.fdb");
 }
@@ -72,11 +63,11 @@ TEST(DBSession, FindsConnectionsByNameAndKeepsTheDefault)
     IPtr<IDataBase> main = Connect("Main", true);
     EXPECT_EQ(DBSession()->GetDataBase("MAIN"), main);
     EXPECT_EQ(DBSession()->GetDefaultDataBase(), main);
-    EXPECT_EQ(ErrorText([] { DBSession()->GetDataBase(""); }), "Имя базы данных не задано.");
-    EXPECT_EQ(ErrorText([] { DBSession()->GetDataBase("nowhere"); }),
+    EXPECT_EQ(messageOf([] { DBSession()->GetDataBase(""); }), "Имя базы данных не задано.");
+    EXPECT_EQ(messageOf([] { DBSession()->GetDataBase("nowhere"); }),
               "Отсутствует подлючение к базе данных \"nowhere\".");
-    EXPECT_EQ(ErrorText([] { Connect("main"); }), "Соединение с базой данных \"main\" уже установлено.");
-    EXPECT_EQ(ErrorText([] { Connect(""); }), "Имя базы данных не задано.");
+    EXPECT_EQ(messageOf([] { Connect("main"); }), "Соединение с базой данных \"main\" уже установлено.");
+    EXPECT_EQ(messageOf([] { Connect(""); }), "Имя базы данных не задано.");
 
     IPtr<IDataBase> copy = main->Clone("Copy");
     EXPECT_EQ(copy->get_ConnectStr(), main->get_ConnectStr());
@@ -90,7 +81,7 @@ TEST(DBSession, FindsConnectionsByNameAndKeepsTheDefault)
 
     main = nullptr;  // the connection goes: it leaves the list and stops being the default
     EXPECT_EQ(DBSession()->GetDefaultDataBase(), nullptr);
-    EXPECT_FALSE(ErrorText([] { DBSession()->GetDataBase("Main"); }).isEmpty());
+    EXPECT_THROW(DBSession()->GetDataBase("Main"), Exception);
 }
 
 TEST(DBSession, TakesTheLogonHandedDownByTheParentProcess)
@@ -127,10 +118,10 @@ TEST(DBSession, ReportsASecondDriverAndMissingServices)
     EXPECT_EQ(DBSession()->GetDriver(), before);
 
     IPtr<IDataBase> db = Connect("services");
-    EXPECT_EQ(ErrorText([] { DBSession()->GetConfig(); }), "DBSession: IDBConfig not registered");
-    EXPECT_EQ(ErrorText([&] { GetDBLockIntf(db.get()); }), "IDBLock not implemented");
-    EXPECT_EQ(ErrorText([&] { GetDBClientDataIntf(db.get()); }), "IDBClientData not implemented");
-    EXPECT_EQ(ErrorText([&] { GetDataCacheIntf(db.get(), "X"); }), "FGetDataCacheIntf: not assigned");
+    EXPECT_EQ(messageOf([] { DBSession()->GetConfig(); }), "DBSession: IDBConfig not registered");
+    EXPECT_EQ(messageOf([&] { GetDBLockIntf(db.get()); }), "IDBLock not implemented");
+    EXPECT_EQ(messageOf([&] { GetDBClientDataIntf(db.get()); }), "IDBClientData not implemented");
+    EXPECT_EQ(messageOf([&] { GetDataCacheIntf(db.get(), "X"); }), "FGetDataCacheIntf: not assigned");
     EXPECT_EQ(ODBC_IBConnectStr(db.get()),
               "Driver=Firebird/InterBase(r) driver;Database=" + TestDatabasePath() +
                   ";UID=SYSDBA;PWD=;Dialect=3;Charset=WIN1251");
@@ -179,7 +170,7 @@ TEST(DBSession, CreatesRegisteredObjectsByModeAndInstance)
         // Nothing registered: false, or the error with the identity and the instance.
         void* out = nullptr;
         EXPECT_FALSE(db->GetIntfEx(IOtherPart::IID, 7, &out, false));
-        EXPECT_EQ(ErrorText([&] { db->GetIntfEx(IOtherPart::IID, 7, &out, true); }),
+        EXPECT_EQ(messageOf([&] { db->GetIntfEx(IOtherPart::IID, 7, &out, true); }),
                   "GUID: {6A1C2E10-0000-4000-8000-00000000A002}\rinstance: 7\r\rDatabase interface not registered.");
         EXPECT_FALSE(IPtr<IDataBase>(db).query<IOtherPart>());
         // The driver connection's own interfaces answer too.
@@ -303,7 +294,7 @@ TEST(GenID, AdvancesTheGeneratorOfTheName)
     EXPECT_EQ(db->GenID("GENTEST", 1), 1);
     EXPECT_EQ(db->GenID("GENTEST", 10), 11);
     EXPECT_EQ(db->GenID("GENTEST", 0), 11);
-    EXPECT_EQ(ErrorText([&] { db->GenID("X_ID, 1) from rdb$database; --", 1); }),
+    EXPECT_EQ(messageOf([&] { db->GenID("X_ID, 1) from rdb$database; --", 1); }),
               "Недопустимое имя генератора \"X_ID, 1) from rdb$database; --_ID\"");
 }
 
@@ -363,4 +354,21 @@ TEST(DBSession, ReadsAliasesThroughTheHostsConfiguration)
     EXPECT_EQ(config->get_Name(), "test");
     EXPECT_EQ(IBConnectStr(config.get(), "main"), "srv:/data/main.fdb");
     DBSession()->SetConfigProc(nullptr);
+}
+
+TEST(DBSession, ContextKeepsNamedValuesPerConnection)
+{
+    IPtr<IDataBase> db = Connect(u"context"_qs);
+    IPtr<IfxDBContext> context = db->get_Context();
+    EXPECT_EQ(db->get_Context().get(), context.get()) << "one context per connection";
+    IPtr<IDump> dump = GetDumpIntf();
+    context->get_Data()->Add(u"Cache"_qs, Variant(dump));
+    context->get_Data()->Add(u"Count"_qs, 5);
+    EXPECT_THROW(context->get_Data()->Add(u"CACHE"_qs, 1), Exception) << "a duplicate key is an error";
+    void* out = nullptr;
+    EXPECT_TRUE(context->GetIntf(u"cache"_qs, IDump::IID, &out));
+    IPtr<IDump>::attach(static_cast<IDump*>(out));
+    EXPECT_FALSE(context->GetIntf(u"Count"_qs, IDump::IID, &out));
+    EXPECT_FALSE(context->GetIntf(u"Missing"_qs, IDump::IID, &out));
+    EXPECT_FALSE(context->GetIntf(u"Cache"_qs, IfxIDList::IID, &out));
 }
