@@ -1,6 +1,10 @@
 #include "SQLParser.h"
 
+#include "SysServ.h"
+
 #include <QStringList>
+
+#include <vector>
 
 namespace {
 
@@ -735,4 +739,56 @@ QString TfxSQLPr::OrIDs(const QString& field, IfxIDList* ids, int& count)
         i = j + 1;
     }
     return parts.join(u"or"_qs);
+}
+
+void TfxSQLPr::CheckSQL(const QString& sql)
+{
+    const TSQLCursor base = sql.constData();
+    auto fail = [&](const QString& what, TSQLCursor at) {
+        int line = 1, column = 1;
+        for (TSQLCursor c = base; c < at; ++c) {
+            if (*c == u'\n') {
+                ++line;
+                column = 1;
+            } else if (*c != u'\r') {
+                ++column;
+            }
+        }
+        DIE(QStringLiteral("Ошибка в тексте SQL: %s (строка %d, позиция %d)"), {what, line, column});
+    };
+    std::vector<TSQLCursor> open;
+    TSQLCursor p = base;
+    QString token;
+    for (;;) {
+        p = SkipSpaces(p);
+        const TSQLCursor start = p;
+        const int kind = GetToken(p, token, true);
+        if (kind == tkEnd)
+            break;
+        if (kind == tkComment && token.startsWith(u"/*"_qs) && (token.size() < 4 || !token.endsWith(u"*/"_qs)))
+            fail(QStringLiteral("незакрытый комментарий"), start);
+        if (kind == tkBracket && !token.endsWith(u']'))
+            fail(QStringLiteral("незакрытая скобка \"[\""), start);
+        if (kind == tkWord) {
+            // A quote opens either the token or a part glued to a word; it must be closed by the same character.
+            for (int i = 0; i < token.size(); ++i) {
+                const QChar c = token[i];
+                if (!isQuote(c))
+                    continue;
+                const int close = token.indexOf(c, i + 1);
+                if (close < 0)
+                    fail(QStringLiteral("незакрытая кавычка"), start + i);
+                i = close;
+            }
+        }
+        if (kind == tkPunct && token == u"(")
+            open.push_back(start);
+        if (kind == tkPunct && token == u")") {
+            if (open.empty())
+                fail(QStringLiteral("лишняя закрывающая скобка"), start);
+            open.pop_back();
+        }
+    }
+    if (!open.empty())
+        fail(QStringLiteral("незакрытая скобка"), open.back());
 }

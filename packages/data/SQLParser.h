@@ -81,5 +81,9 @@ public:
     static bool SectionExists(const QString& sql, int section);
     static QString SetSection(const QString& sql, int section, const QString& text, bool append);
 
+    // Raises a clear error naming the line and column of an unclosed quote, bracket or comment, or of an
+    // unbalanced parenthesis; the readers above stay lenient, this is for text about to be run.
+    static void CheckSQL(const QString& sql);
+
     static QString OrIDs(const QString& field, IfxIDList* ids, int& count);
 };

@@ -1,5 +1,6 @@
 #include "SQLParser.h"
 #include "SysClasses.h"
+#include "Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +208,28 @@ TEST(SQLParser, OrIDs)
         ids->Add(id);
     EXPECT_EQ(TfxSQLPr::OrIDs(u"ID"_qs, ids.get(), count), u"(ID between 1 and 3)or(ID=5)or(ID=6)or(ID=9)"_qs);
     EXPECT_EQ(count, 4);
+}
+
+TEST(SQLParser, CheckReportsUnbalancedText)
+{
+    for (const QString& good : {u"select 'a(' from T where (x = \"b)\") -- ("_qs, u"select [@s l=')'] from T"_qs,
+                                u"/* ( */ select 1"_qs, QString()})
+        EXPECT_NO_THROW(TfxSQLPr::CheckSQL(good)) << good.toStdString();
+    struct Case { QString sql; const char* message; };
+    const std::vector<Case> cases = {
+        {u"select 'abc from T"_qs, "незакрытая кавычка (строка 1, позиция 8)"},
+        {u"select a\nfrom T where x = \"Ёж"_qs, "незакрытая кавычка (строка 2, позиция 18)"},
+        {u"select (a from T"_qs, "незакрытая скобка (строка 1, позиция 8)"},
+        {u"select a) from T"_qs, "лишняя закрывающая скобка (строка 1, позиция 9)"},
+        {u"select /* a from T"_qs, "незакрытый комментарий (строка 1, позиция 8)"},
+        {u"select a [@s from T"_qs, "незакрытая скобка \"[\" (строка 1, позиция 10)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            TfxSQLPr::CheckSQL(c.sql);
+            ADD_FAILURE() << "no error: " << c.sql.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), u"Ошибка в тексте SQL: "_qs + QString::fromUtf8(c.message)) << e.Message().toStdString();
+        }
+    }
 }
