@@ -409,7 +409,8 @@ bool TfxSQLPr::ExtractFieldInfo(TSQLCursor& p, TSQLFieldInfo& info)
         switch (state) {
         case Start: {
             int number = 0;
-            if (IsKeyword(token, number) && number >= 1 && number <= 8) {
+            // A quoted 'from' is a value, not the end of the list.
+            if (!isQuote(*tokenStart) && IsKeyword(token, number) && number >= 1 && number <= 8) {
                 p = tokenStart;
                 return false;
             }

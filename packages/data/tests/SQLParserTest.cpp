@@ -135,6 +135,9 @@ TEST(SQLParser, SelectList)
     EXPECT_EQ(QString(p).trimmed(), u"from T"_qs);
 
     TSQLFieldInfo info;
+    ASSERT_TRUE(TfxSQLPr::ExtractFieldInfo(u"'from' as F from T"_qs, info));
+    EXPECT_EQ(info.Name, u"F"_qs);
+    EXPECT_FALSE(TfxSQLPr::ExtractFieldInfo(u"from T"_qs, info));
     ASSERT_TRUE(TfxSQLPr::ExtractFieldInfo(u"distinct g.ID, x"_qs, info));
     EXPECT_EQ(info.Source, u"distinct g.ID"_qs);
     EXPECT_EQ(info.Origin, u"ID"_qs);
