@@ -62,18 +62,18 @@ bool TfxSQLFmt::ExtractFieldName(const QString& list, int& position, QString& it
     return false;
 }
 
-bool TfxSQLFmt::ParseFieldName(const QString& spec, QString& field, QString& paramName, QString& valueExpr,
+bool TfxSQLFmt::ParseFieldName(const QString& fieldDef, QString& field, QString& paramName, QString& valueExpr,
                                QString& kinds)
 {
     field.clear();
     paramName.clear();
     valueExpr.clear();
     kinds.clear();
-    QString body = spec;
-    const int slash = spec.indexOf(u'/');
+    QString body = fieldDef;
+    const int slash = fieldDef.indexOf(u'/');
     if (slash >= 0) {
-        kinds = spec.mid(slash + 1).trimmed().toUpper();
-        body = spec.left(slash);
+        kinds = fieldDef.mid(slash + 1).trimmed().toUpper();
+        body = fieldDef.left(slash);
     }
     body = body.trimmed();
     if (body.isEmpty())
@@ -87,21 +87,21 @@ bool TfxSQLFmt::ParseFieldName(const QString& spec, QString& field, QString& par
     }
     field = body.left(eq).trimmed();
     if (field.isEmpty())
-        DIE(kBadField, {spec});
+        DIE(kBadField, {fieldDef});
     valueExpr = body.mid(eq + 1).trimmed();
     if (valueExpr.startsWith(u':'))
         paramName = valueExpr.mid(1);
     return true;
 }
 
-bool TfxSQLFmt::GetUpdateFieldValueName(const QString& spec, int updateKind, IDump* values, QString& field,
+bool TfxSQLFmt::GetUpdateFieldValueName(const QString& fieldDef, int updateKind, IDump* values, QString& field,
                                         QString& paramName, QString& valueExpr)
 {
     QString kinds;
-    if (!ParseFieldName(spec, field, paramName, valueExpr, kinds))
+    if (!ParseFieldName(fieldDef, field, paramName, valueExpr, kinds))
         return false;
     if (kinds.size() > 1)
-        DIE(kBadField, {spec});
+        DIE(kBadField, {fieldDef});
     if (kinds.size() == 1) {
         static const QString uid = QStringLiteral("UID");
         if (updateKind < 0 || updateKind >= uid.size() || kinds[0] != uid[updateKind])
@@ -157,23 +157,23 @@ bool TfxSQLFmt::GetSelectSQL(const QString& table, const QString& alias, const Q
     return GetSelectSQL(table, alias, fields.join(u';'), keys, sql);
 }
 
-QString TfxSQLFmt::GetWhereSQL(const QString& tableAlias, const QString& specs, const QString& keys, IDump* values)
+QString TfxSQLFmt::GetWhereSQL(const QString& tableAlias, const QString& fieldDefs, const QString& keys, IDump* values)
 {
-    const QStringList specList = splitList(specs);
+    const QStringList defList = splitList(fieldDefs);
     QString where;
     for (const QString& key : splitList(keys)) {
         QString paramName, valueExpr;
-        bool specified = false;
-        for (const QString& spec : specList) {
+        bool defined = false;
+        for (const QString& fieldDef : defList) {
             QString field, param, expr, kinds;
-            if (ParseFieldName(spec, field, param, expr, kinds) && field.compare(key, Qt::CaseInsensitive) == 0) {
+            if (ParseFieldName(fieldDef, field, param, expr, kinds) && field.compare(key, Qt::CaseInsensitive) == 0) {
                 paramName = param;
                 valueExpr = expr;
-                specified = true;
+                defined = true;
                 break;
             }
         }
-        if (!specified) {
+        if (!defined) {
             paramName = key;
             valueExpr = u":\""_qs + key + u'"';
         }
@@ -202,14 +202,14 @@ QString TfxSQLFmt::GetWhereSQL(const QString& keys, IDump* values)
     return GetWhereSQL(QString(), QString(), keys, values);
 }
 
-bool TfxSQLFmt::GetInsertSQL(const QString& table, const QString& specs, IDump* values, QString& sql)
+bool TfxSQLFmt::GetInsertSQL(const QString& table, const QString& fieldDefs, IDump* values, QString& sql)
 {
     sql.clear();
     QString fields = u"  ("_qs, exprs = u"  ("_qs;
     bool any = false;
-    for (const QString& spec : splitList(specs)) {
+    for (const QString& fieldDef : splitList(fieldDefs)) {
         QString field, param, expr;
-        if (!GetUpdateFieldValueName(spec, 1, values, field, param, expr))
+        if (!GetUpdateFieldValueName(fieldDef, 1, values, field, param, expr))
             continue;
         if (values && !param.isEmpty() && VarIsNull(values->get_ByName(param)))
             continue;  // left out so the column default applies
@@ -228,15 +228,15 @@ bool TfxSQLFmt::GetInsertSQL(const QString& table, const QString& specs, IDump* 
     return true;
 }
 
-bool TfxSQLFmt::GetUpdateSQL(const QString& table, const QString& specs, const QString& keys, IDump* values,
+bool TfxSQLFmt::GetUpdateSQL(const QString& table, const QString& fieldDefs, const QString& keys, IDump* values,
                              QString& sql)
 {
     sql.clear();
     QString text = u"update\r  "_qs + table + u"\rset"_qs;
     bool any = false;
-    for (const QString& spec : splitList(specs)) {
+    for (const QString& fieldDef : splitList(fieldDefs)) {
         QString field, param, expr;
-        if (!GetUpdateFieldValueName(spec, 0, values, field, param, expr))
+        if (!GetUpdateFieldValueName(fieldDef, 0, values, field, param, expr))
             continue;
         if (values && !param.isEmpty()) {
             const int oldIndex = values->IndexOf(u"old_"_qs + param);
@@ -248,14 +248,14 @@ bool TfxSQLFmt::GetUpdateSQL(const QString& table, const QString& specs, const Q
     }
     if (!any)
         return false;
-    sql = cutTail(text, u","_qs) + GetWhereSQL(QString(), specs, keys, values);
+    sql = cutTail(text, u","_qs) + GetWhereSQL(QString(), fieldDefs, keys, values);
     return true;
 }
 
-bool TfxSQLFmt::GetDeleteSQL(const QString& table, const QString& specs, const QString& keys, IDump* values,
+bool TfxSQLFmt::GetDeleteSQL(const QString& table, const QString& fieldDefs, const QString& keys, IDump* values,
                              QString& sql)
 {
-    sql = u"delete from\r  "_qs + table + GetWhereSQL(QString(), specs, keys, values);
+    sql = u"delete from\r  "_qs + table + GetWhereSQL(QString(), fieldDefs, keys, values);
     return true;
 }
 
@@ -264,13 +264,13 @@ bool TfxSQLFmt::GetDeleteSQL(const QString& table, const QString& keys, IDump* v
     return GetDeleteSQL(table, QString(), keys, values, sql);
 }
 
-bool TfxSQLFmt::GenUpdateSQL(int updateKind, const QString& table, const QString& specs, const QString& keys,
+bool TfxSQLFmt::GenUpdateSQL(int updateKind, const QString& table, const QString& fieldDefs, const QString& keys,
                              IDump* values, QString& sql)
 {
     switch (updateKind) {
-    case 0: return GetUpdateSQL(table, specs, keys, values, sql);
-    case 1: return GetInsertSQL(table, specs, values, sql);
-    case 2: return GetDeleteSQL(table, specs, keys, values, sql);
+    case 0: return GetUpdateSQL(table, fieldDefs, keys, values, sql);
+    case 1: return GetInsertSQL(table, fieldDefs, values, sql);
+    case 2: return GetDeleteSQL(table, fieldDefs, keys, values, sql);
     default: sql.clear(); return false;
     }
 }

@@ -22,25 +22,25 @@ public:
 
     // position is 1-based and advanced past the item.
     static bool ExtractFieldName(const QString& list, int& position, QString& item);
-    static bool ParseFieldName(const QString& spec, QString& field, QString& paramName, QString& valueExpr,
+    static bool ParseFieldName(const QString& fieldDef, QString& field, QString& paramName, QString& valueExpr,
                                QString& kinds);
     // updateKind: 0 modify, 1 insert, 2 delete.
-    static bool GetUpdateFieldValueName(const QString& spec, int updateKind, IDump* values, QString& field,
+    static bool GetUpdateFieldValueName(const QString& fieldDef, int updateKind, IDump* values, QString& field,
                                         QString& paramName, QString& valueExpr);
     static QString GetColSQL(const QString& tableAlias, const QString& column, bool addAliasName);
     static bool GetSelectSQL(const QString& table, const QString& alias, const QString& fields, const QString& keys,
                              QString& sql);
     static bool GetSelectSQL(const QString& table, const QString& alias, const QStringList& fields,
                              const QString& keys, QString& sql);
-    static QString GetWhereSQL(const QString& tableAlias, const QString& specs, const QString& keys, IDump* values);
+    static QString GetWhereSQL(const QString& tableAlias, const QString& fieldDefs, const QString& keys, IDump* values);
     static QString GetWhereSQL(const QString& keys, IDump* values);
-    static bool GetInsertSQL(const QString& table, const QString& specs, IDump* values, QString& sql);
-    static bool GetUpdateSQL(const QString& table, const QString& specs, const QString& keys, IDump* values,
+    static bool GetInsertSQL(const QString& table, const QString& fieldDefs, IDump* values, QString& sql);
+    static bool GetUpdateSQL(const QString& table, const QString& fieldDefs, const QString& keys, IDump* values,
                              QString& sql);
-    static bool GetDeleteSQL(const QString& table, const QString& specs, const QString& keys, IDump* values,
+    static bool GetDeleteSQL(const QString& table, const QString& fieldDefs, const QString& keys, IDump* values,
                              QString& sql);
     static bool GetDeleteSQL(const QString& table, const QString& keys, IDump* values, QString& sql);
-    static bool GenUpdateSQL(int updateKind, const QString& table, const QString& specs, const QString& keys,
+    static bool GenUpdateSQL(int updateKind, const QString& table, const QString& fieldDefs, const QString& keys,
                              IDump* values, QString& sql);
 
     static QString IncludeMacro(const QString& sql, const QString& name);

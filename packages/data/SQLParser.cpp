@@ -15,7 +15,7 @@ inline bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 inline bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 inline QString span(TSQLCursor from, TSQLCursor to) { return QString(from, int(to - from)); }
 
-bool isSpecial(QChar c)
+bool isDelimiter(QChar c)
 {
     switch (c.unicode()) {
     case '(': case ')': case ',': case '.': case ';': case '*': case '+': case '|': case '-': case '/':
@@ -70,7 +70,7 @@ int TfxSQLPr::GetToken(TSQLCursor& p, QString& token, bool keepQuotes)
             return tkWord;
         }
         if (start) {
-            if (isSpecial(c)) {
+            if (isDelimiter(c)) {
                 token = span(start, p);
                 return tkWord;
             }

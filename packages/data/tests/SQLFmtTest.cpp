@@ -26,9 +26,9 @@ QString lines(std::initializer_list<const char*> parts)
 
 } // namespace
 
-TEST(SQLFmt, FieldSpecifications)
+TEST(SQLFmt, FieldDefinitions)
 {
-    struct Case { const char* spec; bool ok; const char* field; const char* param; const char* expr; const char* kinds; };
+    struct Case { const char* fieldDef; bool ok; const char* field; const char* param; const char* expr; const char* kinds; };
     const std::vector<Case> cases = {
         {" NAME ", true, "NAME", "NAME", ":NAME", ""},
         {"CODE=:NEWCODE/u", true, "CODE", "NEWCODE", ":NEWCODE", "U"},
@@ -36,9 +36,9 @@ TEST(SQLFmt, FieldSpecifications)
         {" / I", false, "", "", "", "I"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.fieldDef);
         QString field, param, expr, kinds;
-        EXPECT_EQ(TfxSQLFmt::ParseFieldName(QString::fromUtf8(c.spec), field, param, expr, kinds), c.ok);
+        EXPECT_EQ(TfxSQLFmt::ParseFieldName(QString::fromUtf8(c.fieldDef), field, param, expr, kinds), c.ok);
         EXPECT_EQ(field, QString::fromUtf8(c.field));
         EXPECT_EQ(param, QString::fromUtf8(c.param));
         EXPECT_EQ(expr, QString::fromUtf8(c.expr));
