@@ -695,6 +695,7 @@ protected:
     TDataSource* dataSourceOwner_ = nullptr;
 
 private:
+    void beginInsert(bool append);
     bool Step(TGetMode mode);
     void DoScrollEvents(bool before);
     void BindFields(bool binding);

@@ -672,35 +672,16 @@ void TDataSet::Edit()
 
 void TDataSet::Insert()
 {
-    CheckBrowseMode();
-    if (!CanModify())
-        DatabaseError(SDataSetReadOnly, this);
-    DoBeforeInsert();
-    DoBeforeScroll();
-    insertOrigin_ = Bookmark();
-    InternalInsert();
-    InternalInitRecord(activeBuf_);
-    activeBuf_->Flag = bfInserted;
-    ClearCalcFields(activeBuf_);
-    SetEofBof(false, false);
-    SetState(dsInsert);
-    try {
-        DoOnNewRecord();
-    } catch (...) {
-        InternalCancel();
-        SetState(dsBrowse);
-        if (!insertOrigin_.isEmpty())
-            InternalGotoBookmark(insertOrigin_);
-        ReadCurrent();
-        throw;
-    }
-    modified_ = false;
-    DataEvent(deDataSetChange);
-    DoAfterInsert();
-    DoAfterScroll();
+    beginInsert(false);
 }
 
 void TDataSet::Append()
+{
+    beginInsert(true);
+}
+
+// Insert and Append differ only in where the new record goes: before the current one, or after the last.
+void TDataSet::beginInsert(bool append)
 {
     CheckBrowseMode();
     if (!CanModify())
@@ -709,9 +690,10 @@ void TDataSet::Append()
     DoBeforeScroll();
     insertOrigin_ = Bookmark();
     InternalInsert();
-    InternalLast();
+    if (append)
+        InternalLast();
     InternalInitRecord(activeBuf_);
-    activeBuf_->Flag = bfEOF;
+    activeBuf_->Flag = append ? bfEOF : bfInserted;
     ClearCalcFields(activeBuf_);
     SetEofBof(false, false);
     SetState(dsInsert);
