@@ -171,7 +171,8 @@ void TfxPopupForm::ShowPopup()
     QEventLoop loop;
     loop_ = &loop;
     QPointer<TfxPopupForm> self(this);
-    if (isVisible())
+    QApplication::processEvents();
+    if (self && isVisible())
         loop.exec();
     if (self) {
         loop_ = nullptr;
@@ -208,6 +209,14 @@ bool TfxPopupForm::eventFilter(QObject* watched, QEvent* e)
     default:
         return false;
     }
+}
+
+void TfxPopupForm::hideEvent(QHideEvent* e)
+{
+    TfxForm::hideEvent(e);
+    // Hidden by other means than ClosePopup (the form closed with a modal result): the popup closes the same way.
+    if (!closing_ && openPopups().contains(this))
+        ClosePopup(ModalResult() == mrOk);
 }
 
 void TfxPopupForm::keyPressEvent(QKeyEvent* e)

@@ -31,6 +31,51 @@ private:
 };
 }  // namespace
 
+QString ConvertEditMask(const QString& mask, bool* saveLiterals)
+{
+    if (saveLiterals)
+        *saveLiterals = true;
+    if (mask.isEmpty())
+        return {};
+    const QStringList parts = mask.split(u';');
+    QString body = parts[0];
+    QChar blank = u'_';
+    if (parts.size() > 1 && saveLiterals)
+        *saveLiterals = parts[1].trimmed() != QLatin1String("0");
+    if (parts.size() > 2 && !parts[2].isEmpty())
+        blank = parts[2][0];
+    QString out;
+    bool escaped = false;
+    for (QChar c : body) {
+        if (escaped) {
+            out += u'\\';
+            out += c;
+            escaped = false;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '\\': escaped = true; break;
+        case '0': out += u'9'; break;
+        case '9': out += u'0'; break;
+        case 'L': out += u'A'; break;
+        case 'l': out += u'a'; break;
+        case 'A': out += u'N'; break;
+        case 'a': out += u'n'; break;
+        case 'C': out += u'X'; break;
+        case 'c': out += u'x'; break;
+        case '#': out += u'#'; break;
+        case '>': case '<': case '!': out += c; break;
+        case '_': out += u' '; break;
+        default:
+            // Characters that are mask commands for the line editor stand as literals.
+            if (QStringLiteral("NnXxDdHhBb[]{}|").contains(c))
+                out += u'\\';
+            out += c;
+        }
+    }
+    return out + u';' + blank;
+}
+
 // ---- buttons --------------------------------------------------------------------------------------------------------
 
 TfxCustomEditButton::TfxCustomEditButton(TfxCustomEdit* edit) : QObject(edit), edit_(edit)
@@ -547,7 +592,32 @@ void TfxCustomEdit::Loaded()
 
 QString TfxCustomEdit::GetText() const
 {
-    return inner_->text();
+    if (editMask_.isEmpty() || saveLiterals_)
+        return inner_->text();
+    // Without saved literals the text is what the user filled in, blanks included.
+    const QString shown = inner_->displayText();
+    const QString mask = inner_->inputMask().section(u';', 0, 0);
+    const QString blanks = inner_->inputMask().section(u';', 1);
+    const QChar blank = blanks.isEmpty() ? QChar(u' ') : blanks[0];
+    QString out;
+    int pos = 0;
+    bool escaped = false;
+    for (QChar m : mask) {
+        if (!escaped && (m == u'>' || m == u'<' || m == u'!'))
+            continue;
+        if (!escaped && m == u'\\') {
+            escaped = true;
+            continue;
+        }
+        const bool literal = escaped || !QStringLiteral("AaNnXx90Dd#HhBb").contains(m);
+        escaped = false;
+        if (pos >= shown.size())
+            break;
+        if (!literal)
+            out += shown[pos] == blank ? QChar(u' ') : shown[pos];
+        ++pos;
+    }
+    return out.trimmed().isEmpty() ? QString() : out;
 }
 
 void TfxCustomEdit::SetText(const QString& value)
@@ -657,7 +727,7 @@ bool TfxCustomEdit::IsTextStored() const
     if (!editMask_.isEmpty()) {
         QLineEdit probe;
         probe.setInputMask(inner_->inputMask());
-        return GetText() != probe.text();
+        return inner_->text() != probe.text();
     }
     return !GetText().isEmpty();
 }
@@ -697,7 +767,7 @@ void TfxCustomEdit::SetEditMask(const QString& value)
     if (value == editMask_)
         return;
     editMask_ = value;
-    inner_->setInputMask(value);
+    inner_->setInputMask(ConvertEditMask(value, &saveLiterals_));
 }
 
 void TfxCustomEdit::SelectAll(bool onlyFocused)
@@ -894,7 +964,9 @@ void TfxCustomEdit::DoDropDown()
 void TfxCustomEdit::DropDownPopupForm()
 {
     setFocus();
-    if (!Focused())
+    // Got the focus in its window (the window itself may still be waiting for its activation).
+    QWidget* focus = window()->focusWidget();
+    if (focus != this && focus != inner_)
         return;
     popupLink_->Execute();
 }

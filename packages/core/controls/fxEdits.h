@@ -12,6 +12,10 @@
 
 class TfxCustomEdit;
 
+// The line editor's input mask for an edit mask of the class library ("!99/99/0000;1;_": the mask, whether literals
+// are part of the text, the blank character).
+PKG_CORE_EXPORT QString ConvertEditMask(const QString& mask, bool* saveLiterals = nullptr);
+
 FX_ENUM(TfxEditType, etText, etFloat, etInteger, etCurrency, etPercent)
 FX_ENUM(TfxEditMode, xemStandard, xemPopup)
 FX_ENUM(TfxLabelStyle, lsDefault, lsBold)
@@ -61,6 +65,10 @@ public:
 
 protected:
     friend class TfxCustomEdit;
+
+// The line editor's input mask for an edit mask of the class library ("!99/99/0000;1;_": the mask, whether literals
+// are part of the text, the blank character).
+PKG_CORE_EXPORT QString ConvertEditMask(const QString& mask, bool* saveLiterals = nullptr);
     TfxCustomEdit* edit_;
     bool visible_ = true;
     bool enabled_ = true;
@@ -192,6 +200,10 @@ protected:
 
 private:
     friend class TfxCustomEdit;
+
+// The line editor's input mask for an edit mask of the class library ("!99/99/0000;1;_": the mask, whether literals
+// are part of the text, the blank character).
+PKG_CORE_EXPORT QString ConvertEditMask(const QString& mask, bool* saveLiterals = nullptr);
     TfxCustomEdit* edit_;
     bool shown_ = false;
 };
@@ -377,6 +389,7 @@ private:
     QChar passwordChar_;
     QString editMask_;
     int maxLength_ = 0;
+    bool saveLiterals_ = true;
     bool readOnly_ = false;
     bool canClear_ = false;
     bool canClearButton_ = true;

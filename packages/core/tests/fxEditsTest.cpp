@@ -339,6 +339,64 @@ TEST(fxEdits, ColoursOfReadOnlyAndDisabledEdits)
     EXPECT_EQ(pixelAt(f.edit, p), ToQColor(DrawTheme()->EditorColor(true)));
 }
 
+TEST(fxEdits, EditMaskOfTheClassLibrary)
+{
+    EXPECT_EQ(ConvertEditMask("!99/99/0000;1;_"), "!00/00/9999;_");
+    EXPECT_EQ(ConvertEditMask("LLL-aa\\0;0; "), "AAA-nn\\0; ");
+    bool save = true;
+    ConvertEditMask("000-000;0;_", &save);
+    EXPECT_FALSE(save);
+
+    EditForm f;
+    f.edit->SetEditMask("000-000;0;_");
+    EXPECT_EQ(f.edit->GetText(), "");
+    EXPECT_TRUE(f.edit->IsEmpty());
+    EXPECT_FALSE(f.edit->IsTextStored());
+    f.edit->InplaceEdit()->setCursorPosition(0);
+    f.type("12a3456");
+    EXPECT_EQ(f.edit->GetEditText(), "123-456");
+    EXPECT_EQ(f.edit->GetText(), "123456");  // literals are not part of the text
+    EXPECT_TRUE(f.edit->IsTextStored());
+    f.edit->SetEditMask("00.00;1;_");
+    f.edit->SetEditText("12.34");
+    EXPECT_EQ(f.edit->GetText(), "12.34");
+}
+
+TEST(fxEdits, MaxLengthLimitsTyping)
+{
+    EditForm f(etInteger);
+    f.edit->SetMaxLength(3);
+    f.edit->SetMaxLength(-1);  // ignored
+    EXPECT_EQ(f.edit->GetMaxLength(), 3);
+    f.type("12345");
+    EXPECT_EQ(f.edit->GetText(), "123");
+}
+
+TEST(fxEdits, DisplayModePaintsTheActiveEditHighlighted)
+{
+    EditForm f(etFloat);
+    f.edit->SetText("2,50");
+    f.edit->SetEditing(false);
+    ASSERT_TRUE(f.edit->IsFocused());
+    EXPECT_FALSE(f.edit->InplaceEdit()->isVisible());
+    const TRect r = f.edit->EditRect();
+    EXPECT_EQ(pixelAt(f.edit, QPoint(r.Right - 3, r.Top + 1)), ToQColor(clHighlight));
+    EditForm::activate(f.next);
+    EXPECT_EQ(pixelAt(f.edit, QPoint(r.Right - 3, r.Top + 1)), ToQColor(clWindow));
+    EXPECT_EQ(f.edit->GetDisplayText(), "2,5");
+    // A press in the text of an edit that does not edit opens its drop-down.
+    int drops = 0;
+    f.edit->SetEditMode(xemPopup);
+    auto* panel = new TPanel(&f.form);
+    f.edit->SetPopupControl(panel);
+    f.edit->OnPopupInit = [&](QObject*, TRect&) {
+        ++drops;
+        QTimer::singleShot(0, &f.form, [&] { f.edit->CloseUp(false); });
+    };
+    QTest::mouseClick(f.edit, Qt::LeftButton, {}, QPoint(r.Left + 5, r.Top + 3));
+    EXPECT_EQ(drops, 1);
+}
+
 // ---- popups ---------------------------------------------------------------------------------------------------------
 
 namespace {
@@ -444,6 +502,34 @@ TEST(FxPopup, OpensUpwardsOnlyWithMoreRoomAbove)
     f.edit->DropDown();
     EXPECT_EQ(corner, xcoTopRight);
     EXPECT_EQ(popupBottom, f.edit->mapToGlobal(QPoint(0, 0)).y());
+}
+
+TEST(FxPopup, ClosingAnOuterPopupClosesTheInnerFirst)
+{
+    PopupForm f;
+    // The inner popup drops from an edit inside the outer popup's control.
+    auto* inner = new TfxEdit(f.panel);
+    inner->move(5, 5);
+    inner->SetEditMode(xemPopup);
+    auto* innerPanel = new TPanel(&f.form);
+    innerPanel->setGeometry(0, 0, 60, 40);
+    inner->SetPopupControl(innerPanel);
+    QStringList order;
+    inner->OnPopupClose = [&](QObject*, bool) { order << "inner"; };
+    f.edit->OnPopupClose = [&](QObject*, bool) { order << "outer"; };
+    int openCount = 0;
+    f.whenOpen([&] {
+        QTimer::singleShot(0, &f.form, [&] {
+            openCount = TfxPopupForm::OpenPopups().size();
+            f.edit->CloseUp(false);
+        });
+        inner->DropDown();
+    });
+    f.edit->DropDown();
+    EXPECT_EQ(openCount, 2);
+    EXPECT_EQ(order, (QStringList{"inner", "outer"}));
+    EXPECT_TRUE(TfxPopupForm::OpenPopups().isEmpty());
+    EXPECT_EQ(innerPanel->parentWidget(), &f.form);
 }
 
 TEST(FxPopup, ShowingWithoutOwnerControlIsAnError)
