@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QMouseEvent>
+#include <QSizeGrip>
+#include <QTimer>
 
 namespace {
 QList<TfxPopupForm*>& openPopups()
@@ -47,6 +50,89 @@ TfxPopupForm::TfxPopupForm(QObject* AOwner) : TfxForm(AOwner), style_(new TfxPop
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     SetBorderStyle(bsNone);
+    setMouseTracking(true);
+    // The user resizes from the corner away from the owner only.
+    sizeGrip_ = new QSizeGrip(this);
+    sizeGrip_->hide();
+}
+
+TRect TfxPopupForm::PanelRect() const
+{
+    if (!panHeight_)
+        return {};
+    const bool panTop = gripCorner_ == xcoTopLeft || gripCorner_ == xcoTopRight;
+    return TRect(0, panTop ? 0 : height() - panHeight_, width(), panTop ? panHeight_ : height());
+}
+
+TRect TfxPopupForm::CloseButtonRect() const
+{
+    const TRect pan = PanelRect();
+    if (pan.IsEmpty())
+        return {};
+    const int side = panHeight_;
+    const bool gripRight = gripCorner_ == xcoTopRight || gripCorner_ == xcoBottomRight;
+    return gripRight ? TRect(pan.Left, pan.Top, pan.Left + side, pan.Bottom)
+                     : TRect(pan.Right - side, pan.Top, pan.Right, pan.Bottom);
+}
+
+void TfxPopupForm::placeParts()
+{
+    const int g = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const bool left = gripCorner_ == xcoTopLeft || gripCorner_ == xcoBottomLeft;
+    const bool top = gripCorner_ == xcoTopLeft || gripCorner_ == xcoTopRight;
+    sizeGrip_->setGeometry(left ? 0 : width() - g, top ? 0 : height() - g, g, g);
+    sizeGrip_->setVisible(GetActiveStyle()->Sizeable && isVisible());
+    sizeGrip_->raise();
+}
+
+void TfxPopupForm::resizeEvent(QResizeEvent* e)
+{
+    TfxForm::resizeEvent(e);
+    placeParts();
+}
+
+void TfxPopupForm::mousePressEvent(QMouseEvent* e)
+{
+    const TRect r = CloseButtonRect();
+    if (e->button() == Qt::LeftButton && r.ToQRect().contains(e->position().toPoint())) {
+        closeDown_ = closeHot_ = true;
+        update(r.ToQRect());
+        return;
+    }
+    TfxForm::mousePressEvent(e);
+}
+
+void TfxPopupForm::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (closeDown_) {
+        closeDown_ = false;
+        const TRect r = CloseButtonRect();
+        update(r.ToQRect());
+        // A close request, handled after the release is done with.
+        if (r.ToQRect().contains(e->position().toPoint()))
+            QTimer::singleShot(0, this, [this] { ClosePopup(false); });
+        return;
+    }
+    TfxForm::mouseReleaseEvent(e);
+}
+
+void TfxPopupForm::mouseMoveEvent(QMouseEvent* e)
+{
+    const bool hot = CloseButtonRect().ToQRect().contains(e->position().toPoint());
+    if (hot != closeHot_) {
+        closeHot_ = hot;
+        update(CloseButtonRect().ToQRect());
+    }
+    TfxForm::mouseMoveEvent(e);
+}
+
+void TfxPopupForm::leaveEvent(QEvent* e)
+{
+    TfxForm::leaveEvent(e);
+    if (closeHot_ || closeDown_) {
+        closeHot_ = closeDown_ = false;
+        update(CloseButtonRect().ToQRect());
+    }
 }
 
 TfxPopupForm::~TfxPopupForm()
@@ -162,6 +248,7 @@ void TfxPopupForm::ShowPopup()
     SetModalResult(mrNone);
     show();
     move(popupPos_);  // the form's own placement on showing does not apply to a popup
+    placeParts();
     raise();
     activateWindow();
     if (popupControl_)
@@ -292,8 +379,7 @@ void TfxPopupForm::Paint()
     TfxForm::Paint();
     if (!panHeight_)
         return;
-    const bool panTop = gripCorner_ == xcoTopLeft || gripCorner_ == xcoTopRight;
-    TRect pan(0, panTop ? 0 : height() - panHeight_, width(), panTop ? panHeight_ : height());
+    const TRect pan = PanelRect();
     TCanvas* c = Canvas();
     c->Brush.Color = DrawTheme()->FaceColor();
     c->FillRect(pan);
@@ -302,7 +388,7 @@ void TfxPopupForm::Paint()
         DrawSizeGrip(c, grip, gripCorner_);
     }
     TRect close = pan;
-    DrawCloseButton(c, close, false, false, gripCorner_);
+    DrawCloseButton(c, close, closeHot_, closeDown_, gripCorner_);
 }
 
 TfxPopupForm* CreatePopupForm(QWidget* ownerControl, QWidget* popupControl)

@@ -83,6 +83,9 @@ public:
     bool HasAsParent(QWidget* form) const;
     void CheckOwnerControl() const;
     bool Closing() const { return closing_; }
+    // The system panel and its close button, in the form's co-ordinates (empty without a panel).
+    TRect PanelRect() const;
+    TRect CloseButtonRect() const;
 
     // The open popups in opening order.
     static QList<TfxPopupForm*> OpenPopups();
@@ -91,6 +94,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void Paint() override;
 
 private:
@@ -110,6 +118,10 @@ private:
     bool closing_ = false;
     int panHeight_ = 0;
     QPoint popupPos_;
+    class QSizeGrip* sizeGrip_ = nullptr;
+    bool closeHot_ = false;
+    bool closeDown_ = false;
+    void placeParts();
     class QEventLoop* loop_ = nullptr;
 };
 

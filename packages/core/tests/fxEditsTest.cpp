@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -530,6 +531,30 @@ TEST(FxPopup, ClosingAnOuterPopupClosesTheInnerFirst)
     EXPECT_EQ(order, (QStringList{"inner", "outer"}));
     EXPECT_TRUE(TfxPopupForm::OpenPopups().isEmpty());
     EXPECT_EQ(innerPanel->parentWidget(), &f.form);
+}
+
+TEST(FxPopup, SystemPanelCloseButtonAndGrip)
+{
+    PopupForm f;
+    TRect closeRect, pan;
+    bool gripShown = false;
+    f.whenOpen([&] {
+        TfxPopupForm* popup = f.edit->PopupLink()->PopupForm();
+        pan = popup->PanelRect();
+        closeRect = popup->CloseButtonRect();
+        gripShown = popup->findChild<QSizeGrip*>()->isVisible();
+        const QPoint p(closeRect.Left + closeRect.Width() / 2, closeRect.Top + closeRect.Height() / 2);
+        QTest::mousePress(popup, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(popup, Qt::LeftButton, {}, p);
+    });
+    f.edit->DropDown();
+    // Opened downwards with the grip bottom right: the panel is at the bottom, the close button at its left end.
+    EXPECT_EQ(pan.Height(), GetDropDownPanHeight());
+    EXPECT_EQ(closeRect.Left, 0);
+    EXPECT_EQ(closeRect.Bottom, pan.Bottom);
+    EXPECT_TRUE(gripShown);
+    EXPECT_EQ(f.closes, QList<bool>{false});
+    EXPECT_FALSE(f.edit->GetDroppedDown());
 }
 
 TEST(FxPopup, ShowingWithoutOwnerControlIsAnError)
