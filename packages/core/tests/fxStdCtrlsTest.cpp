@@ -285,3 +285,48 @@ TEST(FxSB, FlatModeFollowsTheBorderStyle)
     s.bar->InitStyle(xbs3D);
     EXPECT_EQ(s.bar->FlatMode(), FSB_REGULAR_MODE);
 }
+
+TEST(fxStdCtrls, FormResourceReadsEditsAndCheckBoxGroups)
+{
+    TForm form;
+    ReadComponentsFromText(&form, R"(object Form1: TForm
+  object edtSum: TfxEdit
+    EditType = etFloat
+    Text = '12,5'
+    Lab.Caption = '&Сумма'
+    Lab.Visible = True
+    Button.Kind = xbkList
+    UpDown.Visible = True
+    UpDown.MaxCheck = True
+    CanClear = True
+  end
+  object chkA: TfxCheckBox
+    Caption = 'A'
+    GroupIndex = 1
+    Checked = True
+  end
+  object chkB: TfxCheckBox
+    Caption = 'B'
+    GroupIndex = 1
+    Checked = True
+  end
+end)");
+    auto* edit = qobject_cast<TfxEdit*>(FindComponent(&form, "edtSum"));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->EditType(), etFloat);
+    EXPECT_DOUBLE_EQ(edit->GetAsFloat(), 12.5);
+    EXPECT_EQ(edit->Lab()->Caption(), "&Сумма");
+    EXPECT_EQ(edit->Button()->Kind(), xbkList);
+    EXPECT_TRUE(edit->UpDown()->Visible());
+    EXPECT_TRUE(edit->UpDown()->MaxCheck);
+    ASSERT_TRUE(edit->ClearButton());
+    EXPECT_TRUE(edit->ClearButton()->Visible());
+    auto* a = qobject_cast<TfxCheckBox*>(FindComponent(&form, "chkA"));
+    auto* b = qobject_cast<TfxCheckBox*>(FindComponent(&form, "chkB"));
+    ASSERT_TRUE(a && b);
+    // Of two boxes stored checked in one group, one stays checked.
+    EXPECT_NE(a->Checked(), b->Checked());
+    const QString text = WriteComponentRes(&form);
+    EXPECT_TRUE(text.contains("Text = '12,5'")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Height = ")) << text.toStdString();
+}
