@@ -2,6 +2,7 @@
 
 #include "Format.h"
 #include "Forms.h"
+#include "Messages.h"
 #include "SysNum.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <cmath>
 
 namespace {
-const int CM_EDITDROPDOWN = 0xB202;
 
 // Refuses an edit whose text holds a character the outer edit does not admit (pasted or dropped text).
 class TfxCharValidator : public QValidator {

@@ -12,6 +12,9 @@
 
 class TfxCustomEdit;
 
+// Posted to an edit to open its drop-down once the current event is done.
+enum : int { CM_EDITDROPDOWN = 0xB202 };
+
 // The line editor's input mask for an edit mask of the class library ("!99/99/0000;1;_": the mask, whether literals
 // are part of the text, the blank character).
 PKG_CORE_EXPORT QString ConvertEditMask(const QString& mask, bool* saveLiterals = nullptr);

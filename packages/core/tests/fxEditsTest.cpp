@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 #include "FxPopup.h"
 #include "Format.h"
+#include "Messages.h"
 #include "fxEdits.h"
 
 #include <QApplication>
@@ -555,6 +556,19 @@ TEST(FxPopup, SystemPanelCloseButtonAndGrip)
     EXPECT_TRUE(gripShown);
     EXPECT_EQ(f.closes, QList<bool>{false});
     EXPECT_FALSE(f.edit->GetDroppedDown());
+}
+
+TEST(FxPopup, PostedDropDownOpensAfterTheCurrentEvent)
+{
+    PopupForm f;
+    int opened = 0;
+    f.edit->OnPopupInit = [&](QObject*, TRect&) { ++opened; };
+    f.whenOpen([&] { f.edit->CloseUp(true); });
+    PostMessage(f.edit, CM_EDITDROPDOWN);
+    EXPECT_EQ(opened, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(f.closes, QList<bool>{true});
 }
 
 TEST(FxPopup, ShowingWithoutOwnerControlIsAnError)
