@@ -562,8 +562,10 @@ TEST(FxPopup, PostedDropDownOpensAfterTheCurrentEvent)
 {
     PopupForm f;
     int opened = 0;
-    f.edit->OnPopupInit = [&](QObject*, TRect&) { ++opened; };
-    f.whenOpen([&] { f.edit->CloseUp(true); });
+    f.edit->OnPopupInit = [&](QObject*, TRect&) {
+        ++opened;
+        f.whenOpen([&] { f.edit->CloseUp(true); });
+    };
     PostMessage(f.edit, CM_EDITDROPDOWN);
     EXPECT_EQ(opened, 0);
     QApplication::processEvents();
