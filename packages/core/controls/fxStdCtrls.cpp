@@ -1,0 +1,681 @@
+#include "fxStdCtrls.h"
+
+#include "Forms.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QShortcutEvent>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+void PaintTxt(TCanvas* canvas, int indent, TRect& rect, const QString& text, bool red, bool bold, TAlignment alignment)
+{
+    if (alignment == taLeftJustify)
+        rect.Left += indent;
+    else
+        rect.Right -= indent;
+    canvas->FontColor = red ? clMaroon : clWindowText;
+    canvas->Font.setBold(bold);
+    const int width = canvas->TextWidth(text);
+    const int h = alignment == taLeftJustify ? Qt::AlignLeft : alignment == taRightJustify ? Qt::AlignRight
+                                                                                            : Qt::AlignHCenter;
+    canvas->DrawText(rect, text, h | Qt::AlignVCenter | Qt::TextSingleLine);
+    if (alignment == taLeftJustify)
+        rect.Left += width;
+    else
+        rect.Right -= width;
+}
+
+// ---- base control ---------------------------------------------------------------------------------------------------
+
+TfxCustomControl::TfxCustomControl(QObject* AOwner) : TCustomControl(AOwner)
+{
+    resize(100, 21);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void TfxCustomControl::SetAutoSize(bool value)
+{
+    if (autoSize_ != value) {
+        autoSize_ = value;
+        AdjustBounds();
+    }
+}
+
+void TfxCustomControl::Loaded()
+{
+    TCustomControl::Loaded();
+    AdjustBounds();
+}
+
+void TfxCustomControl::mousePressEvent(QMouseEvent* e)
+{
+    // A press first moves the focus here; a control that cannot take it drops the press.
+    if (!hasFocus() && (e->button() == Qt::LeftButton)) {
+        setFocus(Qt::MouseFocusReason);
+        if (!hasFocus() && focusPolicy() != Qt::NoFocus)
+            return;
+    }
+    TCustomControl::mousePressEvent(e);
+}
+
+void TfxCustomControl::focusInEvent(QFocusEvent* e)
+{
+    TCustomControl::focusInEvent(e);
+    update();
+}
+
+void TfxCustomControl::focusOutEvent(QFocusEvent* e)
+{
+    TCustomControl::focusOutEvent(e);
+    update();
+}
+
+void TfxCustomControl::enterEvent(QEnterEvent* e)
+{
+    TCustomControl::enterEvent(e);
+    if (!mouseOver_ && isEnabled()) {
+        mouseOver_ = true;
+        update();
+    }
+}
+
+void TfxCustomControl::leaveEvent(QEvent* e)
+{
+    TCustomControl::leaveEvent(e);
+    if (mouseOver_) {
+        mouseOver_ = false;
+        if (isEnabled())
+            update();
+    }
+}
+
+void TfxCustomControl::changeEvent(QEvent* e)
+{
+    TCustomControl::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        AdjustBounds();
+        update();
+    } else if (e->type() == QEvent::EnabledChange) {
+        update();
+    }
+}
+
+void TfxCustomControl::TextChanged()
+{
+    AdjustBounds();
+    update();
+}
+
+// ---- check box ------------------------------------------------------------------------------------------------------
+
+namespace {
+QSize checkImageSize()
+{
+    return fxCheckImages ? QSize(fxCheckImages->Width(), fxCheckImages->Height()) : QSize(13, 13);
+}
+const int kCheckSpacing = 2;
+
+}  // namespace
+
+TfxCustomCheckBox::TfxCustomCheckBox(QObject* AOwner) : TfxCustomControl(AOwner)
+{
+    resize(100, 17);
+    AdjustBounds();
+}
+
+void TfxCustomCheckBox::SetChecked(bool value)
+{
+    if (IsLoading(this)) {
+        checked_ = value;
+        return;
+    }
+    if (value == checked_)
+        return;
+    if (groupIndex_ != 0 && checked_ && clicking_)
+        return;  // a radio-style box is not unchecked by the user's click
+    checked_ = value;
+    update();
+    if (checked_ && groupIndex_ > 0)
+        applyGroupRule();
+}
+
+void TfxCustomCheckBox::applyGroupRule()
+{
+    if (!checked_ || groupIndex_ <= 0 || !parentWidget())
+        return;
+    for (QObject* child : parentWidget()->children())
+        if (auto* box = qobject_cast<TfxCustomCheckBox*>(child))
+            box->CMCheckClicked(groupIndex_, this);
+}
+
+void TfxCustomCheckBox::CMCheckClicked(int groupIndex, QObject* sender)
+{
+    if (groupIndex_ == groupIndex && sender != this && checked_) {
+        checked_ = false;
+        update();
+    }
+}
+
+void TfxCustomCheckBox::SetGroupIndex(int value)
+{
+    if (groupIndex_ == value)
+        return;
+    groupIndex_ = value;
+    update();
+    if (!IsLoading(this))
+        applyGroupRule();
+}
+
+void TfxCustomCheckBox::SetAlignment(TAlignment value)
+{
+    alignment_ = value;
+    update();
+}
+
+void TfxCustomCheckBox::Loaded()
+{
+    TfxCustomControl::Loaded();
+    applyGroupRule();
+}
+
+void TfxCustomCheckBox::Toggle()
+{
+    SetChecked(!checked_);
+}
+
+void TfxCustomCheckBox::CheckClick()
+{
+    clicking_ = true;
+    Click();
+}
+
+void TfxCustomCheckBox::Click()
+{
+    if (clicking_)
+        Toggle();
+    if (OnClick.Assigned())
+        SafeHandle([this] { OnClick(this); });
+    clicking_ = false;
+    update();
+}
+
+void TfxCustomCheckBox::AdjustBounds()
+{
+    if (IsLoading(this) || !autoSize_)
+        return;
+    const QSize img = checkImageSize();
+    const QFontMetrics fm(font());
+    const QString text = Caption().isEmpty() ? QStringLiteral("Q") : QString(Caption()).remove(u'&');
+    const int textHeight = fm.height();
+    int w = img.width();
+    if (!Caption().isEmpty())
+        w += kCheckSpacing + fm.horizontalAdvance(text) + 4;
+    resize(w, qMax(textHeight, img.height()) + 4);
+}
+
+void TfxCustomCheckBox::CalcPaintInfo(TRect& imageRect, TRect& textRect)
+{
+    const QSize img = checkImageSize();
+    const TRect client = ClientRect();
+    const int textHeight = QFontMetrics(font()).height();
+    imageRect = client;
+    imageRect.Top = client.Top + (textHeight - img.height()) / 2 + 2;
+    imageRect.Bottom = imageRect.Top + img.height();
+    textRect = client;
+    if (alignment_ == taRightJustify) {
+        imageRect.Right = imageRect.Left + img.width();
+        textRect.Left = imageRect.Right + kCheckSpacing;
+    } else {
+        imageRect.Left = client.Right - img.width();
+        textRect.Right = imageRect.Left - kCheckSpacing - 1;
+    }
+    textRect.Left += 1;
+    textRect.Top += 1;
+    const QString text = QString(Caption()).remove(u'&');
+    textRect.Right = qMin(textRect.Right, textRect.Left + QFontMetrics(font()).horizontalAdvance(text));
+    textRect.Bottom = textRect.Top + textHeight + 1;
+}
+
+void TfxCustomCheckBox::Paint()
+{
+    TCanvas* c = Canvas();
+    c->Brush.Color = Color();
+    c->FillRect(ClientRect());
+    TRect ir, tr;
+    CalcPaintInfo(ir, tr);
+    const bool over = underMouse();
+    if (fxCheckImages)
+        TfxCustomDrawTheme::DrawCheckBox(DefaultBorderStyle, c, ir, groupIndex_ > 0, checked_,
+                                         spacePressed_ || (clicking_ && over), isEnabled(), over || hasFocus());
+    else
+        DrawCheckBox(c, ir, checked_, !isEnabled(), false);
+    c->Font = font();
+    const QString text = QString(Caption()).remove(u'&');
+    if (isEnabled()) {
+        c->FontColor = FromQColor(palette().color(QPalette::WindowText));
+    } else {
+        if (XBorderStyle(DefaultBorderStyle, false) == xbs3D) {
+            c->FontColor = clWindow;
+            TRect shifted = tr;
+            shifted.Offset(1, 1);
+            c->DrawText(shifted, text, Qt::AlignLeft | Qt::AlignTop, true);
+        }
+        c->FontColor = clBtnShadow;
+    }
+    c->DrawText(tr, text, Qt::AlignLeft | Qt::AlignTop, true);
+    if (hasFocus() && !text.isEmpty()) {
+        TRect fr = tr;
+        fr.Inflate(1, 1);
+        QStyleOptionFocusRect opt;
+        opt.initFrom(this);
+        opt.rect = fr.ToQRect().intersected(rect());
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, c->Painter(), this);
+    }
+}
+
+void TfxCustomCheckBox::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+        spacePressed_ = true;
+        update();
+        return;
+    }
+    // The arrow keys belong to the box: they do not move the focus.
+    if (e->key() >= Qt::Key_Left && e->key() <= Qt::Key_Down)
+        return;
+    TfxCustomControl::keyPressEvent(e);
+}
+
+void TfxCustomCheckBox::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->isAutoRepeat())
+        return;
+    if (e->key() == Qt::Key_Space && spacePressed_) {
+        spacePressed_ = false;
+        CheckClick();
+        return;
+    }
+    spacePressed_ = false;
+    TfxCustomControl::keyReleaseEvent(e);
+}
+
+void TfxCustomCheckBox::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        if (!hasFocus()) {
+            setFocus(Qt::MouseFocusReason);
+            if (!hasFocus())
+                return;
+        }
+        clicking_ = true;
+        update();
+        return;
+    }
+    TfxCustomControl::mousePressEvent(e);
+}
+
+void TfxCustomCheckBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && clicking_) {
+        if (rect().contains(e->position().toPoint()))
+            Click();
+        else {
+            clicking_ = false;
+            update();
+        }
+        return;
+    }
+    TfxCustomControl::mouseReleaseEvent(e);
+}
+
+void TfxCustomCheckBox::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        // The second press of a double click toggles too.
+        clicking_ = true;
+        return;
+    }
+    TfxCustomControl::mouseDoubleClickEvent(e);
+}
+
+bool TfxCustomCheckBox::event(QEvent* e)
+{
+    if (e->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(e)->shortcutId() == shortcutId_) {
+        // The caption's accelerator focuses the box and toggles it without reporting a click.
+        if (isEnabled()) {
+            setFocus(Qt::ShortcutFocusReason);
+            if (hasFocus())
+                Toggle();
+        }
+        return true;
+    }
+    return TfxCustomControl::event(e);
+}
+
+void TfxCustomCheckBox::TextChanged()
+{
+    if (shortcutId_)
+        releaseShortcut(shortcutId_);
+    shortcutId_ = 0;
+    const QKeySequence accel = QKeySequence::mnemonic(Caption());
+    if (!accel.isEmpty())
+        shortcutId_ = grabShortcut(accel);
+    TfxCustomControl::TextChanged();
+}
+
+// ---- panel ----------------------------------------------------------------------------------------------------------
+
+TfxPanel::TfxPanel(QObject* AOwner) : TPanel(AOwner)
+{
+    SetParentColor(true);
+}
+
+void TfxPanel::realign()
+{
+    AlignControls(this);
+    update();
+}
+
+void TfxPanel::SetBevelEdges(TfxBorderEdges v) { bevelEdges_ = v; realign(); }
+void TfxPanel::SetBorderEdges(TfxBorderEdges v) { borderEdges_ = v; realign(); }
+void TfxPanel::SetBorderColor(TColor v) { borderColor_ = v; update(); }
+void TfxPanel::SetVerticalAlignment(TVerticalAlignment v) { verticalAlignment_ = v; update(); }
+void TfxPanel::SetBevelWidth(int v) { bevelWidth_ = qMax(1, v); realign(); }
+void TfxPanel::SetBorderWidth(int v) { borderWidth_ = qMax(0, v); realign(); }
+
+void TfxPanel::AdjustClientRect(QRect& rect)
+{
+    TRect r(rect);
+    const int bevel = (BevelOuter != bvNone ? bevelWidth_ : 0) + (BevelInner != bvNone ? bevelWidth_ : 0);
+    InflateEdges(r, -bevel, -bevel, bevelEdges_);
+    InflateEdges(r, -borderWidth_, -borderWidth_, borderEdges_);
+    rect = r.ToQRect();
+}
+
+void TfxPanel::Paint()
+{
+    TCanvas* c = Canvas();
+    TRect r = ClientRect();
+    auto bevel = [&](TBevelCut cut) {
+        if (cut == bvNone)
+            return;
+        const TColor tl = cut == bvLowered ? clBtnShadow : clBtnHighlight;
+        const TColor br = cut == bvLowered ? clBtnHighlight : clBtnShadow;
+        DrawFrame3D(c, r, tl, br, bevelWidth_, bevelEdges_, true);
+    };
+    bevel(BevelOuter);
+    bevel(BevelInner);
+    if (borderWidth_ > 0)
+        DrawFrame3D(c, r, BorderColor(), BorderColor(), borderWidth_, borderEdges_, true);
+    const bool hasChildren = !findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+    if (!(ParentColor() && hasChildren)) {
+        c->Brush.Color = Color();
+        c->FillRect(r);
+    }
+    if (Caption().isEmpty())
+        return;
+    c->Font = font();
+    c->FontColor = FromQColor(palette().color(QPalette::WindowText));
+    const int h = Alignment == taLeftJustify ? Qt::AlignLeft : Alignment == taRightJustify ? Qt::AlignRight
+                                                                                          : Qt::AlignHCenter;
+    const QFontMetrics fm(font());
+    int textHeight = fm.boundingRect(r.ToQRect(), h | Qt::TextWordWrap | Qt::TextExpandTabs, Caption()).height();
+    bool ellipsis = false;
+    if (textHeight > r.Height()) {
+        const int line = fm.height();
+        textHeight = qMax(1, r.Height() / line) * line;
+        ellipsis = true;
+    }
+    TRect tr = r;
+    if (verticalAlignment_ == vaCenter)
+        tr.Top = (r.Top + r.Bottom - textHeight) / 2;
+    else if (verticalAlignment_ == vaBottom)
+        tr.Top = r.Bottom - textHeight - 1;
+    tr.Bottom = tr.Top + textHeight;
+    c->DrawText(tr, Caption(), h | Qt::TextWordWrap | Qt::TextExpandTabs, ellipsis);
+}
+
+// ---- group box ------------------------------------------------------------------------------------------------------
+
+TfxGroupBox::TfxGroupBox(QObject* AOwner) : QGroupBox(qobject_cast<QWidget*>(AOwner))
+{
+    InitComponent(this, AOwner);
+}
+
+void TfxGroupBox::SetBorderWidth(int v)
+{
+    borderWidth_ = qMax(0, v);
+    AlignControls(this);
+    update();
+}
+
+void TfxGroupBox::SetBorderEdges(TfxBorderEdges v)
+{
+    borderEdges_ = v;
+    AlignControls(this);
+    update();
+}
+
+void TfxGroupBox::SetStyle(TGroupBoxStyle v)
+{
+    style_ = v;
+    update();
+}
+
+void TfxGroupBox::AdjustClientRect(QRect& rect)
+{
+    rect = contentsRect();
+    QStyleOptionGroupBox opt;
+    initStyleOption(&opt);
+    rect = style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxContents, this);
+    TRect r(rect);
+    InflateEdges(r, -borderWidth_, -borderWidth_, borderEdges_);
+    rect = r.ToQRect();
+}
+
+void TfxGroupBox::resizeEvent(QResizeEvent* e)
+{
+    QGroupBox::resizeEvent(e);
+    AlignControls(this);
+}
+
+void TfxGroupBox::paintEvent(QPaintEvent* e)
+{
+    if (style_ == gsFrame) {
+        QGroupBox::paintEvent(e);
+        return;
+    }
+    TCanvas c(static_cast<QPaintDevice*>(this));
+    c.Font = font();
+    const QFontMetrics fm(font());
+    int textRight = 0;
+    if (!title().isEmpty()) {
+        const QString text = QString(title()).remove(u'&');
+        const int w = fm.horizontalAdvance(text);
+        c.Brush.Color = FromQColor(palette().color(QPalette::Window));
+        TRect tr(0, 0, w, fm.height());
+        c.FillRect(tr);
+        c.FontColor = FromQColor(palette().color(QPalette::WindowText));
+        c.DrawText(tr, text, Qt::AlignLeft | Qt::TextSingleLine);
+        textRight = w + 4;
+    }
+    const int y = fm.height() / 2 - 1;
+    c.Pen.Color = clBtnShadow;
+    DrawLine(&c, QPoint(textRight, y), QPoint(width(), y));
+    c.Pen.Color = clBtnHighlight;
+    DrawLine(&c, QPoint(textRight, y + 1), QPoint(width(), y + 1));
+}
+
+// ---- memo -----------------------------------------------------------------------------------------------------------
+
+TfxMemo::TfxMemo(QObject* AOwner) : QPlainTextEdit(qobject_cast<QWidget*>(AOwner))
+{
+    InitComponent(this, AOwner);
+    lab_ = new TfxEditLabel(this);
+    setFrameStyle(QFrame::NoFrame);
+    setViewportMargins(2, 2, 2, 2);
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { SafeHandle([this] { OnChange(this); }); });
+}
+
+void TfxMemo::SetBorderStyle(TfxBorderStyle v)
+{
+    borderStyle_ = v;
+    update();
+}
+
+void TfxMemo::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !WantReturns &&
+        !(e->modifiers() & Qt::ControlModifier)) {
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void TfxMemo::paintEvent(QPaintEvent* e)
+{
+    QPlainTextEdit::paintEvent(e);
+}
+
+bool TfxMemo::event(QEvent* e)
+{
+    const bool done = QPlainTextEdit::event(e);
+    if (e->type() == QEvent::Paint) {
+        // The frame around the viewport follows the application's border style.
+        TCanvas c(static_cast<QPaintDevice*>(this));
+        TRect r(0, 0, width(), height());
+        GetDrawTheme(borderStyle_)
+            ->DrawEditorBorderProc(&c, r, isEnabled(), isEnabled() && (hasFocus() || mouseOver_));
+    }
+    return done;
+}
+
+void TfxMemo::enterEvent(QEnterEvent* e)
+{
+    QPlainTextEdit::enterEvent(e);
+    if (!mouseOver_ && isEnabled()) {
+        mouseOver_ = true;
+        update();
+    }
+}
+
+void TfxMemo::leaveEvent(QEvent* e)
+{
+    QPlainTextEdit::leaveEvent(e);
+    if (mouseOver_) {
+        mouseOver_ = false;
+        update();
+    }
+}
+
+void TfxMemo::focusInEvent(QFocusEvent* e)
+{
+    QPlainTextEdit::focusInEvent(e);
+    update();
+}
+
+void TfxMemo::focusOutEvent(QFocusEvent* e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    update();
+}
+
+// ---- combo box ------------------------------------------------------------------------------------------------------
+
+TfxCustomComboBox::TfxCustomComboBox(QObject* AOwner) : QComboBox(qobject_cast<QWidget*>(AOwner))
+{
+    InitComponent(this, AOwner);
+    lab_ = new TfxEditLabel(this);
+    setMaxVisibleItems(8);
+    connect(this, &QComboBox::activated, this, [this](int) { SafeHandle([this] { DoChanged(); }); });
+    // A selection moved with the keys while the list is closed counts as soon as it happens.
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!dropped_)
+            SafeHandle([this] { DoChanged(); });
+    });
+}
+
+void TfxCustomComboBox::SetBorderStyle(TfxBorderStyle v)
+{
+    borderStyle_ = v;
+    update();
+}
+
+void TfxCustomComboBox::SetDropDownWidth(int v)
+{
+    dropDownWidth_ = v;
+    if (view())
+        view()->setMinimumWidth(v);
+}
+
+void TfxCustomComboBox::showPopup()
+{
+    droppedIndex_ = currentIndex();
+    dropped_ = true;
+    QComboBox::showPopup();
+}
+
+void TfxCustomComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    dropped_ = false;
+    update();
+    DoChanged();
+}
+
+void TfxCustomComboBox::DoChanged()
+{
+    if (dropped_)
+        return;
+    if (currentIndex() != droppedIndex_) {
+        droppedIndex_ = currentIndex();
+        Changed();
+    }
+}
+
+void TfxCustomComboBox::Changed()
+{
+    if (OnChanged.Assigned())
+        OnChanged(this);
+}
+
+void TfxCustomComboBox::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && AutoDropDown && !dropped_)
+        return;
+    QComboBox::keyPressEvent(e);
+}
+
+void TfxCustomComboBox::paintEvent(QPaintEvent* e)
+{
+    QComboBox::paintEvent(e);
+    TCanvas c(static_cast<QPaintDevice*>(this));
+    const TColor color = isEnabled() ? FromQColor(palette().color(QPalette::Base)) : DrawTheme()->EditorColor(true);
+    ComboPaintProc(borderStyle_, &c, this, color, isEnabled(), hasFocus() || mouseOver_ || dropped_);
+}
+
+void TfxCustomComboBox::enterEvent(QEnterEvent* e)
+{
+    QComboBox::enterEvent(e);
+    mouseOver_ = true;
+    update();
+}
+
+void TfxCustomComboBox::leaveEvent(QEvent* e)
+{
+    QComboBox::leaveEvent(e);
+    mouseOver_ = false;
+    update();
+}
+
+namespace {
+const bool registered = [] {
+    RegisterClasses<TfxCheckBox, TfxPanel, TfxGroupBox, TfxMemo, TfxComboBox>();
+    return true;
+}();
+}  // namespace

@@ -1,0 +1,243 @@
+#pragma once
+// The framework's everyday controls: a painted check box (a radio button through its group index), a panel and a
+// group box with per-edge borders, a memo and a combo box whose borders follow the application's border style and
+// that carry a caption label, and the text painter PaintTxt for runs of texts side by side.
+#include "fxEdits.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+
+FX_ENUM(TGroupBoxStyle, gsFrame, gsLabel)
+
+// Draws the text in the rectangle and takes the used part off it, so that successive calls place texts side by side.
+PKG_CORE_EXPORT void PaintTxt(TCanvas* canvas, int indent, TRect& rect, const QString& text, bool red, bool bold,
+                              TAlignment alignment);
+
+// The base of painted focusable controls.
+class PKG_CORE_EXPORT TfxCustomControl : public TCustomControl {
+    Q_OBJECT
+public:
+    explicit TfxCustomControl(QObject* AOwner = nullptr);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value);
+    bool MouseOver() const { return mouseOver_; }
+    void Loaded() override;
+
+protected:
+    virtual void AdjustBounds() {}
+    void mousePressEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void TextChanged() override;
+
+    bool mouseOver_ = false;
+    bool autoSize_ = true;
+};
+
+class PKG_CORE_EXPORT TfxCustomCheckBox : public TfxCustomControl {
+    Q_OBJECT
+public:
+    explicit TfxCustomCheckBox(QObject* AOwner = nullptr);
+    bool Checked() const { return checked_; }
+    void SetChecked(bool value);
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int value);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment value);
+    virtual void Toggle();
+    void CheckClick();
+    void CalcPaintInfo(TRect& imageRect, TRect& textRect);
+    void Loaded() override;
+    // The group message: another box of the group was checked.
+    void CMCheckClicked(int groupIndex, QObject* sender);
+
+protected:
+    virtual void Click();
+    void AdjustBounds() override;
+    void Paint() override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
+    void TextChanged() override;
+
+private:
+    void applyGroupRule();
+    int shortcutId_ = 0;
+    bool checked_ = false;
+    int groupIndex_ = 0;
+    TAlignment alignment_ = taRightJustify;
+    bool spacePressed_ = false;
+    bool clicking_ = false;
+};
+
+class PKG_CORE_EXPORT TfxCheckBox : public TfxCustomCheckBox {
+    Q_OBJECT
+    Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
+    Q_PROPERTY(int GroupIndex READ GroupIndex WRITE SetGroupIndex)
+    Q_PROPERTY(TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+public:
+    explicit TfxCheckBox(QObject* AOwner = nullptr) : TfxCustomCheckBox(AOwner) {}
+};
+
+class PKG_CORE_EXPORT TfxPanel : public TPanel {
+    Q_OBJECT
+    Q_PROPERTY(TfxBorderEdges BevelEdges READ BevelEdges WRITE SetBevelEdges)
+    Q_PROPERTY(TColor BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(TfxBorderEdges BorderEdges READ BorderEdges WRITE SetBorderEdges)
+    Q_PROPERTY(TVerticalAlignment VerticalAlignment READ VerticalAlignment WRITE SetVerticalAlignment)
+    Q_PROPERTY(TAlignment Alignment MEMBER Alignment)
+    Q_PROPERTY(int BevelWidth READ BevelWidth WRITE SetBevelWidth)
+    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
+public:
+    explicit TfxPanel(QObject* AOwner = nullptr);
+    TfxBorderEdges BevelEdges() const { return bevelEdges_; }
+    void SetBevelEdges(TfxBorderEdges v);
+    TfxBorderEdges BorderEdges() const { return borderEdges_; }
+    void SetBorderEdges(TfxBorderEdges v);
+    TColor BorderColor() const { return borderColor_ == clDefault ? DrawTheme()->FaceColor() : borderColor_; }
+    void SetBorderColor(TColor v);
+    TVerticalAlignment VerticalAlignment() const { return verticalAlignment_; }
+    void SetVerticalAlignment(TVerticalAlignment v);
+    int BevelWidth() const { return bevelWidth_; }
+    void SetBevelWidth(int v);
+    int BorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(int v);
+    void AdjustClientRect(QRect& rect) override;
+
+    TAlignment Alignment = taCenter;
+
+protected:
+    void Paint() override;
+
+private:
+    void realign();
+    TfxBorderEdges bevelEdges_ = xbeAll;
+    TfxBorderEdges borderEdges_ = xbeAll;
+    TColor borderColor_ = clDefault;
+    TVerticalAlignment verticalAlignment_ = vaCenter;
+    int bevelWidth_ = 1;
+    int borderWidth_ = 0;
+};
+
+class PKG_CORE_EXPORT TfxGroupBox : public QGroupBox, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ title WRITE setTitle)
+    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
+    Q_PROPERTY(TfxBorderEdges BorderEdges READ BorderEdges WRITE SetBorderEdges)
+    Q_PROPERTY(TGroupBoxStyle Style READ Style WRITE SetStyle)
+public:
+    explicit TfxGroupBox(QObject* AOwner = nullptr);
+    int BorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(int v);
+    TfxBorderEdges BorderEdges() const { return borderEdges_; }
+    void SetBorderEdges(TfxBorderEdges v);
+    TGroupBoxStyle Style() const { return style_; }
+    void SetStyle(TGroupBoxStyle v);
+    void AdjustClientRect(QRect& rect) override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    int borderWidth_ = 0;
+    TfxBorderEdges borderEdges_ = xbeAll;
+    TGroupBoxStyle style_ = gsFrame;
+};
+
+class PKG_CORE_EXPORT TfxMemo : public QPlainTextEdit, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(TfxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(TfxEditLabel* Lab READ Lab WRITE SetLab)
+    Q_PROPERTY(QString Text READ toPlainText WRITE setPlainText)
+    Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_PROPERTY(bool WantReturns MEMBER WantReturns)
+    Q_PROPERTY(bool WantTabs READ WantTabs WRITE SetWantTabs)
+    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+public:
+    explicit TfxMemo(QObject* AOwner = nullptr);
+    TfxBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TfxBorderStyle v);
+    TfxEditLabel* Lab() const { return lab_; }
+    void SetLab(TfxEditLabel* v) { lab_->Assign(v); }
+    bool WordWrap() const { return lineWrapMode() != NoWrap; }
+    void SetWordWrap(bool v) { setLineWrapMode(v ? WidgetWidth : NoWrap); }
+    bool WantTabs() const { return !tabChangesFocus(); }
+    void SetWantTabs(bool v) { setTabChangesFocus(!v); }
+    bool WantReturns = true;
+    TNotifyEvent OnChange;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    TfxEditLabel* lab_;
+    TfxBorderStyle borderStyle_ = xbsDefault;
+    bool mouseOver_ = false;
+};
+
+class PKG_CORE_EXPORT TfxCustomComboBox : public QComboBox, public TComponentHooks {
+    Q_OBJECT
+public:
+    explicit TfxCustomComboBox(QObject* AOwner = nullptr);
+    TfxBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TfxBorderStyle v);
+    TfxEditLabel* Lab() const { return lab_; }
+    void SetLab(TfxEditLabel* v) { lab_->Assign(v); }
+    int DropDownWidth() const { return dropDownWidth_; }
+    void SetDropDownWidth(int v);
+    int ItemIndex() const { return currentIndex(); }
+    void SetItemIndex(int v) { setCurrentIndex(v); }
+    bool AutoDropDown = false;
+    virtual void SearchChanged(int index) { SetItemIndex(index); }
+    virtual int GetComboItemHeight() const { return Font_tmHeight(font()) + 2; }
+    bool DroppedDown() const { return dropped_; }
+    TNotifyEvent OnChanged;
+
+    void showPopup() override;
+    void hidePopup() override;
+
+protected:
+    virtual void Changed();
+    void DoChanged();
+    void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    TfxEditLabel* lab_;
+    TfxBorderStyle borderStyle_ = xbsDefault;
+    int dropDownWidth_ = 0;
+    int droppedIndex_ = -1;
+    bool dropped_ = false;
+    bool mouseOver_ = false;
+};
+
+class PKG_CORE_EXPORT TfxComboBox : public TfxCustomComboBox {
+    Q_OBJECT
+    Q_PROPERTY(TfxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(TfxEditLabel* Lab READ Lab WRITE SetLab)
+    Q_PROPERTY(int DropDownWidth READ DropDownWidth WRITE SetDropDownWidth)
+    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
+    Q_PROPERTY(int DropDownCount READ maxVisibleItems WRITE setMaxVisibleItems)
+    Q_PROPERTY(bool AutoDropDown MEMBER AutoDropDown)
+    Q_PROPERTY(TNotifyEvent OnChanged MEMBER OnChanged)
+public:
+    explicit TfxComboBox(QObject* AOwner = nullptr) : TfxCustomComboBox(AOwner) {}
+};
