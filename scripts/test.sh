@@ -8,7 +8,7 @@ cmake -S . -B "$build" -G Ninja -DFX_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebIn
 cmake --build "$build" --parallel "$(nproc)"
 # Leaks of third-party libraries only; the project's own code is never suppressed.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# Leak detection is on by default; a binary may turn it off for itself through __asan_default_options.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
