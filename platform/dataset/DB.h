@@ -696,6 +696,7 @@ protected:
 
 private:
     void beginInsert(bool append);
+    void postNewRecord(const std::vector<Variant>& values);
     bool Step(TGetMode mode);
     void DoScrollEvents(bool before);
     void BindFields(bool binding);

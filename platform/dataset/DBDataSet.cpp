@@ -801,21 +801,18 @@ void TDataSet::Delete()
 void TDataSet::InsertRecord(const std::vector<Variant>& values)
 {
     Insert();
-    try {
-        for (size_t i = 0; i < values.size() && i < size_t(fields_->Count()); ++i)
-            if (!values[i].IsEmpty())
-                (*fields_)[int(i)]->SetValue(values[i]);
-        Post();
-    } catch (...) {
-        if (state_ == dsInsert)
-            Cancel();
-        throw;
-    }
+    postNewRecord(values);
 }
 
 void TDataSet::AppendRecord(const std::vector<Variant>& values)
 {
     Append();
+    postNewRecord(values);
+}
+
+// Fills the fields of the record just begun (empty values keep their defaults) and posts it; a failure cancels it.
+void TDataSet::postNewRecord(const std::vector<Variant>& values)
+{
     try {
         for (size_t i = 0; i < values.size() && i < size_t(fields_->Count()); ++i)
             if (!values[i].IsEmpty())

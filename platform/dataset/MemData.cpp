@@ -274,34 +274,24 @@ void TCustomMemDataSet::SetIndexFieldNames(const QString& names)
 {
     if (names == indexFieldNames_ && indexName_.isEmpty())
         return;
-    if (Active())
-        CheckBrowseMode();
-    const QString oldNames = indexFieldNames_, oldName = indexName_;
-    indexFieldNames_ = names;
-    indexName_.clear();
-    if (!Active())
-        return;
-    try {
-        SetupIndex();
-    } catch (...) {
-        indexFieldNames_ = oldNames;
-        indexName_ = oldName;
-        SetupIndex();
-        throw;
-    }
-    RebuildView(true);
-    Resync();
+    changeIndex(names, QString());
 }
 
 void TCustomMemDataSet::SetIndexName(const QString& name)
 {
     if (name == indexName_ && indexFieldNames_.isEmpty())
         return;
+    changeIndex(QString(), name);
+}
+
+// An index is chosen by field names or by a definition's name, never both; a choice that fails leaves the old one.
+void TCustomMemDataSet::changeIndex(const QString& fieldNames, const QString& indexName)
+{
     if (Active())
         CheckBrowseMode();
     const QString oldNames = indexFieldNames_, oldName = indexName_;
-    indexName_ = name;
-    indexFieldNames_.clear();
+    indexFieldNames_ = fieldNames;
+    indexName_ = indexName;
     if (!Active())
         return;
     try {

@@ -214,6 +214,7 @@ protected:
     bool ColumnChanged(uint32_t row, uint32_t image, int col) const;
 
 private:
+    void changeIndex(const QString& fieldNames, const QString& indexName);
     friend class TAggregate;
     // The rows in view, in order. While the data set shows every stored row in natural order the view is implicit
     // (row i at position i) and costs nothing; anything else makes it an explicit list.

@@ -103,7 +103,13 @@ public:
     std::string tbl, tr, tc, p;
 
     virtual std::vector<TBookmark> Bookmarks() = 0;
-    virtual void RemoveBookmark(const TBookmark& b) = 0;
+    // Both formats mark a bookmark with a start node and, for a range, an end node.
+    void RemoveBookmark(const TBookmark& b)
+    {
+        if (b.end != b.start)
+            b.end.parent().remove_child(b.end);
+        b.start.parent().remove_child(b.start);
+    }
     virtual void ReplaceText(const TBookmark& b, const QString& text) = 0;
     virtual QString CellText(const pugi::xml_node& cell) = 0;
     virtual void SetCellText(pugi::xml_node cell, const QString& text) = 0;
@@ -231,12 +237,6 @@ public:
             out.push_back(b);
         }
         return out;
-    }
-    void RemoveBookmark(const TBookmark& b) override
-    {
-        if (b.end != b.start)
-            b.end.parent().remove_child(b.end);
-        b.start.parent().remove_child(b.start);
     }
     bool IsBookmarkNode(const pugi::xml_node& n) override
     {
@@ -459,12 +459,6 @@ public:
             out.push_back(b);
         }
         return out;
-    }
-    void RemoveBookmark(const TBookmark& b) override
-    {
-        if (b.end != b.start)
-            b.end.parent().remove_child(b.end);
-        b.start.parent().remove_child(b.start);
     }
     bool IsBookmarkNode(const pugi::xml_node& n) override
     {
