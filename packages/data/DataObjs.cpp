@@ -112,6 +112,12 @@ private:
     IPtr<IDump> values_;
 };
 
+// A parameter set over a dump whose values it shares with whoever else holds it.
+IPtr<IfxDataParams> paramsOver(IDataBase* db, const QString& objCode, IDump* values)
+{
+    return make_intf<TfxDataParams, IfxDataParams>(db, objCode, values);
+}
+
 class TfxDataHandler : public Implements<TInterfacedObject, IfxDataHandler> {
 public:
     TfxDataHandler(IfxDataHandler* parent, const QString& code, IXItem* item) : parent_(parent), code_(code), item_(item)
@@ -140,7 +146,7 @@ bool TfxDataHandler::Exec(IDump* params)
 {
     IPtr<IfxDataParams> set = IPtr<IUnknown>(params).query<IfxDataParams>();
     if (!set)
-        set = make_intf<TfxDataParams, IfxDataParams>(nullptr, QString(), params);
+        set = paramsOver(nullptr, QString(), params);
     testAccess(set.get());
     IPtr<IXItem> declared;
     if (item_ && item_->FindItem(QStringLiteral("params"), declared))
@@ -276,9 +282,19 @@ bool TfxDataHandler::execQuery(IXItem* step, IfxDataParams* params)
 
 }  // namespace
 
-void GetDataObjIntf(IDataBase* db, const QString& objCode, IPtr<IfxDataParams>& params, IDump* values)
+void GetDataObjIntf(IDataBase* db, const QString& objCode, IPtr<IfxDataParams>& params, TSQLParamList list)
 {
-    params = make_intf<TfxDataParams, IfxDataParams>(db, objCode, values);
+    params = paramsOver(db, objCode, nullptr);
+    for (const TSQLParam* node = list.get(); node; node = node->Next.get())
+        params->set_ByName(node->Name, node->Value);
+}
+
+void GetDataObjIntf(IDataBase* db, const QString& objCode, const QStringList& flags, IPtr<IfxDataParams>& params,
+                    TSQLParamList list)
+{
+    GetDataObjIntf(db, objCode, params, std::move(list));
+    for (const QString& flag : flags)
+        params->Define(flag);
 }
 
 void GetDataObjIntf(IDataBase* db, const QString& objCode, const QStringList& names, const QList<Variant>& values,
@@ -313,8 +329,7 @@ bool GetDataHandlerIntf(IfxDataHandler* parent, const QString& code, bool mustEx
 
 bool ExecDataHandler(IDataBase* db, const QString& code, IDump* params)
 {
-    IPtr<IfxDataParams> set;
-    GetDataObjIntf(db, objCodeOf(code), set, params);
+    IPtr<IfxDataParams> set = paramsOver(db, objCodeOf(code), params);
     IPtr<IfxDataHandler> handler;
     GetDataHandlerIntf(nullptr, code, true, handler);
     return handler->Exec(set.get());

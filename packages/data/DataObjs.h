@@ -5,6 +5,7 @@
 // parameter set bound to a connection. Listeners watch every execution.
 #include "DBIntf.h"
 #include "ModuleIntf.h"
+#include "SQLParams.h"
 #include "XIntf.h"
 
 #include <initializer_list>
@@ -47,9 +48,13 @@ using TfxDataHandlerProc = bool (*)(IUnknown* sender, IfxDataParams* params);
 // A module export that a handler step calls.
 using TfxDataModuleProc = bool (*)(IfxModuleLink* link, IfxDataParams* params);
 
-// Parameter sets. The names/values form pairs by index; values must hold at least as many elements as names.
+// A new parameter set holding the nodes of the list by name (the list is consumed, also on error).
 PKG_DATA_EXPORT void GetDataObjIntf(IDataBase* db, const QString& objCode, IPtr<IfxDataParams>& params,
-                                    IDump* values = nullptr);
+                                    TSQLParamList list = {});
+// The same, then each flag name is defined.
+PKG_DATA_EXPORT void GetDataObjIntf(IDataBase* db, const QString& objCode, const QStringList& flags,
+                                    IPtr<IfxDataParams>& params, TSQLParamList list = {});
+// The names/values form pairs by index; values must hold at least as many elements as names.
 PKG_DATA_EXPORT void GetDataObjIntf(IDataBase* db, const QString& objCode, const QStringList& names,
                                     const QList<Variant>& values, IPtr<IfxDataParams>& params);
 PKG_DATA_EXPORT IPtr<IfxDataParams> GetDataObjIntf(IDataBase* db, const QString& objCode, const QStringList& names,

@@ -220,3 +220,14 @@ TEST(DataParams, BreakFlagAndNamePairs)
     IPtr<IDump> asDump = params.query<IDump>();
     EXPECT_EQ(asDump->get_Count(), 2);
 }
+
+TEST(DataParams, ListNodesAndFlagsBecomeEntries)
+{
+    IPtr<IfxDataParams> params;
+    GetDataObjIntf(nullptr, QStringLiteral("doc"), {QStringLiteral("NEW")}, params,
+                   PutParam(QStringLiteral("NAME"), Variant("Чек"), PutAsKey(QStringLiteral("ID"), Variant(5))));
+    EXPECT_EQ(VarToStr(params->get_ByName(QStringLiteral("NAME"))), u"Чек");
+    EXPECT_EQ(params->get_ByName(QStringLiteral("ID")).ToInt(), 5);
+    EXPECT_TRUE(params->IfDef(QStringLiteral("NEW")));
+    EXPECT_FALSE(params->IfDef(QStringLiteral("OLD")));
+}
