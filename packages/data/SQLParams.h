@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <concepts>
 #include <cstddef>
 
 // The kind of a node: an ordinary value, an output of a procedure, a key (a WHERE condition of an update or delete,
@@ -220,5 +221,14 @@ PKG_DATA_EXPORT void ReplaceSQLMacros(QStringList& sql, const TParams& macros);
 // False when there is no macro of that name; otherwise sets its text (" AND " in front with withAnd and a text) and
 // is true when the text is not empty.
 PKG_DATA_EXPORT bool Data_PutMacro(TParams& macros, const QString& name, const QString& text, bool withAnd = false);
+// The same on the macros of a query (a client query).
+template <class TQuery>
+    requires requires(TQuery& query) {
+        { query.Macros() } -> std::same_as<TParams&>;
+    }
+bool Data_PutMacro(TQuery* query, const QString& name, const QString& text, bool withAnd = false)
+{
+    return Data_PutMacro(query->Macros(), name, text, withAnd);
+}
 // The field type named "ft" + word; ftUnknown when there is none.
 PKG_DATA_EXPORT TFieldType StrToFieldType(const QString& word);

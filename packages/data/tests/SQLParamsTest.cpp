@@ -587,6 +587,13 @@ TEST(SQLParamTexts, NamesMacrosAndTypes)
     ReplaceSQLMacros(lines, macros);
     EXPECT_EQ(lines, QStringList({"select * from T", "where 1 = 1"}));
     EXPECT_EQ(ReplaceSQLMacros("select %F from T", PutParam("F", "ID, NAME")), "select ID, NAME from T");
+    struct TQueryWithMacros {
+        TParams macros;
+        TParams& Macros() { return macros; }
+    } query;
+    query.macros.CreateParam(ftString, "W", ptInput);
+    EXPECT_TRUE(Data_PutMacro(&query, "W", "B = 2"));
+    EXPECT_EQ(query.macros[0].AsString(), "B = 2");
 
     EXPECT_EQ(StrToFieldType("Integer"), ftInteger);
     EXPECT_EQ(StrToFieldType("string"), ftString);
