@@ -13,17 +13,15 @@ namespace {
 const QString SCycling = QStringLiteral("Зацикливание древовидных данных в таблице \"%s\".\r\rID = %d\rParent_ID = %d");
 const QString SDuplicate = QStringLiteral("Дублирование данных со значением \"%s\"");
 
-// A statement's first row as values by column: Empty when there is none, the value for one column, else an array.
-Variant firstRowValues(IQuery* query)
+// One value for a row of one column, else an array of the values in column order.
+Variant rowValues(IDump* row)
 {
-    if (query->Eof())
-        return {};
-    const int count = query->get_FieldCount();
+    const int count = row->get_Count();
     if (count == 1)
-        return query->get_FieldValue(0);
+        return row->get_Value(0);
     Variant values = VarArrayCreate(0, count - 1);
     for (int i = 0; i < count; ++i)
-        values[i] = query->get_FieldValue(i);
+        values[i] = row->get_Value(i);
     return values;
 }
 
@@ -44,13 +42,6 @@ void inMainTransaction(IDataBase* db, F&& work)
             db->Rollback(1);
         throw;
     }
-}
-
-// An expected row is missing.
-void checkRecNotEmpty(const Variant& value)
-{
-    if (value.IsEmpty())
-        DIE(QStringLiteral("Информация в базе данных была изменена другим пользователем.\r\rОбновите данные и повторите операцию."));
 }
 
 bool isPositive(const Variant& value)
@@ -92,22 +83,24 @@ void CheckSQLIdentifier(const QString& name, const QString& what)
 QString TfxTreeDataPr::GetPath(IDataBase* db, const QString& table, qint64 n1, int n2, const QString& text)
 {
     CheckSQLIdentifier(table, QStringLiteral("таблицы"));
-    IPtr<IDump> params = Dump_ByValues(QStringLiteral("TABLE_NAME;N1;N2;TEXT"), Variant{table, n1, n2, text});
-    IPtr<IQuery> query = db->OpenQueryParams(
-        QStringLiteral("select PATH from TREE_GET_PATH(:TABLE_NAME, :N1, :N2, :TEXT)"), params.get());
-    const Variant path = firstRowValues(query.get());
-    checkRecNotEmpty(path);
-    return VarToStr(path);
+    IPtr<IDump> row;
+    RunSelectSQL(db, QStringLiteral("select PATH from TREE_GET_PATH(:TABLE_NAME, :N1, :N2, :TEXT)"),
+                 PutParam(QStringLiteral("TABLE_NAME"), table,
+                          PutParam(QStringLiteral("N1"), n1,
+                                   PutParam(QStringLiteral("N2"), n2, PutParam(QStringLiteral("TEXT"), text)))),
+                 row, true);
+    return VarToStr(row->get_ByName(QStringLiteral("PATH")));
 }
 
 bool TfxTreeDataPr::CheckCycling(IDataBase* db, const QString& table, qint64 id, qint64 parentID, bool raiseError)
 {
     CheckSQLIdentifier(table, QStringLiteral("таблицы"));
-    IPtr<IDump> params = Dump_ByValues(QStringLiteral("TABLE_NAME;ID;PARENT_ID"), Variant{table, id, parentID});
-    IPtr<IQuery> query = db->OpenQueryParams(
-        QStringLiteral("select OK from TREE_CHECK_CYCLING(:TABLE_NAME, :ID, :PARENT_ID)"), params.get());
-    const Variant ok = firstRowValues(query.get());
-    checkRecNotEmpty(ok);
+    IPtr<IDump> row;
+    RunSelectSQL(db, QStringLiteral("select OK from TREE_CHECK_CYCLING(:TABLE_NAME, :ID, :PARENT_ID)"),
+                 PutParam(QStringLiteral("TABLE_NAME"), table,
+                          PutParam(QStringLiteral("ID"), id, PutParam(QStringLiteral("PARENT_ID"), parentID))),
+                 row, true);
+    const Variant ok = row->get_ByName(QStringLiteral("OK"));
     if (!ok.IsNull() && ok.ToDouble() > 0)
         return true;
     if (raiseError)
@@ -121,12 +114,9 @@ void deleteSubtree(IDataBase* db, const QString& table, const QString& keyField,
                    const Variant& id, QSet<QString>& visited)
 {
     // Child keys are read in full first: the rows are deleted while the walk goes on.
-    QString sql;
-    TfxSQLFmt::GetSelectSQL(table, QString(), keyField, parentField, sql);
     std::vector<Variant> children;
     {
-        IPtr<IDump> params = Dump_ByValues(parentField, Variant{id});
-        IPtr<IQuery> query = db->OpenQueryParams(sql, params.get());
+        IPtr<IQuery> query = CreateQuery(db, GenSelectSQL(table, keyField, parentField), PutParam(parentField, id));
         for (; !query->Eof(); query->Next())
             children.push_back(query->get_FieldValue(0));
     }
@@ -138,10 +128,7 @@ void deleteSubtree(IDataBase* db, const QString& table, const QString& keyField,
         visited.insert(VarToStr(child));
         deleteSubtree(db, table, keyField, parentField, child, visited);
     }
-    QString deleteSQL;
-    IPtr<IDump> key = Dump_ByValues(keyField, Variant{id});
-    TfxSQLFmt::GetDeleteSQL(table, keyField, key.get(), deleteSQL);
-    db->ExecSQL(deleteSQL, key.get());
+    RunUpdateSQL(db, ukDelete, table, PutAsKey(keyField, id));
 }
 
 }  // namespace
@@ -226,12 +213,12 @@ bool TfxDataPr::CheckDup(IDataBase* db, const QString& table, IDump* values, IDu
     QString sql;
     TfxSQLFmt::GetSelectSQL(table, QString(), columns, QString(), sql);
     sql += QStringLiteral("\rwhere\r  ") + conditions.join(QStringLiteral(" AND\r  "));
-    IPtr<IQuery> query = db->OpenQueryParams(sql, params.get());
-    if (query->Eof())
+    IPtr<IDump> row;
+    if (!RunSelectSQL(db, sql, params.get(), row))
         return true;
     if (raiseError)
         DIE(_(SDuplicate), {shown.join(u';')});
-    found = firstRowValues(query.get());
+    found = rowValues(row.get());
     return false;
 }
 
