@@ -2,6 +2,8 @@
 
 #include "AppIntf.h"
 #include "Format.h"
+#include "DBClasses.h"
+#include "DataSetHelpers.h"
 #include "SQLFmt.h"
 #include "SQLParser.h"
 #include "SysServ.h"
@@ -38,6 +40,21 @@ void setChildValue(IXItem* item, const QString& name, bool value)
 }
 
 class TfxRDBLib;
+
+bool hasBracketOutsideQuotes(const QString& text)
+{
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u'[')
+            return true;
+    }
+    return false;
+}
 
 class TfxRDBObj : public Implements<TfxObject, IfxRDBObj> {
 public:
@@ -81,7 +98,7 @@ public:
     const std::vector<std::unique_ptr<TfxRDBLink>>& get_LinkObjs() override { return linkObjs_; }
     void get_DataModule(IPtr<IfxRDBDataModule>& module) override;
     bool GetObj(const QString& name, IPtr<IfxRDBObj>& obj, bool mustExist) override;
-    bool ExpandMacros(TDataSet* component) override;
+    bool ExpandMacros(QObject* component) override;
     void BeforeOpen(TDataSet* dataSet) override;
 
 private:
@@ -303,14 +320,26 @@ void TfxRDBLib::get_DataModule(IPtr<IfxRDBDataModule>& module)
     module = dataModule_;
 }
 
-bool TfxRDBLib::ExpandMacros(TDataSet*)
+bool TfxRDBLib::ExpandMacros(QObject* component)
 {
-    return false;
+    QString sql;
+    if (!Data_GetSQL(component, sql) || !RDB_ExpandSQL(this, sql))
+        return false;
+    Data_SetSQLText(component, sql);
+    return true;
 }
 
 void TfxRDBLib::BeforeOpen(TDataSet* dataSet)
 {
-    ExpandMacros(dataSet);
+    QObject* component = dynamic_cast<QObject*>(dataSet);
+    const bool expanded = ExpandMacros(component);
+    QString sql;
+    if (dataSet->FieldCount() > 0 || !Data_GetSQL(component, sql))
+        return;
+    // Fields come from the annotations when the macros wrote the select list, or when the list asks for it.
+    const QString select = TfxSQLPr::GetSection(sql, sqlSelect);
+    if (expanded || select.isEmpty() || hasBracketOutsideQuotes(select))
+        (void)dataSet; // CONSTRUCT_PENDING ConstructFields(dataSet);
 }
 
 QMutex libLock;
@@ -354,10 +383,12 @@ void RDBLib(IPtr<IfxRDBLib>& lib)
 {
     QMutexLocker guard(&libLock);
     if (!processLib) {
+        // A program without catalogue libraries has no relation objects: its statements have no macros to expand.
         IPtr<IXLib> xlib;
-        GetXLibIntf(QStringLiteral("*.rdb.xml"), xlib);
+        if (FGetXLibIntf)
+            GetXLibIntf(QStringLiteral("*.rdb.xml"), xlib);
         IPtr<IXItemList> objects;
-        if (!xlib->Select(QStringLiteral("object"), objects) || !objects)
+        if (!xlib || !xlib->Select(QStringLiteral("object"), objects) || !objects)
             GetXItemListIntf(objects);
         processLib = CreateRDBLib(objects.get());
     }
@@ -441,3 +472,12 @@ bool RDB_ExpandSQL(IfxRDBLib* lib, QString& sql)
     }
     return replaced;
 }
+
+namespace {
+struct Init {
+    Init()
+    {
+        DataSet_BeforeOpenProc = [](TDataSet* dataSet) { RDBLib()->BeforeOpen(dataSet); };
+    }
+} init;
+}  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
+
 namespace {
 
 const char* const Catalogue = R"(<rdb>
@@ -230,3 +232,25 @@ TEST(RDBNames, ExtractRDBName)
     EXPECT_EQ(name, u"GOODS");
     EXPECT_EQ(ExtractRDBName(QStringLiteral("rdb#")), QString());
 }
+
+namespace {
+class SqlHolder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString SQL MEMBER sql)
+public:
+    QString sql;
+};
+}  // namespace
+
+TEST_F(RDB, ComponentsGetTheirSQLExpandedInPlace)
+{
+    SqlHolder holder;
+    holder.sql = QStringLiteral("select {rdb#UNITS.#alias}.ID from {rdb#UNITS} u");
+    EXPECT_TRUE(lib->ExpandMacros(&holder));
+    EXPECT_EQ(holder.sql, u"select u.ID from UNITS u");
+    EXPECT_FALSE(lib->ExpandMacros(&holder));
+    QObject plain;
+    EXPECT_FALSE(lib->ExpandMacros(&plain));
+}
+
+#include "RDBLibTest.moc"
