@@ -372,6 +372,10 @@ TEST(SQLBuilder, RunsWithHostileValuesInTheDatabase)
     EXPECT_EQ(ids([](TfxSQLFilter* f) { f->Add("[d].NAME", "=", "5#0"); }), QList<int>{107});
     EXPECT_EQ(ids([](TfxSQLFilter* f) { f->Add("[d].NAME", "=", "Ёлка*"); }), QList<int>{105});
     EXPECT_EQ(ids([](TfxSQLFilter* f) { f->Add("[FACES f].NAME", "=", "*' or '1'='1*"); }), QList<int>{101});
+    // Search prefixes compare upper-case and unified forms on the server.
+    EXPECT_EQ(ids([](TfxSQLFilter* f) { f->Add("[d].NAME", "=", "!^ёлка*"); }), QList<int>{105});
+    EXPECT_EQ(ids([](TfxSQLFilter* f) { f->Add("[d].NAME", "=", "!$ЁЛКА-ЗЕЛЁНАЯ"); }), QList<int>{105});
+    EXPECT_EQ(ids([](TfxSQLFilter* f) { f->Add("[d].NAME", "=", "!$o'brien"); }), QList<int>{100});
     // One-to-many: documents having a line of goods "Gear" with more than 5.
     EXPECT_EQ(ids([](TfxSQLFilter* f) {
                   f->Add("[GOODS g].NAME", "=", "Gear");
