@@ -819,6 +819,25 @@ void TfxSQLBuilder::arrangeLinks()
         if (allSource && last >= 0 && last + 1 < from)
             links_.Move(from, last + 1);
     }
+    // A join names its parent in its condition, so it must come after it: a table reached in two steps is
+    // registered before the table between.
+    for (int round = 0; round < links_.Count(); ++round) {
+        bool moved = false;
+        for (int i = 0; i < links_.Count() && !moved; ++i) {
+            TfxSQLTableLink* link = links_.Items(i);
+            if (!link->InUse || link->InSource || link->ChosenPaths.empty())
+                continue;
+            int last = -1;
+            for (const auto& path : link->ChosenPaths)
+                last = std::max(last, links_.IndexOf(OtherLink(link, path.front().get())));
+            if (last > i) {
+                links_.Move(i, last);
+                moved = true;
+            }
+        }
+        if (!moved)
+            break;
+    }
 }
 
 QString TfxSQLBuilder::linkText() const

@@ -110,6 +110,10 @@ TEST(SQLBuilder, JoinsTheTablesThatConditionsName)
          "select d.* from|  docs d|where|  (d.NUM > 0) and (exists (select * from DOCLINES l left join GOODS g on "
          "(g.id = l.GOOD_ID) where (l.DOC_ID = d.id)|  and ((l.QNT > 5) and (g.NAME LIKE 'Gear%'))))|and (d.NUM < "
          "100)|"},
+        {"a table two steps away joins after the table between", "select l.* from DOCLINES l",
+         [](TfxSQLFilter* f) { f->Add("[FACES f].NAME", "=", "A"); },
+         "select l.* from|  DOCLINES l|  left join DOCS on (DOCS.id = l.DOC_ID)|  left join FACES f on (f.id = "
+         "DOCS.FACE_ID) and (f.ACTIVED = 1)|WHERE|(f.NAME = 'A')|"},
         {"or-filter and nested group", "select * from docs d",
          [](TfxSQLFilter* f) {
              f->set_Logic(2);
@@ -376,6 +380,15 @@ TEST(SQLBuilder, RunsWithHostileValuesInTheDatabase)
     EXPECT_EQ(ids([](TfxSQLFilter* f) { f->Add("[d].NAME", "=", "!^ёлка*"); }), QList<int>{105});
     EXPECT_EQ(ids([](TfxSQLFilter* f) { f->Add("[d].NAME", "=", "!$ЁЛКА-ЗЕЛЁНАЯ"); }), QList<int>{105});
     EXPECT_EQ(ids([](TfxSQLFilter* f) { f->Add("[d].NAME", "=", "!$o'brien"); }), QList<int>{100});
+    {
+        IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select l.ID from DOCLINES l order by l.ID");
+        builder->get_Filter()->Add("[FACES f].NAME", "=", "x' or '1'='1");
+        IPtr<IQuery> q = db->OpenQuery(generate(builder.get()), true);
+        QList<int> lines;
+        for (; !q->Eof(); q->Next())
+            lines << q->get_FieldValue(0).ToInt();
+        EXPECT_EQ(lines, (QList<int>{2, 3}));
+    }
     // One-to-many: documents having a line of goods "Gear" with more than 5.
     EXPECT_EQ(ids([](TfxSQLFilter* f) {
                   f->Add("[GOODS g].NAME", "=", "Gear");
