@@ -1,5 +1,6 @@
 #include "AccessMasks.h"
 
+#include "SQLParams.h"
 #include "SysServ.h"
 
 TGetAccessLibProc FGetAccessLibIntf;
@@ -11,46 +12,6 @@ bool maskInitialized = false;
 QString currentMask;
 
 const QString SAdminMask = QString(QChar(0x81));
-const QString SMaskMacro = QStringLiteral("%ACC$MASK");
-
-bool isMacroNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
-
-// Replaces the macro where it stands as a whole name outside quoted text.
-QString replaceMaskMacro(const QString& sql, const QString& text)
-{
-    QString out;
-    out.reserve(sql.size() + text.size());
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size();) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            out += c;
-            ++i;
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-            ++i;
-            continue;
-        }
-        if (c == u'%' && sql.mid(i, SMaskMacro.size()).compare(SMaskMacro, Qt::CaseInsensitive) == 0 &&
-            (i + SMaskMacro.size() >= sql.size() || !isMacroNameChar(sql[i + SMaskMacro.size()]))) {
-            out += text;
-            i += SMaskMacro.size();
-            continue;
-        }
-        out += c;
-        ++i;
-    }
-    return out;
-}
-
 IPtr<IfxAccessSystem> accessSystem(IDataBase* db)
 {
     if (!db)
@@ -163,7 +124,7 @@ void TfxAccessMaskPr::PutMacro(TParams* macros)
 
 QString TfxAccessMaskPr::PutMacro(const QString& sql)
 {
-    return replaceMaskMacro(sql, GetMacroStr());
+    return ReplaceSQLMacros(sql, PutParam(QStringLiteral("ACC$MASK"), GetMacroStr()));
 }
 
 QString TfxAccessMaskPr::AccOkCond(const QString& field)
