@@ -12,6 +12,7 @@ bool maskInitialized = false;
 QString currentMask;
 
 const QString SAdminMask = QString(QChar(0x81));
+
 IPtr<IfxAccessSystem> accessSystem(IDataBase* db)
 {
     if (!db)
