@@ -232,6 +232,11 @@ TEST(AccessChecks, AskTheConnectionsAccessSystem)
     EXPECT_TRUE(AccessOk(db.get(), "DOC", 0, "INSERT", bytes({0x84})));
     EXPECT_FALSE(AccessOk(db.get(), "DOC", 0, "MODIFY", bytes({0x84})));
     EXPECT_EQ(TfxAccessMaskPr::GetUserMask(), hostUserMask);
+    // A connection whose access system was never initialised: its Reset does nothing, the mask comes back anyway.
+    IPtr<IDataBase> fresh = Connect("AccFresh");
+    EXPECT_TRUE(AccessOk(fresh.get(), "DOC", 0, "INSERT", bytes({0x84})));
+    EXPECT_EQ(TfxAccessMaskPr::GetUserMask(), hostUserMask);
+    EXPECT_EQ(qEnvironmentVariable("APP$ACC"), hostUserMask);
 
     hostUserMask = bytes({0x84});
     const int inits = hostInits;
