@@ -848,23 +848,23 @@ QString TfxSQLBuilder::linkText() const
         const TfxSQLTableLink* link = links_.Items(i);
         if (!link->InUse)
             continue;
-        QString piece;
+        QString entry;
         switch (JoinMode(link)) {
         case 1:
             // A source item listed after a comma keeps its comma.
-            piece = (!first && link->SourceInfo.JoinType.isEmpty() ? QStringLiteral(", ") : QString()) +
+            entry = (!first && link->SourceInfo.JoinType.isEmpty() ? QStringLiteral(", ") : QString()) +
                     link->SourceInfo.Source;
             break;
         case 2:
         case 3:
-            piece = (JoinMode(link) == 3 ? QStringLiteral("left join ") : QStringLiteral("join ")) +
+            entry = (JoinMode(link) == 3 ? QStringLiteral("left join ") : QStringLiteral("join ")) +
                     link->TableName + (same(link->SQLAlias(), link->TableName) ? QString() : u' ' + link->Alias) +
                     QStringLiteral(" on ") + RelationText(link);
             break;
         default:
             continue;
         }
-        text += QStringLiteral("\r  ") + piece;
+        text += QStringLiteral("\r  ") + entry;
         first = false;
     }
     return text;
