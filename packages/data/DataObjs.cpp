@@ -1,5 +1,6 @@
 #include "DataObjs.h"
 
+#include "AccessMasks.h"
 #include "AppIntf.h"
 #include "DBClasses.h"
 #include "Format.h"
@@ -204,7 +205,7 @@ void TfxDataHandler::testAccess(IfxDataParams* params)
         const QString code = VarToStr(test->get_Attr(QStringLiteral("code")));
         if (test->get_Name() != u"test" || code.isEmpty())
             continue;
-        (void)db; (void)id; // ACCESS_PENDING AccessTest(db.get(), objCodeOf(code), id, actCodeOf(code), QString());
+        AccessTest(db.get(), objCodeOf(code), id, actCodeOf(code), QString());
     }
 }
 

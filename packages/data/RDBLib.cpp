@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "DBClasses.h"
 #include "DataSetHelpers.h"
+#include "SQLBuilder.h"
 #include "SQLFmt.h"
 #include "SQLParser.h"
 #include "SysServ.h"
@@ -478,6 +479,26 @@ struct Init {
     Init()
     {
         DataSet_BeforeOpenProc = [](TDataSet* dataSet) { RDBLib()->BeforeOpen(dataSet); };
+        SQLBuilderRDB.GetObj = [](const QString& name, TfxSQLBuilderRDBObj& out) {
+            IPtr<IfxRDBObj> obj;
+            if (!RDBLib()->GetObj(name, obj, false))
+                return false;
+            obj->get_Name(out.Name);
+            obj->get_TableName(out.TableName);
+            obj->get_KeyField(out.KeyField);
+            out.Attrs.clear();
+            for (int i = 0; i < obj->get_AttrCount(); ++i) {
+                IPtr<IXItem> attr;
+                obj->get_Attr(i, attr);
+                out.Attrs << VarToStr(attr->get_Attr(QStringLiteral("name")));
+            }
+            return true;
+        };
+        SQLBuilderRDB.GetLinks = [] {
+            IPtr<IXItemList> links;
+            RDBLib()->get_Links(links);
+            return links;
+        };
     }
 } init;
 }  // namespace

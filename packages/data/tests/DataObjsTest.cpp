@@ -24,6 +24,7 @@ const char* const Actions = R"(<actions>
   <action code="x.module"><exec dll="fixture_data_handler.so" proc="add_values"/></action>
   <action code="x.params"><params><param name="P">7</param></params><exec type="default"/></action>
   <action code="doc.insert"><exec type="default"/></action>
+  <action code="x.guarded"><access><test code=""/><test code="goods.edit"/></access><exec type="handler" code="x.count"/></action>
 </actions>)";
 
 IPtr<IXItem> actionsDoc;
@@ -145,6 +146,13 @@ TEST_F(DataHandlers, ErrorsNameTheCodeOrType)
     IPtr<IfxDataParams> params;
     GetDataObjIntf(nullptr, QStringLiteral("x"), params);
     EXPECT_EQ(params->get_ExecLevel(), 0);
+}
+
+TEST_F(DataHandlers, AFailedAccessTestRunsNothing)
+{
+    // without a connection the access system cannot grant the right
+    EXPECT_NE(messageOf([&] { run("x.guarded"); }), u"<no exception>");
+    EXPECT_EQ(counted, 0);
 }
 
 TEST_F(DataHandlers, ModuleStepCallsTheExportOfAPlugInModule)
