@@ -9,6 +9,7 @@
 #include "SysClasses.h"
 
 #include <QFile>
+#include <QCursor>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -578,6 +579,10 @@ TEST_F(DSGoods, RefilterAndTheWaitCursor)
     EXPECT_TRUE(t.Filtered());
     EXPECT_FALSE(t.ControlsDisabled());
 
+    // Start from the normal cursor whatever an earlier test left behind, and put that back afterwards.
+    int left = 0;
+    for (; QGuiApplication::overrideCursor(); ++left)
+        QGuiApplication::restoreOverrideCursor();
     bool changed = false;
     ShowProcessCursor(changed);
     EXPECT_TRUE(changed);
@@ -588,6 +593,8 @@ TEST_F(DSGoods, RefilterAndTheWaitCursor)
     EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
     HideProcessCursor(changed);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    for (; left > 0; --left)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 // ---- a data set that is not in memory: rows behind a plain cursor
