@@ -6,6 +6,7 @@
 #include "SQLParser.h"
 #include "SysClasses.h"
 #include "SysServ.h"
+#include "XData.h"
 
 #include <QObject>
 #include <QTimer>
@@ -451,7 +452,29 @@ TParam& TClientQuery::MacroByName(const QString& name)
     DatabaseError(Format(QStringLiteral("Macro '%s' not found"), {name}), this);
 }
 
-TField* TClientQuery::FindField(const QString& name, bool mustExist) const
+HRESULT TClientQuery::QueryInterface(const GUID& iid, void** obj)
+{
+    if (iid == IfxFieldsIndex::IID || iid == IUnknown::IID)
+        *obj = static_cast<IfxFieldsIndex*>(this);
+    else if (iid == IXTag::IID)
+        *obj = static_cast<IXTag*>(this);
+    else {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    return S_OK;
+}
+
+IPtr<IXItem> TClientQuery::GetData()
+{
+    if (!tag_) {
+        GetXItemIntf(tag_);
+        tag_->set_Name(QStringLiteral("tag"));
+    }
+    return tag_;
+}
+
+TField* TClientQuery::FindField(const QString& name, bool mustExist)
 {
     FieldsIndex& index = *fieldsIndex_;
     if (index.outdated) {
@@ -468,7 +491,7 @@ TField* TClientQuery::FindField(const QString& name, bool mustExist) const
     if (it != index.items.end() && it->first == key)
         return it->second;
     if (mustExist)
-        DatabaseError(Format(QStringLiteral("Field '%s' not found"), {name}), this);
+        FieldNotFoundError(name);
     return nullptr;
 }
 

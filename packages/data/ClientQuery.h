@@ -5,7 +5,9 @@
 #include "DBIntf.h"
 #include "DBClient.h"
 #include "AppIntf.h"
+#include "DataSetHelpers.h"
 #include "SQLParams.h"
+#include "XIntf.h"
 
 #include <QStringList>
 
@@ -57,7 +59,8 @@ public:
 using TClientUpdateRecordEvent =
     std::function<void(TClientQuery* Sender, TClientDataSet& DeltaDS, TUpdateKind UpdateKind, bool& Applied)>;
 
-class PKG_DATA_EXPORT TClientQuery : public TClientDataSet {
+// The data set answers its interfaces for its own life: references taken on it do not own it.
+class PKG_DATA_EXPORT TClientQuery : public TClientDataSet, public IfxFieldsIndex, public IXTag {
 public:
     TClientQuery();
     ~TClientQuery() override;
@@ -90,8 +93,15 @@ public:
     TParam& ParamByName(const QString& name);
     TParam& MacroByName(const QString& name);
     // The field by name through a sorted index of the fields; with mustExist a missing field is an error.
-    TField* FindField(const QString& name, bool mustExist) const;
+    TField* FindField(const QString& name, bool mustExist) override;
     using TDataSet::FindField;
+    // The XML item "tag" carried by the query, made on first use.
+    IPtr<IXItem> GetData() override;
+    IPtr<IXItem> XTag_GetData() { return GetData(); }
+
+    HRESULT QueryInterface(const GUID& iid, void** obj) override;
+    int32_t _AddRef() override { return -1; }
+    int32_t _Release() override { return -1; }
     // Closes and opens again with controls disabled, back on the current row when keepPosition.
     void Reopen(bool keepPosition);
     // The SQL with its macros replaced by their texts.
@@ -125,7 +135,8 @@ private:
     std::unique_ptr<TClientQueryLink> link_;
     std::unique_ptr<TClientUpdateObject> updateObject_;
     struct FieldsIndex;
-    mutable std::unique_ptr<FieldsIndex> fieldsIndex_;
+    std::unique_ptr<FieldsIndex> fieldsIndex_;
+    IPtr<IXItem> tag_;
     QObject* ownerLink_ = nullptr;
     bool logChanges_ = true;
     bool loading_ = false;

@@ -280,7 +280,17 @@ bool TfxCustomClientDataSet::LocateFetch(const QString& fields, const Variant& v
     return Locate(fields, values, options);
 }
 
-IPtr<IXItem> TfxCustomClientDataSet::XTag_GetData()
+HRESULT TfxCustomClientDataSet::QueryInterface(const GUID& iid, void** obj)
+{
+    if (iid == IXTag::IID || iid == IUnknown::IID) {
+        *obj = static_cast<IXTag*>(this);
+        return S_OK;
+    }
+    *obj = nullptr;
+    return E_NOINTERFACE;
+}
+
+IPtr<IXItem> TfxCustomClientDataSet::GetData()
 {
     if (!tag_) {
         GetXItemIntf(tag_);

@@ -7,7 +7,7 @@
 class TfxRowSource;
 
 // The in-memory table with a row source (a data set, or the cursor of a query).
-class PKG_DATA_EXPORT TfxCustomClientDataSet : public TCustomMemDataSet {
+class PKG_DATA_EXPORT TfxCustomClientDataSet : public TCustomMemDataSet, public IXTag {
 public:
     TfxCustomClientDataSet();
     ~TfxCustomClientDataSet() override;
@@ -29,7 +29,12 @@ public:
     int BatchSize() const;
     bool IsSequenced() const override { return FetchComplete(); }
     // The XML item "tag" carried by the table, made on first use.
-    IPtr<IXItem> XTag_GetData();
+    IPtr<IXItem> GetData() override;
+    IPtr<IXItem> XTag_GetData() { return GetData(); }
+    // References taken on the table do not own it.
+    HRESULT QueryInterface(const GUID& iid, void** obj) override;
+    int32_t _AddRef() override { return -1; }
+    int32_t _Release() override { return -1; }
 
 protected:
     // Gives the table a row source for the next open (the source is opened then).

@@ -1,5 +1,6 @@
 #include "ClientQuery.h"
 #include "DBClasses.h"
+#include "DataSetHelpers.h"
 #include "FxClientQuery.h"
 
 #include "IBClient.h"
@@ -137,6 +138,10 @@ TEST_F(ClientQueryTest, OpensWithMacrosAndParametersAndChangingTheSQLClosesIt)
     EXPECT_EQ(q.FindField(QStringLiteral("none"), false), nullptr);
     EXPECT_TRUE(messageOf([&] { q.FindField(QStringLiteral("none"), true); }).contains(u"none"));
     EXPECT_EQ(q.GetKeyValue().ToInt(), 22);
+    EXPECT_EQ(FieldByName(&q, QStringLiteral("Price")), q.FieldByName(QStringLiteral("PRICE")));
+    IPtr<IXTag> tag(static_cast<IXTag*>(&q));
+    EXPECT_EQ(tag->GetData()->get_Name(), QStringLiteral("tag"));
+    EXPECT_EQ(tag->GetData().get(), q.XTag_GetData().get());
 
     q.SetSQLText(QStringLiteral("select ID from CQ_GOODS where GROUP_ID = :GRP %EXTRA"));
     EXPECT_FALSE(q.Active());
