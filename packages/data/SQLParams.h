@@ -1,0 +1,130 @@
+#pragma once
+// Parameter lists built on the spot for one call (a select by key, an update, a procedure call) and the routines that
+// run them. A list is a chain of TSQLParam nodes held by its head, TSQLParamList, which owns the whole chain: a routine
+// that takes a list by value consumes it, and the chain is freed when the routine returns, whether it succeeded or
+// raised. Each Put routine makes one node in front of the list it is given, so a call reads
+//     RunUpdateSQL(db, ukModify, "GOODS", PutParam("NAME", name, PutAsKey("ID", id)));
+#include "DBIntf.h"
+#include "Format.h"
+#include "pkg_data_global.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+
+// The kind of a node: an ordinary value, an output of a procedure, a key (a WHERE condition of an update or delete,
+// an equality condition of a select), or a free SQL condition whose text is the node's value.
+enum TXParamType : int { xptInput = 0, xptOutput = 1, xptKey = 2, xptWhere = 3 };
+
+struct TSQLParam;
+
+// The owning head of a parameter list; empty is the empty list. Move-only; freeing walks the chain node by node.
+class PKG_DATA_EXPORT TSQLParamList {
+public:
+    TSQLParamList() noexcept = default;
+    TSQLParamList(std::nullptr_t) noexcept {}
+    explicit TSQLParamList(TSQLParam* head) noexcept : head_(head) {}
+    TSQLParamList(TSQLParamList&& other) noexcept : head_(other.release()) {}
+    TSQLParamList& operator=(TSQLParamList&& other) noexcept;
+    TSQLParamList(const TSQLParamList&) = delete;
+    TSQLParamList& operator=(const TSQLParamList&) = delete;
+    ~TSQLParamList() { Clear(); }
+
+    TSQLParam* get() const noexcept { return head_; }
+    TSQLParam* operator->() const noexcept { return head_; }
+    TSQLParam& operator*() const noexcept { return *head_; }
+    explicit operator bool() const noexcept { return head_ != nullptr; }
+    TSQLParam* release() noexcept
+    {
+        TSQLParam* head = head_;
+        head_ = nullptr;
+        return head;
+    }
+    void Clear() noexcept;
+    // The number of nodes in the chain.
+    int Count() const noexcept;
+
+private:
+    TSQLParam* head_ = nullptr;
+};
+
+struct TSQLParam {
+    QString Name;
+    Variant Value;
+    TFieldType DataType = ftUnknown;
+    TXParamType Kind = xptInput;
+    TSQLParamList Next;
+};
+
+// How a node becomes a parameter of a parameter collection; WHERE nodes never do (ptUnknown).
+PKG_DATA_EXPORT TParamType XParamTypeToParamType(TXParamType kind);
+
+// Indexed by TUpdateKind (modify, insert, delete).
+PKG_DATA_EXPORT extern const QString SUpdateKind[3];    // "MODIFY", "INSERT", "DELETE"
+PKG_DATA_EXPORT extern const QString SUpdateClause[3];  // "UPDATE", "INSERT", "DELETE"
+
+// ---------------------------------------------------------------------------------------------------------------
+// Building lists: each makes one node in front of next and returns the new head.
+
+PKG_DATA_EXPORT TSQLParamList PutParam(const QString& name, const Variant& value, TFieldType dataType,
+                                       TSQLParamList next = {});
+PKG_DATA_EXPORT TSQLParamList PutParam(const QString& name, const Variant& value, TSQLParamList next = {});
+// The field's name, current value and data type.
+PKG_DATA_EXPORT TSQLParamList PutParam(const TField* field, TSQLParamList next = {});
+PKG_DATA_EXPORT TSQLParamList PutAsKey(const QString& name, const Variant& value, TSQLParamList next = {});
+// An output parameter of a procedure; its value is Unassigned.
+PKG_DATA_EXPORT TSQLParamList PutAsOut(const QString& name, TFieldType dataType, TSQLParamList next = {});
+// A free condition, named "W" and eight hexadecimal digits. The text goes into the statement as written: it is for
+// conditions the code writes itself, never for outside input.
+PKG_DATA_EXPORT TSQLParamList PutWhere(const QString& condition, TSQLParamList next = {});
+// field + " " + op + " " + the SQL literal of value (VarToSQLValue, which quotes a text so it stays a text).
+PKG_DATA_EXPORT TSQLParamList PutCond(const QString& field, const QString& op, const Variant& value,
+                                      TSQLParamList next = {});
+
+// Appending at the tail (the list keeps its order).
+PKG_DATA_EXPORT void AddParam(TSQLParamList& list, TSQLParamList node);
+PKG_DATA_EXPORT void AddParam(TSQLParamList& list, const QString& name, const Variant& value, TFieldType dataType,
+                              bool isKey = false);
+PKG_DATA_EXPORT void AddParam(TSQLParamList& list, const QString& name, const Variant& value, bool isKey = false);
+// One node per dump entry, in dump order.
+PKG_DATA_EXPORT void AddParams(TSQLParamList& list, IDump* values, bool isKey = false);
+// One node per field of the ";"-separated list (every field when it is blank) with the field's current value and
+// data type; "Нет поля с именем "%s"" for a missing one (and then nothing is appended).
+PKG_DATA_EXPORT void AddParamsDS(TSQLParamList& list, TDataSet* dataSet, const QString& fields, bool isKey = false);
+
+class PKG_DATA_EXPORT TfxSQLParamPr {
+public:
+    TfxSQLParamPr() = delete;
+    // Every node's name gets its value in the dump, head first (a later node of the same name wins). Not freed.
+    static void AssignTo(const TSQLParam* list, IDump* params);
+    // A new dump with the list's values; the list is freed.
+    static void GetDump(TSQLParamList list, IPtr<IDump>& params);
+    static IPtr<IDump> GetDump(TSQLParamList list);
+    static void FreeParams(TSQLParamList list);
+};
+
+// For each input, output or key node, every parameter of the same name gets the node's data type (unless unknown)
+// and value; with create a node that matched none adds a parameter. The list is not freed.
+PKG_DATA_EXPORT void AssignParams(TParams& params, const TSQLParam* list, bool create);
+PKG_DATA_EXPORT void AssignParams(TParams& params, IDump* values, bool create);
+// One dump entry per parameter: its value, or its value as text.
+PKG_DATA_EXPORT void AssignDumpParams(IDump* values, const TParams& params);
+PKG_DATA_EXPORT void Params2Dump(IDump* values, const TParams& params);
+PKG_DATA_EXPORT bool Param_ByName(TParams& params, const QString& name, TParam*& param);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Values written into SQL text. Numbers and dates are written the same whatever the regional settings, and without
+// touching them (reports format on other threads meanwhile). A text becomes a quoted literal with every quote doubled,
+// so no value can end the literal and change what the statement does.
+
+// "mm/dd/yyyy", in single quotes when quoted.
+PKG_DATA_EXPORT QString DateToSQLDate(TDateTime date, bool quoted = true);
+// "mm/dd/yyyy hh:nn:ss", in single quotes when quoted.
+PKG_DATA_EXPORT QString DateTimeToSQLDate(TDateTime dateTime, bool quoted = true);
+// False for a value without an SQL literal (Empty, 64-bit and unsigned 32-bit integers, arrays, interfaces...).
+PKG_DATA_EXPORT bool VarToSQLValue(const Variant& value, QString& text);
+// Raises EVariantError "Ошибка преобразования Variant в SQL значение для типа (%d)" where the other form is False.
+PKG_DATA_EXPORT QString VarToSQLValue(const Variant& value);
+// Format with "." as decimal separator; every text argument has its single quotes doubled (the format writes the
+// quotes around it).
+PKG_DATA_EXPORT QString FmtSQL(const QString& format, FormatArgs args);

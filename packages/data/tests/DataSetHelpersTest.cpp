@@ -1,0 +1,434 @@
+#include "DataSetHelpers.h"
+
+#include "DBClient.h"
+#include "Exceptions.h"
+#include "MemData.h"
+#include "SysClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString message(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return u"(no error)"_qs;
+}
+
+// DSGoods: ID, NAME, PRICE, QUANT; rows 10..50 by ten.
+struct DSGoods : ::testing::Test {
+    DSGoods()
+    {
+        t.FieldDefs().Add(u"ID"_qs, ftInteger);
+        t.FieldDefs().Add(u"NAME"_qs, ftString, 40);
+        t.FieldDefs().Add(u"PRICE"_qs, ftFloat);
+        t.FieldDefs().Add(u"QUANT"_qs, ftInteger);
+        t.CreateDataSet();
+        for (int i = 1; i <= 5; ++i)
+            t.AppendRecord({i * 10, u"товар %1"_qs.arg(i), i * 1.5, i});
+        t.First();
+    }
+    TMemTable t;
+};
+
+// A data set with its own field index, as the client queries keep one; it answers under a second name too, so the
+// test sees that the index is asked first.
+class IndexedTable : public TMemTable, public IfxFieldsIndex {
+public:
+    HRESULT QueryInterface(const GUID&, void**) override { return E_NOINTERFACE; }
+    int32_t _AddRef() override { return 1; }
+    int32_t _Release() override { return 1; }
+    TField* FindField(const QString& name, bool mustExist) override
+    {
+        ++calls;
+        TField* f = TMemTable::FindField(SameName(name, u"ALIAS"_qs) ? u"ID"_qs : name);
+        if (!f && mustExist)
+            FieldNotFoundError(name);
+        return f;
+    }
+    int calls = 0;
+};
+
+} // namespace
+
+TEST_F(DSGoods, FieldByNameRaisesTheFixedMessageOrAnswersFalse)
+{
+    EXPECT_EQ(FieldByName(&t, u"name"_qs)->FieldName, u"NAME"_qs);
+    EXPECT_EQ(message([&] { FieldByName(&t, u"GOOD_ID"_qs); }), u"Нет поля с именем \"GOOD_ID\""_qs);
+    EXPECT_EQ(message([&] { GetFieldValue(&t, u"GOOD_ID"_qs); }), u"Нет поля с именем \"GOOD_ID\""_qs);
+    EXPECT_EQ(message([&] { Field_ByName(&t, u"GOOD_ID"_qs, false); }), u"Нет поля с именем \"GOOD_ID\""_qs);
+    TField* f = t.Fields()[0];
+    EXPECT_FALSE(FieldByName(&t, u"GOOD_ID"_qs, f));
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(Field_DefValue(&t, u"GOOD_ID"_qs, 7), Variant(7));
+    EXPECT_EQ(Field_DefValue(&t, u"ID"_qs, 7), Variant(10));
+}
+
+TEST(DataSetHelpers, FieldByNameAsksTheFieldIndexFirst)
+{
+    IndexedTable t;
+    t.FieldDefs().Add(u"ID"_qs, ftInteger);
+    t.CreateDataSet();
+    t.AppendRecord({5});
+    EXPECT_EQ(GetFieldValue(&t, u"ALIAS"_qs), Variant(5));
+    EXPECT_EQ(message([&] { FieldByName(&t, u"X"_qs); }), u"Нет поля с именем \"X\""_qs);
+    EXPECT_EQ(t.calls, 2);
+}
+
+TEST_F(DSGoods, FieldListsReadAndWriteArraysInListOrder)
+{
+    const Variant v = GetFieldValue(&t, u"NAME; ID"_qs);
+    ASSERT_TRUE(v.IsArray());
+    EXPECT_EQ(v.ArrayLowBound(), 0);
+    EXPECT_EQ(v.ArrayHighBound(), 1);
+    EXPECT_EQ(v[0], Variant(u"товар 1"_qs));
+    EXPECT_EQ(v[1], Variant(10));
+
+    t.Edit();
+    SetFieldValue(&t, u"NAME;QUANT"_qs, Variant{u"гайка"_qs, 9});
+    t.Post();
+    EXPECT_EQ(t.FieldByName(u"NAME"_qs)->AsString(), u"гайка"_qs);
+    EXPECT_EQ(t.FieldByName(u"QUANT"_qs)->AsInteger(), 9);
+    t.Edit();
+    SetFieldValue(&t, u"PRICE"_qs, 2.5);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"PRICE"_qs)->AsFloat(), 2.5);
+    t.Cancel();
+}
+
+TEST_F(DSGoods, BadValuesForAFieldListWriteNothing)
+{
+    t.Edit();
+    // Too few elements, no array, and a value the second field cannot take: the row keeps its values.
+    EXPECT_THROW(SetFieldValue(&t, u"NAME;QUANT"_qs, Variant{u"x"_qs}), Exception);
+    EXPECT_THROW(SetFieldValue(&t, u"NAME;QUANT"_qs, u"x"_qs), Exception);
+    EXPECT_THROW(SetFieldValue(&t, u"NAME;QUANT"_qs, Variant{u"x"_qs, u"не число"_qs}), Exception);
+    EXPECT_THROW(SetFieldValue(&t, u"NAME;NOPE"_qs, Variant{u"x"_qs, 1}), Exception);
+    EXPECT_EQ(t.FieldByName(u"NAME"_qs)->AsString(), u"товар 1"_qs);
+    EXPECT_EQ(t.FieldByName(u"QUANT"_qs)->AsInteger(), 1);
+    t.Cancel();
+}
+
+TEST_F(DSGoods, LookupsByNumberLabelAndMaster)
+{
+    TField* f = nullptr;
+    ASSERT_TRUE(Field_ByNo(&t, 3, f));
+    EXPECT_EQ(f->FieldName, u"PRICE"_qs);
+    EXPECT_FALSE(Field_ByNo(&t, 9, f));
+    t.FieldByName(u"QUANT"_qs)->SetDisplayLabel(u"Количество"_qs);
+    ASSERT_TRUE(Field_ByDisplayLabel(&t, u"КОЛИЧЕСТВО"_qs, f));
+    EXPECT_EQ(f->FieldName, u"QUANT"_qs);
+    EXPECT_FALSE(Field_ByDisplayLabel(&t, u"QUANT"_qs, f));
+
+    // A detail finds the master's fields only when asked to, also through two links.
+    TMemTable lines, sub;
+    lines.FieldDefs().Add(u"DOC_ID"_qs, ftInteger);
+    lines.CreateDataSet();
+    sub.FieldDefs().Add(u"N"_qs, ftInteger);
+    sub.CreateDataSet();
+    TDataSource goodsSrc(&t), linesSrc(&lines);
+    lines.SetMasterSource(&goodsSrc);
+    sub.SetMasterSource(&linesSrc);
+    EXPECT_FALSE(Field_ByName(&sub, u"NAME"_qs, f, false));
+    ASSERT_TRUE(Field_ByName(&sub, u"NAME"_qs, f, true));
+    EXPECT_EQ(f->DataSet(), &t);
+    EXPECT_EQ(message([&] { Field_ByName(&sub, u"NONE"_qs, true); }), u"Нет поля с именем \"NONE\""_qs);
+}
+
+TEST_F(DSGoods, CopyAndPutText)
+{
+    TMemTable other;
+    other.FieldDefs().Add(u"NAME"_qs, ftString, 40);
+    other.CreateDataSet();
+    other.Append();
+    Field_Copy(&other, &t, u"NAME"_qs);
+    EXPECT_EQ(other.FieldByName(u"NAME"_qs)->AsString(), u"товар 1"_qs);
+    EXPECT_EQ(message([&] { Field_Copy(&other, &t, u"ID"_qs); }), u"Нет поля с именем \"ID\""_qs);
+    Field_PutText(other.FieldByName(u"NAME"_qs), u"  ab "_qs);
+    EXPECT_EQ(other.FieldByName(u"NAME"_qs)->AsString(), u"  ab "_qs);
+    Field_PutText(other.FieldByName(u"NAME"_qs), u"   "_qs);
+    EXPECT_TRUE(other.FieldByName(u"NAME"_qs)->IsNull());
+    other.Cancel();
+}
+
+// ---- records and values
+
+TEST_F(DSGoods, RecordsAsDumps)
+{
+    IPtr<IDump> rec;
+    ASSERT_TRUE(Data_GetRec(&t, rec));
+    EXPECT_EQ(rec->get_Count(), 4);
+    EXPECT_EQ(rec->get_ByName(u"name"_qs), Variant(u"товар 1"_qs));
+    ASSERT_TRUE(Data_GetRecEx(&t, rec, u" ID=GOOD_ID; QUANT "_qs, u"old_"_qs));
+    EXPECT_EQ(rec->get_Count(), 2);
+    EXPECT_EQ(rec->get_ByName(u"old_GOOD_ID"_qs), Variant(10));
+    EXPECT_EQ(rec->get_ByName(u"old_QUANT"_qs), Variant(1));
+    EXPECT_EQ(message([&] { Data_GetRec(&t, u"ID;NOPE"_qs, rec); }), u"Нет поля с именем \"NOPE\""_qs);
+    ASSERT_TRUE(Data_GetRec(&t, QStringList{u"PRICE"_qs}, rec));
+    EXPECT_EQ(rec->get_Name(0), u"PRICE"_qs);
+}
+
+TEST_F(DSGoods, SetRecWritesOnlyFieldsAndPostsOnce)
+{
+    int posts = 0;
+    t.AfterPost = [&](TDataSet*) { ++posts; };
+    IPtr<IDump> rec = Dump_ByValues(u"NAME;QUANT;NOT_A_FIELD"_qs, Variant{u"болт"_qs, 7, 1});
+    Data_SetRec(&t, rec.get());
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(t.FieldByName(u"NAME"_qs)->AsString(), u"болт"_qs);
+    EXPECT_EQ(t.FieldByName(u"QUANT"_qs)->AsInteger(), 7);
+
+    // Only the listed names; a record already in edit stays in edit without a post.
+    t.Edit();
+    Data_SetRec(&t, Dump_ByValues(u"NAME;QUANT"_qs, Variant{u"винт"_qs, 8}).get(), QStringList{u"QUANT"_qs});
+    EXPECT_EQ(t.State(), dsEdit);
+    EXPECT_EQ(t.FieldByName(u"QUANT"_qs)->AsInteger(), 8);
+    EXPECT_EQ(t.FieldByName(u"NAME"_qs)->AsString(), u"болт"_qs);
+    t.Post();
+    EXPECT_EQ(posts, 2);
+}
+
+TEST_F(DSGoods, AFailedWriteLeavesTheRowAsItWas)
+{
+    IPtr<IDump> rec = Dump_ByValues(u"NAME;QUANT"_qs, Variant{u"болт"_qs, u"много"_qs});
+    EXPECT_THROW(Data_SetRec(&t, rec.get()), Exception);
+    EXPECT_THROW(Data_Put(&t, u"NAME;QUANT"_qs, Variant{u"болт"_qs, u"много"_qs}), Exception);
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(t.FieldByName(u"NAME"_qs)->AsString(), u"товар 1"_qs);
+
+    // A post that the data set refuses cancels the edit the routine began.
+    t.BeforePost = [](TDataSet*) { throw Exception(u"отказ"_qs); };
+    EXPECT_EQ(message([&] { Data_Put(&t, u"QUANT"_qs, 3); }), u"отказ"_qs);
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(t.FieldByName(u"QUANT"_qs)->AsInteger(), 1);
+}
+
+TEST_F(DSGoods, PutValuesAndFill)
+{
+    Data_Put(&t, u"NAME;QUANT"_qs, Variant{u"шуруп"_qs, 4});
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(GetFieldValue(&t, u"NAME;QUANT"_qs)[1], Variant(4));
+
+    const Variant all = Data_GetValues(&t, QString());
+    ASSERT_TRUE(all.IsArray());
+    EXPECT_EQ(all.ArrayCount(), 4);
+    EXPECT_EQ(Data_GetValues(&t, u"QUANT"_qs), Variant(4));
+
+    t.FieldByName(u"ID"_qs)->ReadOnly = true;
+    t.Edit();
+    Data_SetValues(&t, u"ID;QUANT"_qs, false, Variant{99, 5});  // the read-only ID is skipped
+    Data_FillValue(&t, {u"PRICE"_qs, u"NOPE"_qs}, 0.5);
+    t.Post();
+    EXPECT_EQ(t.FieldByName(u"ID"_qs)->AsInteger(), 10);
+    EXPECT_EQ(t.FieldByName(u"QUANT"_qs)->AsInteger(), 5);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"PRICE"_qs)->AsFloat(), 0.5);
+}
+
+TEST_F(DSGoods, CopyRecByNamesAndPairs)
+{
+    TMemTable dest;
+    dest.FieldDefs().Add(u"GOOD_ID"_qs, ftInteger);
+    dest.FieldDefs().Add(u"NAME"_qs, ftString, 40);
+    dest.CreateDataSet();
+    dest.Append();
+    Data_CopyRec(&t, &dest);
+    EXPECT_TRUE(dest.FieldByName(u"GOOD_ID"_qs)->IsNull());
+    EXPECT_EQ(dest.FieldByName(u"NAME"_qs)->AsString(), u"товар 1"_qs);
+    Data_CopyRec(&t, &dest, u"GOOD_ID = ID; MISSING"_qs);
+    EXPECT_EQ(dest.FieldByName(u"GOOD_ID"_qs)->AsInteger(), 10);
+    t.Next();
+    EXPECT_EQ(message([&] { Data_CopyRec2(&t, &dest, {u"NAME"_qs, u"GOOD_ID=MISSING"_qs}, true); }),
+              u"Нет поля с именем \"MISSING\""_qs);
+    EXPECT_EQ(dest.FieldByName(u"NAME"_qs)->AsString(), u"товар 1"_qs);  // nothing copied before the error
+    dest.Cancel();
+}
+
+// ---- walks and sums
+
+TEST_F(DSGoods, ForEachRecWalksBothWaysAndComesBack)
+{
+    t.MoveBy(2);
+    std::vector<int> ids;
+    const auto collect = [&](TDataSet* ds, void*) {
+        ids.push_back(ds->FieldByName(u"ID"_qs)->AsInteger());
+        return true;
+    };
+    EXPECT_TRUE(ForEachRec(&t, collect, nullptr, false, false));
+    EXPECT_EQ(ids, (std::vector<int>{50, 40, 30, 20, 10}));
+    EXPECT_EQ(t.FieldByName(u"ID"_qs)->AsInteger(), 30);
+    EXPECT_FALSE(t.ControlsDisabled());
+
+    ids.clear();
+    EXPECT_TRUE(ForEachRec(&t, collect, nullptr, true, true));
+    EXPECT_EQ(ids, (std::vector<int>{30, 40, 50}));
+
+    ids.clear();
+    int limit = 2;
+    EXPECT_FALSE(ForEachRec(&t, [&](TDataSet* ds, void* data) { return collect(ds, data) && --*static_cast<int*>(data) > 0; }, &limit));
+    EXPECT_EQ(ids, (std::vector<int>{10, 20}));
+    EXPECT_EQ(t.FieldByName(u"ID"_qs)->AsInteger(), 30);
+
+    EXPECT_THROW(ForEachRec(&t, [](TDataSet*, void*) -> bool { throw Exception(u"x"_qs); }), Exception);
+    EXPECT_EQ(t.FieldByName(u"ID"_qs)->AsInteger(), 30);
+    EXPECT_FALSE(t.ControlsDisabled());
+}
+
+TEST_F(DSGoods, Totals)
+{
+    t.Next();
+    IPtr<IDump> totals;
+    ASSERT_TRUE(Data_Totalize(&t, u"PRICE;QUANT"_qs, totals));
+    EXPECT_DOUBLE_EQ(totals->get_ByName(u"PRICE"_qs).ToDouble(), 22.5);
+    EXPECT_DOUBLE_EQ(totals->get_ByName(u"QUANT"_qs).ToDouble(), 15);
+    EXPECT_EQ(t.FieldByName(u"ID"_qs)->AsInteger(), 20);
+    EXPECT_EQ(Data_GetTotals(&t, u"QUANT"_qs)->get_ByName(u"QUANT"_qs).ToInt(), 15);
+    EXPECT_FALSE(Data_Totalize(&t, QString(), totals));
+    EXPECT_EQ(totals->get_Count(), 0);
+
+    t.EmptyTable();
+    ASSERT_FALSE(Data_Totalize(&t, u"PRICE;QUANT"_qs, totals));
+    EXPECT_EQ(totals->get_Count(), 2);
+    EXPECT_EQ(totals->get_ByName(u"PRICE"_qs).ToInt(), 0);
+    EXPECT_EQ(message([&] { Data_CheckEmpty(&t); }), u"Нет данных"_qs);
+    EXPECT_EQ(message([&] { Data_CheckEmpty(nullptr, u"Пусто"_qs); }), u"Пусто"_qs);
+}
+
+TEST_F(DSGoods, LocateWithOptions)
+{
+    struct Case { const char* fields; Variant values; TLocateOptions options; bool found; int id; };
+    const std::vector<Case> cases = {
+        {"NAME", u"товар 3"_qs, 0, true, 30},
+        {"NAME", u"ТОВАР 4"_qs, 0, false, 30},
+        {"NAME", u"ТОВАР 4"_qs, loCaseInsensitive, true, 40},
+        {"NAME", u"товар"_qs, loPartialKey, true, 10},
+        {"ID;QUANT", Variant{50, 5}, 0, true, 50},
+        {"ID", Variant(), 0, false, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        EXPECT_EQ(Data_Locate(&t, QString::fromUtf8(c.fields), c.values, c.options), c.found);
+        EXPECT_EQ(t.FieldByName(u"ID"_qs)->AsInteger(), c.id);
+    }
+}
+
+TEST_F(DSGoods, StatesKindsAndCaptions)
+{
+    EXPECT_EQ(SUpdateTitleEx[uxCopy], u"Создание"_qs);
+    EXPECT_EQ(SUpdateTitle[UpdateKind_By_Ex[uxDelete]], u"Удаление"_qs);
+    EXPECT_EQ(dsUpdateState[UpdateKind_By_Ex[uxCopy]], dsInsert);
+    Data_KindEx(&t, uxCopy);
+    EXPECT_EQ(t.State(), dsEdit);
+    t.Cancel();
+    Data_KindEx(&t, uxInsert);
+    EXPECT_EQ(t.State(), dsInsert);
+    t.Cancel();
+    t.Last();
+    Data_NextOnDelete(&t);
+    EXPECT_EQ(t.FieldByName(u"ID"_qs)->AsInteger(), 40);
+    Data_Edit({&t});
+    EXPECT_EQ(t.State(), dsEdit);
+    Data_Post({&t});
+    EXPECT_EQ(t.State(), dsBrowse);
+
+    const TBookmark bm = Data_LockCtrls(&t);
+    EXPECT_TRUE(t.ControlsDisabled());
+    t.First();
+    Data_UnLockCtrls(&t, bm);
+    EXPECT_FALSE(t.ControlsDisabled());
+    EXPECT_EQ(t.FieldByName(u"ID"_qs)->AsInteger(), 40);
+
+    QList<QPair<QString, int>> list{{u"старое"_qs, 0}};
+    Data_ToStrings(&t, u"ID"_qs, u"NAME"_qs, list);
+    EXPECT_EQ(list, (QList<QPair<QString, int>>{{u"товар 4"_qs, 40}, {u"товар 5"_qs, 50}}));
+}
+
+TEST_F(DSGoods, CalcFieldsAreComputedOnceAfterAReopen)
+{
+    t.Close();
+    TField* total = Data_AddCalcField(&t, u"TOTAL"_qs, ftFloat);
+    EXPECT_EQ(total->FieldKind, fkCalculated);
+    EXPECT_THROW(Data_AddCalcField(&t, u"TOTAL"_qs, ftFloat), Exception);  // a duplicate is freed again
+    int calcs = 0;
+    t.OnCalcFields = [&](TDataSet* ds) {
+        ++calcs;
+        ds->FieldByName(u"TOTAL"_qs)->SetValue(ds->FieldByName(u"PRICE"_qs)->AsFloat() * 2);
+    };
+    t.Open();
+    t.Last();
+    calcs = 0;
+    // In-memory rows go when the table closes: the row is gone, the data set stands on the first one.
+    EXPECT_FALSE(Data_Reopen2(&t, u"ID"_qs));
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_TRUE(bool(t.OnCalcFields));
+}
+
+// ---- snapshots and checks
+
+TEST_F(DSGoods, RowSnapshots)
+{
+    IPtr<IDSRec> snap;
+    GetDSRec(&t, snap);
+    EXPECT_EQ(snap->get_Rec()->get_ByName(u"ID"_qs), Variant(10));
+    EXPECT_FALSE(snap->Modified());
+    Data_Put(&t, u"QUANT"_qs, 9);
+    EXPECT_TRUE(snap->Modified());
+    snap->Write();
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(t.FieldByName(u"QUANT"_qs)->AsInteger(), 1);
+    EXPECT_FALSE(snap->Modified());
+    t.Edit();
+    t.FieldByName(u"NAME"_qs)->SetValue(u"другое"_qs);
+    snap->Reload();
+    EXPECT_EQ(snap->get_Rec()->get_ByName(u"NAME"_qs), Variant(u"другое"_qs));
+    snap->Write();  // already in edit: no post
+    EXPECT_EQ(t.State(), dsEdit);
+    t.Cancel();
+}
+
+namespace {
+
+class TErrList : public Implements<TInterfacedObject, IfxErrList> {
+public:
+    QObject* GetOwner() override { return nullptr; }
+    void Show(int) override {}
+    void Hide() override {}
+    void Clear() override { entries.clear(); }
+    void Add(const QString& text) override { entries << u"0:"_qs + text; }
+    void AddMsg(int kind, const QString& text, IfxErrLink* link) override
+    {
+        entries << QString::number(kind) + u":"_qs + text;
+        if (link)
+            link->Click();
+    }
+    void AddMsgFmt(int kind, const QString& fmt, IfxErrLink* link, FormatArgs args) override
+    {
+        AddMsg(kind, Format(fmt, args), link);
+    }
+    bool CheckText(QObject*, int) override { return true; }
+    int Count(int) override { return int(entries.size()); }
+    QStringList entries;
+};
+
+} // namespace
+
+TEST_F(DSGoods, CheckRecListsRequiredAndExpectedNulls)
+{
+    t.Append();
+    t.FieldByName(u"ID"_qs)->Tag = 32;
+    t.FieldByName(u"NAME"_qs)->Tag = 16 | 1;
+    t.FieldByName(u"NAME"_qs)->SetDisplayLabel(u"Наименование"_qs);
+    t.FieldByName(u"PRICE"_qs)->Tag = 32;
+    t.FieldByName(u"PRICE"_qs)->ReadOnly = true;
+    t.FieldByName(u"QUANT"_qs)->Tag = 32;
+    t.FieldByName(u"QUANT"_qs)->SetValue(1);
+    IPtr<TErrList> list(new TErrList);
+    Data_CheckRec(&t, list.get());
+    EXPECT_EQ(list->entries, QStringList({u"2:Нет данных в поле \"ID\""_qs, u"4:Нет данных в поле \"Наименование\""_qs}));
+    t.Cancel();
+}
