@@ -327,6 +327,70 @@ TEST_F(AnnotationTest, LookupStatementsOfJoinedTables)
               u"Unknown table alias: x.NAME"_qs);
 }
 
+TEST_F(AnnotationTest, ColumnsOfTheRelationalDescription)
+{
+    // GOODS as the relational description knows it: NAME, ID and UNIT, a link to UNITS through UNIT_ID.
+    IPtr<IXItem> goods;
+    GetXItemIntf(goods);
+    goods->set_XML(u"<attributes>"
+                   "<attribute name=\"NAME\"><type>String</type><size>80</size><label>Наименование</label>"
+                   "<visible>1</visible></attribute>"
+                   "<attribute name=\"ID\"><type>Integer</type><column>1</column></attribute>"
+                   "<attribute name=\"UNIT\"><type>String</type><size>20</size><visible>1</visible>"
+                   "<link to=\"UNITS\" key=\"UNIT_ID\"/></attribute>"
+                   "</attributes>"_qs);
+    const TRDBFindAttrProc savedFind = FRDBFindAttr;
+    const TRDBLookupDataSetProc savedLookup = FRDBLookupDataSet;
+    TMemTable units;
+    QStringList asked;
+    FRDBFindAttr = [&](const QString& object, const QString& attr, IPtr<IXItem>& item) {
+        asked << object + u'.' + attr;
+        return object.compare(u"GOODS", Qt::CaseInsensitive) == 0 &&
+               FindXItem(goods.get(), u"attribute"_qs, u"name"_qs, Variant(attr.toUpper()), item);
+    };
+    FRDBLookupDataSet = [&](const QString& object) { return object == u"UNITS" ? &units : nullptr; };
+    struct Restore {
+        TRDBFindAttrProc find;
+        TRDBLookupDataSetProc lookup;
+        ~Restore()
+        {
+            FRDBFindAttr = find;
+            FRDBLookupDataSet = lookup;
+        }
+    } restore{savedFind, savedLookup};
+
+    TMemTable table;
+    ConstructFields(&table,
+                    u"select g.ID as GOODS_ID [@integer], g.NAME, g.NAME as TITLE [@string l=Название],\r"
+                    " g.NAME as SHORT [@integer], g.UNIT_ID [@integer], g.UNIT, .COPY [GOODS.NAME]\r"
+                    "from GOODS g"_qs,
+                    {});
+    ASSERT_EQ(table.FieldCount(), 7);
+    TField* id = table.FieldByName(u"GOODS_ID"_qs);  // an id under another name is no column
+    EXPECT_EQ(id->Tag & 1, 0);
+    TField* name = table.FieldByName(u"NAME"_qs);
+    EXPECT_EQ(name->DataType(), ftString);
+    EXPECT_EQ(name->Size(), 80);
+    EXPECT_EQ(name->DisplayLabel(), u"Наименование"_qs);
+    EXPECT_TRUE(name->Visible);
+    // A type of the same data type is merged over the column, but the column keeps its size.
+    TField* title = table.FieldByName(u"TITLE"_qs);
+    EXPECT_EQ(title->Size(), 80);
+    EXPECT_EQ(title->DisplayLabel(), u"Название"_qs);
+    // Another data type is not merged: the column's stays.
+    EXPECT_EQ(table.FieldByName(u"SHORT"_qs)->DataType(), ftString);
+    TField* unit = table.FieldByName(u"UNIT"_qs);
+    EXPECT_EQ(unit->FieldKind, fkLookup);
+    EXPECT_EQ(unit->KeyFields, u"UNIT_ID"_qs);
+    EXPECT_EQ(unit->LookupKeyFields, u"id"_qs);
+    EXPECT_EQ(unit->LookupResultField, u"name"_qs);
+    EXPECT_EQ(unit->LookupDataSet, &units);
+    TField* copy = table.FieldByName(u"COPY"_qs);
+    EXPECT_EQ(copy->FieldKind, fkCalculated);
+    EXPECT_EQ(copy->DisplayLabel(), u"Наименование"_qs);
+    EXPECT_TRUE(asked.contains(u"GOODS.NAME"_qs));
+}
+
 TEST_F(AnnotationTest, DatabaseNameAndModelSharing)
 {
     TfxClientQuery query;
@@ -423,6 +487,21 @@ TEST_F(AnnotationTest, ClientQueryBuiltFromAnnotatedSelect)
     EXPECT_EQ(query.FieldByName(u"NAME"_qs)->DisplayLabel(), u"Товар"_qs);
     EXPECT_EQ(query.FieldByName(u"TOTAL"_qs)->FieldKind, fkCalculated);
     EXPECT_DOUBLE_EQ(query.FieldByName(u"TOTAL"_qs)->AsFloat(), 101.0);
+}
+
+TEST_F(AnnotationTest, OpenQueryWithoutModelIsParsedOnRequest)
+{
+    TestDB();
+    TfxClientQuery query;
+    query.SetDatabaseName(DBName);
+    query.SetSQLText(u"select g.ID, g.NAME as TITLE from AN_GOODS g"_qs);
+    IPtr<IfxDSPr> closed = GetDSPrIntf(&query);
+    EXPECT_EQ(closed->get_FieldCount(), 0);
+    query.Open();
+    IPtr<IfxDSPr> open = GetDSPrIntf(&query);
+    ASSERT_EQ(open->get_FieldCount(), 2);
+    EXPECT_EQ(VarToStr(open->GetFieldItem(1)->get_Attr(u"name"_qs)), u"TITLE"_qs);
+    EXPECT_EQ(open->get_DB()->get_Name(), DBName);
 }
 
 TEST(FieldAnnotations, CreateFieldsHookIsInstalled)
