@@ -301,7 +301,7 @@ std::vector<QPointer<QObject>>& eventHolders()
 }
 
 // A published method (slot or Q_INVOKABLE) of the shape (TField* Sender, QString& Text, bool DisplayText).
-class TGetTextMethod {
+class GetTextMethod {
 public:
     bool Bind(QObject* target, const QString& methodName)
     {
@@ -336,22 +336,17 @@ private:
     int index_ = -1;
 };
 
-bool bindGetText(QObject* target, const QString& methodName, TGetTextMethod& method)
-{
-    return method.Bind(target, methodName);
-}
-
 bool findGetText(TDataSet* dataSet, const QString& methodName, const QList<QObject*>& objects,
-                 TGetTextMethod& method)
+                 GetTextMethod& method)
 {
     for (QObject* owner = dataSetOwner(dataSet); owner; owner = Owner(owner))
-        if (bindGetText(owner, methodName, method))
+        if (method.Bind(owner, methodName))
             return true;
     for (QObject* object : objects)
-        if (bindGetText(object, methodName, method))
+        if (method.Bind(object, methodName))
             return true;
     for (const QPointer<QObject>& holder : eventHolders())
-        if (bindGetText(holder.data(), methodName, method))
+        if (method.Bind(holder.data(), methodName))
             return true;
     return false;
 }
@@ -382,7 +377,7 @@ struct FieldPlan {
     QString Origin;
     std::optional<int> Size, Width;
     bool HasGetText = false;
-    TGetTextMethod GetText;
+    GetTextMethod GetText;
 };
 
 bool hasAttr(IDump* attrs, const QString& key)
@@ -494,7 +489,7 @@ void applyPlan(FieldPlan& plan)
     if (hasAttr(attrs, u"lookupresultfield"_qs))
         f->LookupResultField = strAttr(attrs, u"lookupresultfield"_qs);
     if (plan.HasGetText) {
-        TGetTextMethod handler = plan.GetText;
+        GetTextMethod handler = plan.GetText;
         f->OnGetText = [handler](TField* sender, QString& text, bool displayText) {
             handler(sender, text, displayText);
         };

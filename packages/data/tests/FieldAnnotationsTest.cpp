@@ -86,6 +86,19 @@ public:
     }
 };
 
+// The component model's owner link (its header does not live beside the data-set headers).
+Q_DECL_IMPORT void SetOwner(QObject* component, QObject* owner);
+
+// A data set placed on a form: a component with published SQL and connection name.
+class ComponentTable : public QObject, public TMemTable {
+    Q_OBJECT
+    Q_PROPERTY(QStringList SQL MEMBER SQL)
+    Q_PROPERTY(QString DatabaseName MEMBER DatabaseName)
+public:
+    QStringList SQL;
+    QString DatabaseName;
+};
+
 // ---------------------------------------------------------------------------------------------------------------
 // Annotation text
 
@@ -287,6 +300,22 @@ TEST_F(AnnotationTest, GetTextHandlersFoundByName)
     TMemTable third;
     EXPECT_EQ(messageOf([&] { ConstructFields(&third, u"select g.NAME [@string t=FmtName] from GOODS g"_qs, {}); }),
               u"Construct field: g.NAME\r\rНеизвестный обработчик вывода текста \"FmtName\" для поля \"g.NAME\""_qs);
+}
+
+TEST_F(AnnotationTest, ComponentDataSetOnAForm)
+{
+    TextHandlers form;
+    auto* table = new ComponentTable;
+    SetOwner(table, &form);  // the form frees it
+    table->SQL = {u"select g.NAME [@string t=FmtName v+]"_qs, u"from GOODS g"_qs};
+    table->DatabaseName = u"FORMDB"_qs;
+    ConstructFields(table);
+    EXPECT_EQ(table->SQL, (QStringList{u"select"_qs, u"  g.NAME"_qs, u"from GOODS g"_qs}));
+    ASSERT_EQ(table->FieldCount(), 1);
+    table->Open();
+    table->AppendRecord({Variant(u"x"_qs)});
+    EXPECT_EQ(table->Fields()[0]->DisplayText(), u"<x>"_qs);  // the handler of the form that owns the data set
+    EXPECT_EQ(GetDSPrIntf(table)->get_DatabaseName(), u"FORMDB"_qs);
 }
 
 TEST_F(AnnotationTest, ExistingFieldsAreLeftAlone)
