@@ -391,10 +391,11 @@ TEST_F(AnnotationTest, ColumnsOfTheRelationalDescription)
     TMemTable table;
     ConstructFields(&table,
                     u"select g.ID as GOODS_ID [@integer], g.NAME, g.NAME as TITLE [@string l=Название],\r"
-                    " g.NAME as SHORT [@integer], g.UNIT_ID [@integer], g.UNIT, .COPY [GOODS.NAME]\r"
-                    "from GOODS g"_qs,
+                    " g.NAME as SHORT [@integer], g.UNIT_ID [@integer], g.UNIT, .COPY [GOODS.NAME], GOODS.NAME as FULL\r"
+                    "from GOODS g, UNITS u"_qs,
                     {});
-    ASSERT_EQ(table.FieldCount(), 7);
+    ASSERT_EQ(table.FieldCount(), 8);
+    EXPECT_EQ(table.FieldByName(u"FULL"_qs)->DisplayLabel(), u"Наименование"_qs);
     TField* id = table.FieldByName(u"GOODS_ID"_qs);  // an id under another name is no column
     EXPECT_EQ(id->Tag & 1, 0);
     TField* name = table.FieldByName(u"NAME"_qs);
