@@ -211,6 +211,19 @@ TEST_F(ClientQueryTest, ApplyUpdatesWritesInsertsChangesAndDeletesWithGeneratedS
     q.Post();
     q.Next();
     q.Delete();
+    // Rows that change other fields each get the statement that writes just theirs.
+    q.Edit();
+    q.FieldByName(QStringLiteral("PRICE"))->SetAsFloat(7.5);
+    q.Post();
+    q.Next();
+    q.Edit();
+    q.FieldByName(QStringLiteral("NAME"))->Clear();
+    q.FieldByName(QStringLiteral("NOTE"))->SetAsString(QStringLiteral("заметка; 'x'"));
+    q.Post();
+    q.Next();
+    q.Edit();
+    q.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Товар 5"));  // the same value: nothing to write
+    q.Post();
     q.Append();
     q.FieldByName(QStringLiteral("ID"))->SetAsInteger(200);
     q.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Новый /* : */"));
@@ -226,6 +239,13 @@ TEST_F(ClientQueryTest, ApplyUpdatesWritesInsertsChangesAndDeletesWithGeneratedS
     EXPECT_EQ(Scalar(QStringLiteral("select NAME from CQ_GOODS where ID = 200")).ToString(),
               QStringLiteral("Новый /* : */"));
     EXPECT_TRUE(Scalar(QStringLiteral("select PRICE from CQ_GOODS where ID = 200")).IsNull());
+    EXPECT_EQ(Scalar(QStringLiteral("select PRICE from CQ_GOODS where ID = 3")).ToDouble(), 7.5);
+    EXPECT_EQ(Scalar(QStringLiteral("select NAME from CQ_GOODS where ID = 3")).ToString(), QStringLiteral("Товар 3"));
+    EXPECT_TRUE(Scalar(QStringLiteral("select NAME from CQ_GOODS where ID = 4")).IsNull());
+    EXPECT_EQ(Scalar(QStringLiteral("select NOTE from CQ_GOODS where ID = 4")).ToString(),
+              QStringLiteral("заметка; 'x'"));
+    EXPECT_EQ(Scalar(QStringLiteral("select PRICE from CQ_GOODS where ID = 4")).ToDouble(), 6.0);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CQ_GOODS")).ToInt(), 50);
 }
 
 TEST_F(ClientQueryTest, AFailedWriteRollsBackEverythingAndKeepsTheChangeLog)
