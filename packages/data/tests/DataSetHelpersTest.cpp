@@ -1,10 +1,14 @@
 #include "DataSetHelpers.h"
 
+#include "DBClasses.h"
 #include "DBClient.h"
+#include "IBClient.h"
+#include "TestDatabase.h"
 #include "Exceptions.h"
 #include "MemData.h"
 #include "SysClasses.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -348,24 +352,89 @@ TEST_F(DSGoods, StatesKindsAndCaptions)
     EXPECT_EQ(list, (QList<QPair<QString, int>>{{u"товар 4"_qs, 40}, {u"товар 5"_qs, 50}}));
 }
 
-TEST_F(DSGoods, CalcFieldsAreComputedOnceAfterAReopen)
+TEST(DataSetHelpers, CalcFieldsAreAddedOnce)
 {
-    t.Close();
-    TField* total = Data_AddCalcField(&t, u"TOTAL"_qs, ftFloat);
+    TMemTable m;
+    m.FieldDefs().Add(u"PRICE"_qs, ftFloat);
+    Data_CreateDefFields(&m);
+    TField* total = Data_AddCalcField(&m, u"TOTAL"_qs, ftFloat);
     EXPECT_EQ(total->FieldKind, fkCalculated);
-    EXPECT_THROW(Data_AddCalcField(&t, u"TOTAL"_qs, ftFloat), Exception);  // a duplicate is freed again
-    int calcs = 0;
-    t.OnCalcFields = [&](TDataSet* ds) {
-        ++calcs;
+    EXPECT_THROW(Data_AddCalcField(&m, u"TOTAL"_qs, ftFloat), Exception);  // the duplicate is freed again
+    EXPECT_EQ(m.FieldCount(), 2);
+    m.OnCalcFields = [](TDataSet* ds) {
         ds->FieldByName(u"TOTAL"_qs)->SetValue(ds->FieldByName(u"PRICE"_qs)->AsFloat() * 2);
     };
-    t.Open();
-    t.Last();
+    m.CreateDataSet();
+    m.Append();
+    m.FieldByName(u"PRICE"_qs)->SetValue(7.5);
+    m.Post();
+    EXPECT_DOUBLE_EQ(total->AsFloat(), 15);
+}
+
+TEST(DataSetHelpersDB, ReopenStandsOnTheSameRowOfAClientQuery)
+{
+    RegisterIBXDriver();
+    IPtr<IDataBase> db =
+        DBSession()->ConnectEx(u"dshelpers"_qs, TestDatabasePath(), u"SYSDBA"_qs, QString(), false);
+    db->ExecSQL(u"create table DSH_GOODS (ID integer not null primary key, NAME varchar(20))"_qs, nullptr);
+    for (int id = 1; id <= 20; ++id)
+        db->ExecSQL(u"insert into DSH_GOODS values (%1, 'n%1')"_qs.arg(id), nullptr);
+    TClientDataSet cds;
+    cds.Provider = db->GetProvider()->get_DataProvider();
+    cds.CommandText = u"select ID, NAME from DSH_GOODS order by ID"_qs;
+    cds.Open();
+    int calcs = 0;
+    cds.OnCalcFields = [&](TDataSet*) { ++calcs; };
+    ASSERT_TRUE(cds.Locate(u"ID"_qs, 17));
+
+    db->ExecSQL(u"update DSH_GOODS set NAME = 'новое' where ID = 17"_qs, nullptr);
     calcs = 0;
-    // In-memory rows go when the table closes: the row is gone, the data set stands on the first one.
-    EXPECT_FALSE(Data_Reopen2(&t, u"ID"_qs));
-    EXPECT_TRUE(t.IsEmpty());
-    EXPECT_TRUE(bool(t.OnCalcFields));
+    EXPECT_TRUE(Data_Reopen2(&cds, u"ID"_qs));
+    EXPECT_EQ(cds.FieldByName(u"ID"_qs)->AsInteger(), 17);
+    EXPECT_EQ(cds.FieldByName(u"NAME"_qs)->AsString(), u"новое"_qs);
+    EXPECT_LE(calcs, 1);  // the rows passed over on the way are not calculated
+    EXPECT_FALSE(cds.ControlsDisabled());
+
+    db->ExecSQL(u"delete from DSH_GOODS where ID = 17"_qs, nullptr);
+    EXPECT_FALSE(Data_Reopen2(&cds, u"ID"_qs));
+    EXPECT_EQ(cds.FieldByName(u"ID"_qs)->AsInteger(), 1);
+    EXPECT_TRUE(Data_Reopen(&cds, 5, u"ID"_qs));
+    EXPECT_EQ(cds.FieldByName(u"ID"_qs)->AsInteger(), 5);
+    EXPECT_FALSE(Data_Reopen2(&cds, false, u"ID"_qs));
+    EXPECT_EQ(cds.FieldByName(u"ID"_qs)->AsInteger(), 1);
+    EXPECT_TRUE(bool(cds.OnCalcFields));
+
+    IPtr<IQuery> q = db->OpenQuery(u"select ID, NAME from DSH_GOODS"_qs, true);
+    int index = -1;
+    ASSERT_TRUE(Field_ByName(q.get(), u"name"_qs, index));
+    EXPECT_EQ(index, 1);
+    EXPECT_FALSE(Field_ByName(q.get(), u"PRICE"_qs, index));
+    EXPECT_EQ(index, -1);
+}
+
+TEST(DataSetHelpers, LoadImageFromTheFirstNamedFile)
+{
+    const QString fileName = TestTempDir() + u"/dsh_image.bin"_qs;
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x01\xFFimg", 5));
+    file.close();
+    TMemTable m;
+    m.FieldDefs().Add(u"FILES"_qs, ftString, 200);
+    m.FieldDefs().Add(u"IMG"_qs, ftBlob);
+    m.CreateDataSet();
+    m.AppendRecord({u"\r\n  \r\n"_qs + fileName + u" ; подпись\r\nother.bin"_qs, Null});
+    Field_LoadImageFromProp(&m, u"FILES"_qs, u"IMG"_qs);
+    EXPECT_EQ(m.State(), dsBrowse);
+    EXPECT_EQ(m.FieldByName(u"IMG"_qs)->AsString().toLatin1(), QByteArray("\x01\xFFimg", 5));
+
+    // A file that is not there changes nothing and raises nothing.
+    m.Edit();
+    m.FieldByName(u"FILES"_qs)->SetValue(fileName + u".missing"_qs);
+    m.Post();
+    Field_LoadImageFromProp(&m, u"FILES"_qs, u"IMG"_qs);
+    EXPECT_EQ(m.State(), dsBrowse);
+    EXPECT_EQ(m.FieldByName(u"IMG"_qs)->AsString().size(), 5);
 }
 
 // ---- snapshots and checks
@@ -432,3 +501,65 @@ TEST_F(DSGoods, CheckRecListsRequiredAndExpectedNulls)
     EXPECT_EQ(list->entries, QStringList({u"2:Нет данных в поле \"ID\""_qs, u"4:Нет данных в поле \"Наименование\""_qs}));
     t.Cancel();
 }
+
+// ---- data sets as components of a form
+
+Q_DECL_IMPORT void SetOwner(QObject* component, QObject* owner);
+
+namespace {
+
+class TSQLTable : public QObject, public TMemTable {
+    Q_OBJECT
+    Q_PROPERTY(QString SQL MEMBER sql)
+    Q_PROPERTY(QString DatabaseName MEMBER databaseName)
+
+public:
+    explicit TSQLTable(QObject* owner)
+    {
+        SetOwner(this, owner);
+        FieldDefs().Add(u"ID"_qs, ftInteger);
+        CreateDataSet();
+    }
+    QString sql;
+    QString databaseName;
+};
+
+} // namespace
+
+TEST(DataSetHelpers, OwnedDataSetsAndTheirSQL)
+{
+    RegisterIBXDriver();
+    IPtr<IDataBase> db =
+        DBSession()->ConnectEx(u"dshelpers_owner"_qs, TestDatabasePath(), u"SYSDBA"_qs, QString(), false);
+    QObject form;
+    auto* master = new TSQLTable(&form);
+    auto* nested = new TSQLTable(master);  // owned by a component of the form
+    EXPECT_EQ(Data_SetDataBase(&form, db.get()), db.get());
+    EXPECT_EQ(master->databaseName, u"dshelpers_owner"_qs);
+    EXPECT_EQ(Data_GetDataBaseName(master), u"dshelpers_owner"_qs);
+    EXPECT_EQ(Data_GetDataBaseName(&form), QString());
+
+    Data_Close(&form);
+    EXPECT_FALSE(master->Active());
+    EXPECT_FALSE(nested->Active());
+    Data_Open(&form);
+    EXPECT_TRUE(nested->Active());
+    Data_EnableControls(&form, false);
+    EXPECT_TRUE(master->ControlsDisabled());
+    EXPECT_FALSE(nested->ControlsDisabled());
+    Data_EnableControls(&form, true);
+    master->Append();
+    Data_Post(&form);
+    EXPECT_EQ(master->State(), dsBrowse);
+
+    master->sql = u"select ID from GOODS\\rorder by NAME"_qs.replace(u"\\r"_qs, u"\r"_qs);
+    EXPECT_EQ(Data_GetOrderBy(master).trimmed(), u"NAME"_qs);
+    Data_SetOrderBy(master, u"ID desc"_qs);
+    EXPECT_EQ(Data_GetOrderBy(master).trimmed(), u"ID desc"_qs);
+    EXPECT_TRUE(master->sql.startsWith(u"select ID from GOODS"_qs));
+    TMemTable plain;
+    EXPECT_THROW(Data_SetOrderBy(&plain, u"ID"_qs), Exception);
+    EXPECT_EQ(Data_GetOrderBy(&plain), QString());
+}
+
+#include "DataSetHelpersTest.moc"
