@@ -181,6 +181,7 @@ public:
     QString KeyFields;
     QString LookupKeyFields;
     QString LookupResultField;
+    std::shared_ptr<void> ExtraProps;  // what the data layer attaches to the field; freed with it
 
     // Value of the current record in the current state. Null for an empty field.
     Variant Value() const;

@@ -1,0 +1,785 @@
+#include "ClientQuery.h"
+#include "ClientQuery_p.h"
+#include "DBClasses.h"
+#include "Forms.h"
+#include "SQLFmt.h"
+#include "SQLParser.h"
+#include "SysClasses.h"
+#include "SysServ.h"
+#include "XData.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <QHash>
+
+// ---------------------------------------------------------------------------------------------------------------
+// Shared text handling
+
+namespace clientquery_p {
+
+namespace {
+bool nameStart(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
+bool nameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+}  // namespace
+
+bool ScanNames(const QString& text, QChar marker, std::vector<SQLName>& names, qsizetype& openAt)
+{
+    names.clear();
+    openAt = -1;
+    const qsizetype n = text.size();
+    const QChar* s = text.constData();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = s[i];
+        if (c == u'\'' || c == u'"') {
+            // A literal or a quoted name; a doubled quote inside stays inside.
+            qsizetype j = i + 1;
+            for (;;) {
+                if (j >= n) {
+                    openAt = i;
+                    return false;
+                }
+                if (s[j] == c) {
+                    if (j + 1 < n && s[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j + 1;
+        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            const qsizetype j = text.indexOf(u'\n', i);
+            i = j < 0 ? n : j;
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype j = text.indexOf(QStringLiteral("*/"), i + 2);
+            if (j < 0) {
+                openAt = i;
+                return false;
+            }
+            i = j + 2;
+        } else if (c == marker) {
+            if (i + 1 < n && s[i + 1] == marker) {
+                i += 2;
+                continue;
+            }
+            if (i + 1 < n && s[i + 1] == u'"') {
+                const qsizetype close = text.indexOf(u'"', i + 2);
+                if (close < 0) {
+                    openAt = i + 1;
+                    return false;
+                }
+                names.push_back({text.mid(i + 2, close - i - 2), i, close + 1});
+                i = close + 1;
+            } else if (i + 1 < n && nameStart(s[i + 1])) {
+                qsizetype j = i + 1;
+                while (j < n && nameChar(s[j]))
+                    ++j;
+                names.push_back({text.mid(i + 1, j - i - 1), i, j});
+                i = j;
+            } else {
+                ++i;
+            }
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+QString ReplaceMacros(const QString& text, const TParams& macros)
+{
+    if (!text.contains(u'%'))
+        return text;
+    std::vector<SQLName> names;
+    qsizetype openAt = -1;
+    ScanNames(text, u'%', names, openAt);  // an open literal is reported by the check before the text runs
+    QString out;
+    out.reserve(text.size());
+    qsizetype pos = 0;
+    for (const SQLName& name : names) {
+        out += QStringView(text).mid(pos, name.start - pos);
+        const TParam* macro = macros.FindParam(name.name);
+        if (macro)
+            out += macro->AsString();
+        pos = name.end;
+    }
+    out += QStringView(text).mid(pos);
+    return out;
+}
+
+void RebuildNames(TParams& collection, const QString& text, QChar marker, TFieldType dataType)
+{
+    std::vector<SQLName> names;
+    qsizetype openAt = -1;
+    ScanNames(text, marker, names, openAt);
+    TParams fresh;
+    for (const SQLName& name : names)
+        if (!fresh.FindParam(name.name))
+            fresh.CreateParam(dataType, name.name, ptInput);
+    fresh.AssignValues(collection);
+    collection.Assign(fresh);
+}
+
+void AddMissingNames(TParams& collection, const QString& text, QChar marker)
+{
+    std::vector<SQLName> names;
+    qsizetype openAt = -1;
+    ScanNames(text, marker, names, openAt);
+    for (const SQLName& name : names)
+        if (!collection.FindParam(name.name))
+            collection.CreateParam(ftUnknown, name.name, ptInput);
+}
+
+void CheckSQLText(const QString& raw, const TParams& macros, const QString& final)
+{
+    std::vector<SQLName> names;
+    qsizetype openAt = -1;
+    auto placeOf = [](const QString& text, qsizetype at, int& line, int& column) {
+        line = 1;
+        column = 1;
+        for (qsizetype i = 0; i < at && i < text.size(); ++i) {
+            if (text[i] == u'\n') {
+                ++line;
+                column = 1;
+            } else if (text[i] != u'\r') {
+                ++column;
+            }
+        }
+    };
+    if (!ScanNames(raw, u'%', names, openAt)) {
+        int line, column;
+        placeOf(raw, openAt, line, column);
+        DIE(QStringLiteral("Ошибка в тексте SQL: незакрытая кавычка или комментарий (строка %d, позиция %d)"),
+            {line, column});
+    }
+    for (const SQLName& name : names) {
+        const TParam* macro = macros.FindParam(name.name);
+        if (!macro)
+            continue;
+        std::vector<SQLName> inner;
+        if (!ScanNames(macro->AsString(), u'%', inner, openAt)) {
+            int line, column;
+            placeOf(macro->AsString(), openAt, line, column);
+            DIE(QStringLiteral("Ошибка в тексте SQL макроса %s: незакрытая кавычка или комментарий "
+                               "(строка %d, позиция %d)"),
+                {name.name, line, column});
+        }
+    }
+    TfxSQLPr::CheckSQL(final);
+}
+
+void TakeMasterValues(TDataSet* master, TParams& params)
+{
+    for (TParam& param : params) {
+        if (param.Bound)
+            continue;
+        TField* field = master->FindField(param.Name);
+        if (!field)
+            DIE(QStringLiteral("Нет поля с именем \"%s\""), {param.Name});
+        param.SetValue(field->Value());
+        if (param.DataType == ftUnknown)
+            param.DataType = field->DataType();
+        param.Bound = false;
+    }
+}
+
+IPtr<IDataBase> NamedDataBase(const QString& name)
+{
+    return DBSession()->GetDataBase(name);
+}
+
+Variant KeyValues(const TDataSet* dataSet, const QString& keyFields)
+{
+    const QStringList names = SplitFieldNames(keyFields);
+    if (names.isEmpty())
+        return Variant();
+    if (names.size() == 1)
+        return dataSet->FieldByName(names.front())->Value();
+    Variant result = Variant::Array(0, int(names.size()) - 1);
+    for (int i = 0; i < names.size(); ++i)
+        result[i] = dataSet->FieldByName(names[i])->Value();
+    return result;
+}
+
+void ReopenDataSet(TDataSet* dataSet, bool keepPosition)
+{
+    dataSet->DisableControls();
+    try {
+        TBookmark bookmark;
+        if (keepPosition && dataSet->Active() && !dataSet->IsEmpty())
+            bookmark = dataSet->Bookmark();
+        dataSet->Close();
+        dataSet->Open();
+        if (!bookmark.isEmpty())
+            dataSet->GotoBookmark(bookmark);
+    } catch (...) {
+        dataSet->EnableControls();
+        throw;
+    }
+    dataSet->EnableControls();
+}
+
+}  // namespace clientquery_p
+
+using namespace clientquery_p;
+
+namespace {
+
+const QString SUpdateFailed = QStringLiteral(
+    "Ошибка обновления данных.\r\rДанные отсутсвуют в базе данных (возможно удалены другим пользователем).");
+
+// Rows and marks of a delta that only the in-memory data set itself can reach: the event handler of a change sees
+// every unchanged field of a modified row with its old value as the new one.
+struct DeltaAccess : TCustomMemDataSet {
+    static void MarkUnchangedAsNew(TCustomMemDataSet& delta)
+    {
+        auto infoOf = &DeltaAccess::deltaInfo_;
+        auto currentRow = &DeltaAccess::CurrentRow;
+        auto& info = delta.*infoOf;
+        const uint32_t row = (delta.*currentRow)();
+        if (row >= info.size())
+            return;
+        auto& changed = info[row].changed;
+        for (TField* field : delta.Fields()) {
+            const int col = field->FieldNo() - 1;
+            if (col < 0 || size_t(col) >= changed.size() || field->ReadOnly || field->IsBlob())
+                continue;
+            changed[size_t(col)] = true;
+        }
+    }
+};
+
+// Same values in the sense of the statement generator: arrays element by element, Empty and Null only as themselves.
+bool SameValue(const Variant& a, const Variant& b)
+{
+    if (a.IsArray() || b.IsArray()) {
+        if (!a.IsArray() || !b.IsArray() || a.ArrayCount() != b.ArrayCount())
+            return false;
+        for (int i = 0; i < a.ArrayCount(); ++i)
+            if (!SameValue(a.At(a.ArrayLowBound() + i), b.At(b.ArrayLowBound() + i)))
+                return false;
+        return true;
+    }
+    if (a.IsEmptyOrNull() || b.IsEmptyOrNull())
+        return VarIsNull(a) == VarIsNull(b) && VarIsEmpty(a) == VarIsEmpty(b);
+    try {
+        return VarSameValue(a, b);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// TClientQueryLink
+
+TClientQueryLink::TClientQueryLink(TDataSet* detail, const int* dataWait) : detail_(detail), dataWait_(dataWait) {}
+
+TClientQueryLink::~TClientQueryLink() = default;
+
+bool TClientQueryLink::RefreshPending() const { return timer_ && timer_->isActive(); }
+
+void TClientQueryLink::ActiveChanged() { RefreshDetail(false); }
+
+void TClientQueryLink::RecordChanged(TField* field)
+{
+    if (!field)
+        RefreshDetail(true);
+}
+
+void TClientQueryLink::CheckBrowseMode()
+{
+    if (detail_->Active())
+        detail_->CheckBrowseMode();
+}
+
+void TClientQueryLink::RefreshDetail(bool delayed)
+{
+    if (timer_)
+        timer_->stop();
+    if (!detail_->Active())
+        return;
+    TDataSet* master = DataSet();
+    if (!master || !master->Active() || master->State() == dsSetKey)
+        return;
+    if (delayed && *dataWait_ > 0) {
+        if (!timer_) {
+            timer_ = std::make_unique<QTimer>();
+            timer_->setSingleShot(true);
+            QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+                try {
+                    ReopenDetail();
+                } catch (const std::exception& e) {
+                    HandleException(e);
+                }
+            });
+        }
+        timer_->start(*dataWait_);
+        return;
+    }
+    ReopenDetail();
+}
+
+void TClientQueryLink::ReopenDetail()
+{
+    ReopenDataSet(detail_, false);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TClientUpdateObject
+
+TClientUpdateObject::TClientUpdateObject() = default;
+TClientUpdateObject::~TClientUpdateObject() = default;
+
+bool TClientUpdateObject::KeyFieldsStored() const
+{
+    return KeyFields.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0;
+}
+
+// The generated statement depends on the values only through which of them are Empty, Null or set and which equal
+// their old value, so the text made for one such pattern serves every row that shows it.
+struct TClientUpdateObject::Cache {
+    QString table, keys, fields;
+    QStringList names;       // value names of the rows, in dump order
+    std::vector<int> twins;  // per value: the index of its "OLD_" value, -1 for none
+    QString fieldList;       // the fields written (every new value when UpdateFields is empty)
+    IPtr<IDump> values;
+    // A statement with the values it names, in the order it names them, so binding finds each at its place.
+    struct Statement {
+        QString sql;  // empty: nothing to write
+        std::vector<int> sources;
+        IPtr<IDump> params;
+    };
+    QHash<QByteArray, Statement> statements;  // by pattern
+    QByteArray pattern;
+
+    void Reset(const QString& t, const QString& k, const QString& f)
+    {
+        table = t;
+        keys = k;
+        fields = f;
+        names.clear();
+        statements.clear();
+    }
+    void Define(const QStringList& valueNames)
+    {
+        names = valueNames;
+        statements.clear();
+        values = GetDumpIntf();
+        for (const QString& name : names)
+            values->set_ByName(name, Variant());
+        twins.assign(size_t(names.size()), -1);
+        for (int i = 0; i < names.size(); ++i)
+            twins[size_t(i)] = values->IndexOf(QStringLiteral("old_") + names[i]);
+        if (fields.trimmed().isEmpty()) {
+            QStringList list;
+            for (const QString& name : names)
+                if (!name.startsWith(QStringLiteral("old_"), Qt::CaseInsensitive))
+                    list << name;
+            fieldList = list.join(u';');
+        } else {
+            fieldList = fields;
+        }
+    }
+    const QByteArray& Pattern(TUpdateKind kind)
+    {
+        const int n = int(names.size());
+        pattern.resize(n + 1);
+        pattern[0] = char(kind);
+        for (int i = 0; i < n; ++i) {
+            const Variant& v = values->get_Value(i);
+            char code = v.IsEmpty() ? 0 : (VarIsNull(v) ? 1 : 2);
+            const int twin = twins[size_t(i)];
+            if (twin >= 0 && SameValue(v, values->get_Value(twin)))
+                code |= 4;
+            pattern[i + 1] = code;
+        }
+        return pattern;
+    }
+};
+
+int TClientUpdateObject::ExecSQL(IDataBase* db, TUpdateKind kind, bool checkRows, bool withOld, TDataSet* dataSet)
+{
+    if (TableName.trimmed().isEmpty())
+        DIE(QStringLiteral("TClientUpdateObject: property TableName has no value"));
+    if (KeyFields.trimmed().isEmpty())
+        DIE(QStringLiteral("TClientUpdateObject: property KeyFields has no value"));
+    if (!cache_)
+        cache_ = std::make_unique<Cache>();
+    Cache& cache = *cache_;
+    const QString fields = UpdateFields.join(u';');
+    if (cache.table != TableName || cache.keys != KeyFields || cache.fields != fields)
+        cache.Reset(TableName, KeyFields, fields);
+    // The value names: every field with its new value and, with withOld, "OLD_" + name with the old one.
+    const int step = withOld ? 2 : 1;
+    bool same = cache.names.size() == dataSet->FieldCount() * step;
+    for (int i = 0; same && i < dataSet->FieldCount(); ++i)
+        same = cache.names[i * step] == dataSet->Fields()[i]->FieldName;
+    if (!same) {
+        QStringList names;
+        for (TField* field : dataSet->Fields()) {
+            names << field->FieldName;
+            if (withOld)
+                names << QStringLiteral("OLD_") + field->FieldName;
+        }
+        cache.Define(names);
+    }
+    IDump* values = cache.values.get();
+    int index = 0;
+    for (TField* field : dataSet->Fields()) {
+        values->set_Value(index++, field->NewValue());
+        if (withOld)
+            values->set_Value(index++, field->OldValue());
+    }
+    const QByteArray& pattern = cache.Pattern(kind);
+    auto it = cache.statements.find(pattern);
+    if (it == cache.statements.end()) {
+        Cache::Statement statement;
+        if (TfxSQLFmt::GenUpdateSQL(int(kind), TableName, cache.fieldList, KeyFields, values, statement.sql)) {
+            std::vector<SQLName> names;
+            qsizetype openAt = -1;
+            ScanNames(statement.sql, u':', names, openAt);
+            statement.params = GetDumpIntf();
+            for (const SQLName& name : names) {
+                if (statement.params->IndexOf(name.name) >= 0)
+                    continue;
+                statement.params->set_ByName(name.name, Variant());
+                statement.sources.push_back(values->IndexOf(name.name));
+            }
+        } else {
+            statement.sql.clear();
+        }
+        it = cache.statements.insert(pattern, statement);
+    }
+    Cache::Statement& statement = it.value();
+    if (statement.sql.isEmpty())
+        return 0;
+    for (size_t i = 0; i < statement.sources.size(); ++i) {
+        const int source = statement.sources[i];
+        statement.params->set_Value(int(i), source >= 0 ? values->get_Value(source) : Variant(Null));
+    }
+    const int rows = db->ExecSQL(statement.sql, statement.params.get());
+    if (checkRows && rows != 1)
+        DatabaseError(SUpdateFailed);
+    return rows;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TClientQuery
+
+// Field names in sorted order pointing to the fields; rebuilt on the next lookup after the field list changed.
+struct TClientQuery::FieldsIndex {
+    std::vector<std::pair<QString, TField*>> items;
+    bool outdated = true;
+};
+
+TClientQuery::TClientQuery()
+    : link_(std::make_unique<TClientQueryLink>(this, &DataWait)), fieldsIndex_(std::make_unique<FieldsIndex>())
+{
+}
+
+TClientQuery::~TClientQuery()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+    link_->SetDataSource(nullptr);
+    if (auto* link = static_cast<TOwnerLink*>(ownerLink_)) {
+        link->Forget();
+        delete link;
+    }
+}
+
+void TClientQuery::SetDatabaseName(const QString& name)
+{
+    if (name.compare(databaseName_, Qt::CaseInsensitive) == 0) {
+        databaseName_ = name;
+        return;
+    }
+    CheckInactive();
+    databaseName_ = name;
+}
+
+void TClientQuery::SetDataSource(TDataSource* source)
+{
+    if (source && source->IsLinkedTo(this))
+        DatabaseError(QStringLiteral("Circular datalinks are not allowed"), this);
+    link_->SetDataSource(source);
+}
+
+TDataSource* TClientQuery::GetDataSource() const { return link_->DataSource(); }
+
+QString TClientQuery::SQLText() const { return sql_.join(u'\n'); }
+
+void TClientQuery::SetSQL(const QStringList& lines)
+{
+    Close();
+    sql_ = lines;
+    const QString raw = SQLText();
+    RebuildNames(macros_, raw, u'%', ftString);
+    RebuildNames(Params(), ReplaceMacros(raw, macros_), u':', ftUnknown);
+}
+
+void TClientQuery::SetSQLText(const QString& text) { SetSQL(text.split(u'\n')); }
+
+bool TClientQuery::KeyFieldsStored() const
+{
+    return KeyFields.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0;
+}
+
+void TClientQuery::SetLogChanges(bool value)
+{
+    logChanges_ = value;
+    TClientDataSet::SetLogChanges(value);
+}
+
+void TClientQuery::Loaded()
+{
+    loading_ = false;
+    if (openOnLoaded_) {
+        openOnLoaded_ = false;
+        SetActive(true);
+    }
+}
+
+TParam& TClientQuery::ParamByName(const QString& name)
+{
+    if (TParam* param = Params().FindParam(name))
+        return *param;
+    DatabaseError(Format(QStringLiteral("Parameter '%s' not found"), {name}), this);
+}
+
+TParam& TClientQuery::MacroByName(const QString& name)
+{
+    if (TParam* macro = macros_.FindParam(name))
+        return *macro;
+    DatabaseError(Format(QStringLiteral("Macro '%s' not found"), {name}), this);
+}
+
+HRESULT TClientQuery::QueryInterface(const GUID& iid, void** obj)
+{
+    if (iid == IfxFieldsIndex::IID || iid == IUnknown::IID)
+        *obj = static_cast<IfxFieldsIndex*>(this);
+    else if (iid == IXTag::IID)
+        *obj = static_cast<IXTag*>(this);
+    else {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    return S_OK;
+}
+
+IPtr<IXItem> TClientQuery::GetData()
+{
+    if (!tag_) {
+        GetXItemIntf(tag_);
+        tag_->set_Name(QStringLiteral("tag"));
+    }
+    return tag_;
+}
+
+TField* TClientQuery::FindField(const QString& name, bool mustExist)
+{
+    FieldsIndex& index = *fieldsIndex_;
+    if (index.outdated) {
+        index.items.clear();
+        for (TField* field : Fields())
+            index.items.emplace_back(field->FieldName.toUpper(), field);
+        std::stable_sort(index.items.begin(), index.items.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        index.outdated = false;
+    }
+    const QString key = name.toUpper();
+    auto it = std::lower_bound(index.items.begin(), index.items.end(), key,
+                               [](const auto& item, const QString& k) { return item.first < k; });
+    if (it != index.items.end() && it->first == key)
+        return it->second;
+    if (mustExist)
+        FieldNotFoundError(name);
+    return nullptr;
+}
+
+void TClientQuery::DataEvent(TDataEvent event, TField* field)
+{
+    if (event == deFieldListChange || event == deLayoutChange)
+        fieldsIndex_->outdated = true;
+    TClientDataSet::DataEvent(event, field);
+}
+
+void TClientQuery::Reopen(bool keepPosition) { ReopenDataSet(this, keepPosition); }
+
+QString TClientQuery::GetSQLText(bool replaceMacros) const
+{
+    const QString raw = SQLText();
+    return replaceMacros ? ReplaceMacros(raw, macros_) : raw;
+}
+
+void TClientQuery::SetActive(bool value)
+{
+    if (loading_) {
+        openOnLoaded_ = value;
+        return;
+    }
+    if (value && !Active()) {
+        if (TDataSet* master = link_->DataSet()) {
+            if (!master->Active())
+                DatabaseError(QStringLiteral("Cannot open detail table with master closed"), this);
+            TakeMasterValues(master, Params());
+        }
+    }
+    TClientDataSet::SetActive(value);
+}
+
+void TClientQuery::DoBeforeOpen()
+{
+    TClientDataSet::DoBeforeOpen();
+    if (DataSet_BeforeOpenProc)
+        DataSet_BeforeOpenProc(this);
+}
+
+void TClientQuery::OpenCursor()
+{
+    if (!Provider) {
+        const QString text = GetSQLText(true);
+        CheckSQLText(SQLText(), macros_, text);
+        AddMissingNames(Params(), text, u':');
+        IPtr<IDataBase> db = NamedDataBase(databaseName_);
+        providerInfo_ = db->GetProvider();
+        CommandText = text;
+        Provider = providerInfo_->get_DataProvider();
+    }
+    fieldsIndex_->outdated = true;
+    TClientDataSet::OpenCursor();
+    TClientDataSet::SetLogChanges(logChanges_);
+}
+
+void TClientQuery::OpenData()
+{
+    TClientDataSet::OpenData();
+    // Every column can be edited here: what is written back is decided by the update fields.
+    for (int i = 0; i < FieldDefs().Count(); ++i) {
+        TFieldDef& def = FieldDefs()[i];
+        if (def.InternalCalcField) {
+            def.InternalCalcField = false;
+            def.Attributes &= ~faReadonly;
+        }
+    }
+}
+
+void TClientQuery::CreateFields()
+{
+    TClientDataSet::CreateFields();
+    if (DataSet_CreateFieldsProc)
+        DataSet_CreateFieldsProc(this);
+}
+
+void TClientQuery::CloseCursor()
+{
+    TClientDataSet::CloseCursor();
+    fieldsIndex_->outdated = true;
+    Provider.reset();
+    providerInfo_.reset();
+}
+
+Variant TClientQuery::GetKeyValue() const { return KeyValues(this, KeyFields); }
+
+TClientUpdateObject* TClientQuery::GetUpdateObject()
+{
+    if (!updateObject_)
+        updateObject_ = std::make_unique<TClientUpdateObject>();
+    updateObject_->TableName = TableName;
+    updateObject_->KeyFields = KeyFields;
+    updateObject_->UpdateFields = UpdateFields;
+    return updateObject_.get();
+}
+
+void TClientQuery::Apply(TUpdateKind kind, TClientDataSet& delta, bool checkRows)
+{
+    IPtr<IDataBase> db = NamedDataBase(databaseName_);
+    GetUpdateObject()->ExecSQL(db.get(), kind, checkRows, true, &delta);
+}
+
+int TClientQuery::ApplyUpdates(int maxErrors)
+{
+    if (!SkipReconcile)
+        return TClientDataSet::ApplyUpdates(maxErrors);
+    CheckBrowseMode();
+    if (ChangeCount() == 0)
+        return 0;
+    IPtr<IDataBase> db = NamedDataBase(databaseName_);
+    const bool started = !db->InTransaction();
+    if (started)
+        db->StartTransaction(1);
+    try {
+        ApplyDelta(db.get());
+        if (started)
+            db->Commit(1);
+    } catch (...) {
+        if (started) {
+            try {
+                db->Rollback(1);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    return 0;
+}
+
+void TClientQuery::ApplyDelta(IDataBase* db)
+{
+    std::unique_ptr<TClientDataSet> delta = Delta();
+    TClientUpdateObject* updater = GetUpdateObject();
+    delta->DisableControls();  // nothing shows the delta
+    delta->First();
+    while (!delta->Eof()) {
+        const TUpdateStatus status = delta->UpdateStatus();
+        if (status != usUnmodified) {
+            const TUpdateKind kind =
+                status == usInserted ? ukInsert : (status == usDeleted ? ukDelete : ukModify);
+            bool applied = false;
+            if (OnUpdateRecord) {
+                // The handler may move the delta: the walk goes on from the row it was given.
+                const TBookmark bookmark = delta->Bookmark();
+                if (kind == ukModify)
+                    DeltaAccess::MarkUnchangedAsNew(*delta);
+                OnUpdateRecord(this, *delta, kind, applied);
+                delta->GotoBookmark(bookmark);
+            }
+            if (!applied)
+                updater->ExecSQL(db, kind, true, true, delta.get());
+        }
+        delta->Next();
+    }
+
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+bool TELField::Click()
+{
+    if (!field_)
+        return false;
+    field_->FocusControl();
+    return true;
+}
+
+void ELField(TField* field, IPtr<IfxErrLink>& link)
+{
+    link = make_intf<TELField, IfxErrLink>(field);
+}
+
+TClientQuery* CreateClientQuery(QObject* owner, IDataBase* db, const QString& sql, TSQLParamList list, bool open)
+{
+    return CreateQuery<TClientQuery>(owner, db, sql, std::move(list), open);
+}
+
+TClientQuery* CreateClientQuery(IDataBase* db, const QString& sql, TSQLParamList list, bool open)
+{
+    return CreateQuery<TClientQuery>(nullptr, db, sql, std::move(list), open);
+}

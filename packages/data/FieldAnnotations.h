@@ -1,0 +1,122 @@
+#pragma once
+// Field annotations of SELECT statements. A select-list entry may carry "[@type key=value flag+ ...]" after it: the
+// type names an attribute description (an entry of the application's attribute catalogue, or TABLE.COLUMN of the
+// relational description) and the items set the field's label, width, visibility, size, alignment, flags, lookup and
+// text handler. Parse takes the annotations out of the SQL before it goes to the server and keeps the parsed model;
+// ConstructFields turns the model into the data set's fields. The model of a data set is kept in its attached XML item,
+// so that the create-fields hook of the client queries finds it again on every open.
+//
+// Annotation text (between "[" and "]"): items separated by space, ",", "/" or ";" outside quotes. The first item of
+// more than one character that begins with "@" is the type; without one, an annotation that is a single plain word is
+// the type as a whole. "key=value" items (a quoted value loses its quotes); flag items: the first character is the key,
+// the rest the value ("" or "+" is 1, "-" is 0: w40 = w=40, c+ = c=1, v- = v=0). One-letter keys stand for
+// Y=type K=kind Z=size L=label W=width V=visible A=align C=column S=sorted F=filtered R=required E=expected T=gettext
+// D=drawmode; the first occurrence of a key counts.
+#include "DB.h"
+#include "DBIntf.h"
+#include "SQLPrData.h"
+#include "XIntf.h"
+#include "pkg_data_global.h"
+
+#include <QList>
+#include <QObject>
+#include <functional>
+
+inline const QString SUnknownFieldAttr = QStringLiteral("Неизвестный атрибут поля \"%s [@%s]\"");
+inline const QString SNoFieldType = QStringLiteral("Не указан тип поля \"%s\"");
+inline const QString SUnknownFieldType = QStringLiteral("Неизвестный тип поля \"%s\" для \"%s\"");
+inline const QString SUnknownFieldKind = QStringLiteral("Неизвестный вид поля \"%s\" для \"%s\"");
+inline const QString SUnknownGetTextHandler =
+    QStringLiteral("Неизвестный обработчик вывода текста \"%s\" для поля \"%s\"");
+// Annotations that cannot be read: the item is named, the caller puts the field in front.
+inline const QString SBadAnnotationQuote = QStringLiteral("Незакрытая кавычка в аннотации: %s");
+inline const QString SBadAnnotationKey = QStringLiteral("Неверный ключ в аннотации: %s");
+inline const QString SBadAnnotationValue = QStringLiteral("Неверное значение в аннотации: %s=%s");
+
+// The field attributes of a data set: its parsed SELECT (fields and tables) and the fields built from it.
+struct PKG_DATA_EXPORT IfxDSPr : IUnknown {
+    FX_INTERFACE(IUnknown, "{B4A67C7D-3980-440C-8684-7ACCD230FA30}")
+    virtual TDataSet* get_DataSet() = 0;
+    virtual void set_DataSet(TDataSet* dataSet) = 0;
+    // The name set with set_DatabaseName, else the data set's own.
+    virtual QString get_DatabaseName() = 0;
+    virtual void set_DatabaseName(const QString& name) = 0;
+    // "IfxDSPr.DB: Database name if not defined" without a name.
+    virtual IPtr<IDataBase> get_DB() = 0;
+    virtual IPtr<IfxSQLPrData> get_SQLPrData() = 0;
+    virtual int get_TableCount() = 0;
+    virtual IPtr<IXItem> GetTableItem(int index) = 0;
+    virtual int get_FieldCount() = 0;
+    virtual IPtr<IXItem> GetFieldItem(int index) = 0;
+    // Another data set's attributes sharing this model and database name.
+    virtual IPtr<IfxDSPr> CreateForDataSet(TDataSet* dataSet) = 0;
+    // Fills the model from the SQL and returns the SQL to run (annotations and pseudo fields removed). Strict: a field
+    // without an attribute description is an error.
+    virtual QString Parse(const QString& sql, bool strict) = 0;
+    // Builds or updates one field per element of items; flags bit 1 binds "gettext" handlers, searched in the data
+    // set's owners, then in objects, then in the registered event holders.
+    virtual void ConstructFieldsFrom(IXItem* items, int flags, const QList<QObject*>& objects) = 0;
+    virtual void ConstructFields(const QList<QObject*>& objects) = 0;
+    virtual QString ResolveTableAlias(const QString& reference) = 0;
+    virtual bool TableExists(const QString& reference) = 0;
+};
+
+class PKG_DATA_EXPORT TfxDSPrIntf : public Implements<TInterfacedObject, IfxDSPr> {
+public:
+    TfxDSPrIntf(TDataSet* dataSet, IfxSQLPrData* model);
+    ~TfxDSPrIntf() override;
+
+    TDataSet* get_DataSet() override { return dataSet_; }
+    void set_DataSet(TDataSet* dataSet) override { dataSet_ = dataSet; }
+    QString get_DatabaseName() override;
+    void set_DatabaseName(const QString& name) override { databaseName_ = name; }
+    IPtr<IDataBase> get_DB() override;
+    IPtr<IfxSQLPrData> get_SQLPrData() override { return model_; }
+    int get_TableCount() override;
+    IPtr<IXItem> GetTableItem(int index) override;
+    int get_FieldCount() override;
+    IPtr<IXItem> GetFieldItem(int index) override;
+    IPtr<IfxDSPr> CreateForDataSet(TDataSet* dataSet) override;
+    QString Parse(const QString& sql, bool strict) override;
+    void ConstructFieldsFrom(IXItem* items, int flags, const QList<QObject*>& objects) override;
+    void ConstructFields(const QList<QObject*>& objects) override;
+    QString ResolveTableAlias(const QString& reference) override;
+    bool TableExists(const QString& reference) override;
+
+private:
+    void ProcessField(IXItem* item, bool strict);
+    void BuildLookupSQL();
+
+    IPtr<IfxSQLPrData> model_;
+    TDataSet* dataSet_;  // not owned
+    QString databaseName_;
+};
+
+// Splits annotation text into a new dump of key → value (insertion order kept, one-letter keys expanded). A key
+// already present is skipped unless laterWins. An unclosed quote or an item that gives no key name raises the error
+// naming the item. True when the dump is not empty.
+PKG_DATA_EXPORT bool ParseAttrParams(const QString& text, bool laterWins, IPtr<IDump>& params);
+
+// Adds an object whose methods may serve as "gettext" handlers (once; it leaves the list when it is destroyed).
+// Handlers are methods (slots or Q_INVOKABLE) with the parameters (TField*, QString&, bool).
+PKG_DATA_EXPORT void RegisterEvents(QObject* object);
+
+PKG_DATA_EXPORT void GetDSPrIntf(TDataSet* dataSet, IfxSQLPrData* model, IPtr<IfxDSPr>& dsPr);
+PKG_DATA_EXPORT void GetDSPrIntf(TDataSet* dataSet, IPtr<IfxDSPr>& dsPr);
+PKG_DATA_EXPORT IPtr<IfxDSPr> GetDSPrIntf(TDataSet* dataSet);
+
+// Builds the fields of a data set that has none from the annotated SQL (the given lines, else the data set's SQL):
+// the lines (or the data set's SQL) receive the SQL to run. Nothing happens without SQL or when fields exist; a
+// failure leaves the SQL and the fields as they were.
+PKG_DATA_EXPORT void ConstructFields(TDataSet* dataSet, QStringList* sqlLines, const QList<QObject*>& objects);
+PKG_DATA_EXPORT void ConstructFields(TDataSet* dataSet, const QString& sqlText, const QList<QObject*>& objects);
+PKG_DATA_EXPORT void ConstructFields(TDataSet* dataSet, const QList<QObject*>& objects);
+PKG_DATA_EXPORT void ConstructFields(TDataSet* dataSet);
+
+// The relational description as the annotations use it: the column element of an object's attribute (with its
+// "type", "link" ...), and the lookup data set of an object. Empty until the relational library's unit fills them;
+// then columns have no relational description and lookups stay without a data set.
+using TRDBFindAttrProc = std::function<bool(const QString& objectName, const QString& attrName, IPtr<IXItem>& item)>;
+using TRDBLookupDataSetProc = std::function<TDataSet*(const QString& objectName)>;
+PKG_DATA_EXPORT extern TRDBFindAttrProc FRDBFindAttr;
+PKG_DATA_EXPORT extern TRDBLookupDataSetProc FRDBLookupDataSet;
