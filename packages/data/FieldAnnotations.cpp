@@ -1,6 +1,7 @@
 #include "FieldAnnotations.h"
 
 #include "AppIntf.h"
+#include "Components.h"
 #include "DBClasses.h"
 #include "DataSetHelpers.h"
 #include "FieldExtraProps.h"
@@ -17,8 +18,6 @@
 #include <memory>
 #include <optional>
 
-// The component model's owner link (platform/ui; its header does not live beside the data-set headers).
-Q_DECL_IMPORT QObject* Owner(const QObject* component);
 
 TRDBFindAttrProc FRDBFindAttr;
 TRDBLookupDataSetProc FRDBLookupDataSet;

@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "DBClasses.h"
 #include "DataSetHelpers.h"
+#include "FieldAnnotations.h"
 #include "SQLBuilder.h"
 #include "SQLFmt.h"
 #include "SQLParser.h"
@@ -340,7 +341,7 @@ void TfxRDBLib::BeforeOpen(TDataSet* dataSet)
     // Fields come from the annotations when the macros wrote the select list, or when the list asks for it.
     const QString select = TfxSQLPr::GetSection(sql, sqlSelect);
     if (expanded || select.isEmpty() || hasBracketOutsideQuotes(select))
-        (void)dataSet; // CONSTRUCT_PENDING ConstructFields(dataSet);
+        ConstructFields(dataSet);
 }
 
 QMutex libLock;
@@ -493,6 +494,10 @@ struct Init {
                 out.Attrs << VarToStr(attr->get_Attr(QStringLiteral("name")));
             }
             return true;
+        };
+        FRDBFindAttr = [](const QString& objectName, const QString& attrName, IPtr<IXItem>& item) {
+            IPtr<IfxRDBObj> obj;
+            return RDBLib()->GetObj(objectName, obj, false) && obj->FindAttr(attrName, item);
         };
         SQLBuilderRDB.GetLinks = [] {
             IPtr<IXItemList> links;

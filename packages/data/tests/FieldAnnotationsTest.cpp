@@ -1,6 +1,7 @@
 #include "FieldAnnotations.h"
 
 #include "AppIntf.h"
+#include "Components.h"
 #include "DBClasses.h"
 #include "DataSetHelpers.h"
 #include "FieldExtraProps.h"
@@ -86,8 +87,6 @@ public:
     }
 };
 
-// The component model's owner link (its header does not live beside the data-set headers).
-Q_DECL_IMPORT void SetOwner(QObject* component, QObject* owner);
 
 // A data set placed on a form: a component with published SQL and connection name.
 class ComponentTable : public QObject, public TMemTable {
