@@ -219,8 +219,19 @@ struct PKG_DATA_EXPORT IDataSet : IDataSource {
     virtual void SetDataSet(TDataSet* dataSet, bool flag) = 0;
     virtual TDataSet* get_DataSet() = 0;
 };
+// A named set of data sources of one database (the host's data objects implement it; the database offers it by
+// its identity).
 struct PKG_DATA_EXPORT IDataModule : IUnknown {
     FX_INTERFACE(IUnknown, "{E8165DA6-5935-4A9C-85A6-21411575664F}")
+    virtual IPtr<IDataBase> get_DataBase() = 0;
+    virtual IPtr<IDump> get_Params() = 0;
+    virtual int get_DataSourceCount() = 0;
+    virtual IPtr<IDataSource> get_DataSource(int index) = 0;
+    virtual bool FindDataSource(const QString& name, IPtr<IDataSource>& source) = 0;
+    // The module owns what it is given.
+    virtual void AddDataSource(IDataSource* source) = 0;
+    virtual IPtr<IDataSet> AddDataSet(const QString& name, std::unique_ptr<TDataSet> dataSet) = 0;
+    virtual void CloseDataSources() = 0;
 };
 struct PKG_DATA_EXPORT IBookmarkList : IUnknown {
     FX_INTERFACE(IUnknown, "{F3D31B9F-0A8E-48A7-BA5F-0DBA17C5666E}")

@@ -5,6 +5,7 @@
 #include "DBClasses.h"
 #include "DataSetHelpers.h"
 #include "FieldAnnotations.h"
+#include "FxClientQuery.h"
 #include "SQLBuilder.h"
 #include "SQLFmt.h"
 #include "SQLParser.h"
@@ -43,18 +44,14 @@ void setChildValue(IXItem* item, const QString& name, bool value)
 
 class TfxRDBLib;
 
-bool hasBracketOutsideQuotes(const QString& text)
+// An annotation ("[...]" outside quoted text) in a select list.
+bool hasAnnotation(const QString& text)
 {
-    QChar quote;
-    for (const QChar c : text) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"')
-            quote = c;
-        else if (c == u'[')
+    TSQLCursor p = text.constData();
+    QString token;
+    for (int kind; (kind = TfxSQLPr::GetToken(p, token, true)) != tkEnd;)
+        if (kind == tkBracket)
             return true;
-    }
     return false;
 }
 
@@ -315,10 +312,77 @@ bool TfxRDBLib::GetObj(const QString& name, IPtr<IfxRDBObj>& obj, bool mustExist
     return true;
 }
 
+// The lookup data sets, one per object, kept in the default connection's data module.
+class TfxRDBDataModule : public Implements<TInterfacedObject, IfxRDBDataModule> {
+public:
+    explicit TfxRDBDataModule(IfxRDBLib* lib) : lib_(lib)
+    {
+        db_ = DBSession()->GetDefaultDataBase();
+        if (db_)
+            module_ = db_->GetIntf<IDataModule>(false);
+        if (!module_)
+            BUG(QStringLiteral("TfxRDBDataModule.Create\r\rUse DBObjs"));
+    }
+
+    void GetDataSet(const QString& name, IPtr<IDataSet>& ds) override;
+    void get_DataModule(IPtr<IDataModule>& module) override { module = module_; }
+    void GetDataSet2(const QString& name, IPtr<IDataSet>& ds) override { GetDataSet(name, ds); }
+    void Refresh(const QString& names) override;
+
+private:
+    IfxRDBLib* lib_;  // the library holds this module
+    IPtr<IDataBase> db_;
+    IPtr<IDataModule> module_;
+};
+
+void TfxRDBDataModule::GetDataSet(const QString& name, IPtr<IDataSet>& ds)
+{
+    const QString objName = ExtractRDBName(name);
+    IPtr<IDataSource> source;
+    if (module_->FindDataSource(objName, source) && (ds = source.query<IDataSet>()))
+        return;
+    IPtr<IfxRDBObj> obj;
+    lib_->GetObj(objName, obj, true);
+    QString fields, table;
+    obj->GetFieldsSQL(QString(), true, fields);
+    obj->get_TableName(table);
+    QString sql = u"select\n"_qs + fields + u"\nfrom\n"_qs + table;
+    IPtr<IXItem> item;
+    obj->get_Item(item);
+    QStringList constraints;
+    IPtr<IXItemList> found = XMatchPatt(item.get(), QStringLiteral("constraint"));
+    for (int i = 0; i < found->get_Count(); ++i)
+        constraints << u'(' + VarToStr(found->get_Items(i)->get_Value()) + u')';
+    sql = TfxSQLPr::SetSection(sql, sqlWhere, constraints.join(u" and "_qs), true);
+    sql = TfxSQLPr::SetSection(sql, sqlOrderBy, QStringLiteral("name"), false);
+
+    std::unique_ptr<TfxClientQuery> query(fxCreateClientQuery(nullptr, db_.get(), sql, {}, false));
+    query->Name = objName;
+    query->IndexDefs.Add(QStringLiteral("id"), QStringLiteral("id"));
+    query->Open();
+    // an empty first row lets a lookup be cleared
+    query->First();
+    query->Insert();
+    query->Post();
+    query->FetchAll();
+    query->First();
+    ds = module_->AddDataSet(objName, std::move(query));
+}
+
+void TfxRDBDataModule::Refresh(const QString& names)
+{
+    for (const QString& name : names.split(u';', Qt::SkipEmptyParts)) {
+        IPtr<IDataSource> source;
+        IPtr<IDataSet> ds;
+        if (module_->FindDataSource(ExtractRDBName(name.trimmed()), source) && (ds = source.query<IDataSet>()))
+            Data_Reopen2(ds->get_DataSet(), false, QString());
+    }
+}
+
 void TfxRDBLib::get_DataModule(IPtr<IfxRDBDataModule>& module)
 {
     if (!dataModule_)
-        DIE(QStringLiteral("RDB: lookup data sets are not available"));
+        dataModule_ = make_intf<TfxRDBDataModule, IfxRDBDataModule>(static_cast<IfxRDBLib*>(this));
     module = dataModule_;
 }
 
@@ -340,7 +404,7 @@ void TfxRDBLib::BeforeOpen(TDataSet* dataSet)
         return;
     // Fields come from the annotations when the macros wrote the select list, or when the list asks for it.
     const QString select = TfxSQLPr::GetSection(sql, sqlSelect);
-    if (expanded || select.isEmpty() || hasBracketOutsideQuotes(select))
+    if (expanded || select.isEmpty() || hasAnnotation(select))
         ConstructFields(dataSet);
 }
 
@@ -494,6 +558,17 @@ struct Init {
                 out.Attrs << VarToStr(attr->get_Attr(QStringLiteral("name")));
             }
             return true;
+        };
+        FRDBLookupDataSet = [](const QString& objectName) -> TDataSet* {
+            // Lookup fields stay without a data set in a program whose connection keeps no data module.
+            IPtr<IDataBase> db = DBSession()->GetDefaultDataBase();
+            if (!db || !db->GetIntf<IDataModule>(false))
+                return nullptr;
+            IPtr<IfxRDBDataModule> module;
+            IPtr<IDataSet> ds;
+            RDBLib()->get_DataModule(module);
+            module->GetDataSet(objectName, ds);
+            return ds ? ds->get_DataSet() : nullptr;
         };
         FRDBFindAttr = [](const QString& objectName, const QString& attrName, IPtr<IXItem>& item) {
             IPtr<IfxRDBObj> obj;
