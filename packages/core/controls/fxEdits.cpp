@@ -31,46 +31,76 @@ private:
 };
 }  // namespace
 
+namespace {
+// The mask's fields, split at the separators that are not escaped.
+QStringList maskFields(const QString& mask)
+{
+    QStringList fields{QString()};
+    bool escaped = false;
+    for (QChar c : mask) {
+        if (!escaped && c == u';') {
+            fields.append(QString());
+            continue;
+        }
+        escaped = !escaped && c == u'\\';
+        fields.last() += c;
+    }
+    return fields;
+}
+
+// A literal of the class-library mask as the line editor needs it: its own mask characters escaped.
+void addLiteral(QString& out, QChar c)
+{
+    if (QStringLiteral("AaNnXx90DdHhBb#<>!\\[]{}").contains(c))
+        out += u'\\';
+    out += c;
+}
+}  // namespace
+
 QString ConvertEditMask(const QString& mask, bool* saveLiterals)
 {
     if (saveLiterals)
         *saveLiterals = true;
     if (mask.isEmpty())
         return {};
-    const QStringList parts = mask.split(u';');
-    QString body = parts[0];
-    QChar blank = u'_';
-    if (parts.size() > 1 && saveLiterals)
-        *saveLiterals = parts[1].trimmed() != QLatin1String("0");
-    if (parts.size() > 2 && !parts[2].isEmpty())
-        blank = parts[2][0];
+    const QStringList fields = maskFields(mask);
+    const QString body = fields[0];
+    // Second field: "0" keeps the literals out of the text. Third: the blank character, "_" when not given.
+    if (fields.size() > 1 && saveLiterals)
+        *saveLiterals = !fields[1].startsWith(u'0');
+    const QChar blank = fields.size() > 2 && !fields[2].isEmpty() ? fields[2][0] : QChar(u'_');
     QString out;
-    bool escaped = false;
-    for (QChar c : body) {
-        if (escaped) {
-            out += u'\\';
-            out += c;
-            escaped = false;
-            continue;
-        }
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
         switch (c.unicode()) {
-        case '\\': escaped = true; break;
-        case '0': out += u'9'; break;
-        case '9': out += u'0'; break;
-        case 'L': out += u'A'; break;
+        case '\\':
+            if (i + 1 < body.size())
+                addLiteral(out, body[++i]);
+            break;
+        case '0': out += u'9'; break;  // digit required
+        case '9': out += u'0'; break;  // digit optional
+        case '#': out += u'#'; break;  // digit or sign, optional
+        case 'L': out += u'A'; break;  // letter required
         case 'l': out += u'a'; break;
-        case 'A': out += u'N'; break;
+        case 'A': out += u'N'; break;  // letter or digit required
         case 'a': out += u'n'; break;
-        case 'C': out += u'X'; break;
+        case 'C': out += u'X'; break;  // any character required
         case 'c': out += u'x'; break;
-        case '#': out += u'#'; break;
-        case '>': case '<': case '!': out += c; break;
-        case '_': out += u' '; break;
-        default:
-            // Characters that are mask commands for the line editor stand as literals.
-            if (QStringLiteral("NnXxDdHhBb[]{}|").contains(c))
-                out += u'\\';
-            out += c;
+        case '>': out += u'>'; break;  // upper case from here
+        case '<':
+            // "<>" switches case conversion off; "<" alone lowers.
+            if (i + 1 < body.size() && body[i + 1] == u'>') {
+                out += u'!';
+                ++i;
+            } else {
+                out += u'<';
+            }
+            break;
+        case '!': break;  // optional characters as leading blanks: the line editor has no such placement
+        case '_': out += u' '; break;  // a blank in the text
+        case '/': addLiteral(out, FormatSettings.DateSeparator); break;
+        case ':': addLiteral(out, FormatSettings.TimeSeparator); break;
+        default: addLiteral(out, c);
         }
     }
     return out + u';' + blank;
@@ -975,6 +1005,18 @@ void TfxCustomEdit::CloseUp(bool accept)
 {
     if (editMode_ == xemPopup && GetDroppedDown())
         popupLink_->CloseUp(accept);
+}
+
+HRESULT TfxCustomEdit::QueryInterface(const GUID& iid, void** obj)
+{
+    if (!obj)
+        return E_POINTER;
+    if (iid == IUnknown::IID || iid == IfxPopupController::IID) {
+        *obj = static_cast<IfxPopupController*>(this);
+        return S_OK;
+    }
+    *obj = nullptr;
+    return E_NOINTERFACE;
 }
 
 QWidget* TfxCustomEdit::GetPopupControl()

@@ -69,9 +69,6 @@ public:
 protected:
     friend class TfxCustomEdit;
 
-// The line editor's input mask for an edit mask of the class library ("!99/99/0000;1;_": the mask, whether literals
-// are part of the text, the blank character).
-PKG_CORE_EXPORT QString ConvertEditMask(const QString& mask, bool* saveLiterals = nullptr);
     TfxCustomEdit* edit_;
     bool visible_ = true;
     bool enabled_ = true;
@@ -204,9 +201,6 @@ protected:
 private:
     friend class TfxCustomEdit;
 
-// The line editor's input mask for an edit mask of the class library ("!99/99/0000;1;_": the mask, whether literals
-// are part of the text, the blank character).
-PKG_CORE_EXPORT QString ConvertEditMask(const QString& mask, bool* saveLiterals = nullptr);
     TfxCustomEdit* edit_;
     bool shown_ = false;
 };
@@ -321,7 +315,10 @@ public:
     void ShowEditor();
     void HideEditor();
 
-    // IfxPopupController
+    // IfxPopupController; not reference-counted: the edit is a component freed by its owner.
+    HRESULT QueryInterface(const GUID& iid, void** obj) override;
+    int32_t _AddRef() override { return -1; }
+    int32_t _Release() override { return -1; }
     QWidget* GetPopupControl() override;
     void DoPopupInit(TRect& rect) override;
     void DoPopupShow() override {}

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScreen>
-#include <QSizeGrip>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -343,7 +342,7 @@ TEST(fxEdits, ColoursOfReadOnlyAndDisabledEdits)
 
 TEST(fxEdits, EditMaskOfTheClassLibrary)
 {
-    EXPECT_EQ(ConvertEditMask("!99/99/0000;1;_"), "!00/00/9999;_");
+    EXPECT_EQ(ConvertEditMask("!99/99/0000;1;_"), "00.00.9999;_");
     EXPECT_EQ(ConvertEditMask("LLL-aa\\0;0; "), "AAA-nn\\0; ");
     bool save = true;
     ConvertEditMask("000-000;0;_", &save);
@@ -543,7 +542,7 @@ TEST(FxPopup, SystemPanelCloseButtonAndGrip)
         TfxPopupForm* popup = f.edit->PopupLink()->PopupForm();
         pan = popup->PanelRect();
         closeRect = popup->CloseButtonRect();
-        gripShown = popup->findChild<QSizeGrip*>()->isVisible();
+        gripShown = !popup->GripRect().IsEmpty();
         const QPoint p(closeRect.Left + closeRect.Width() / 2, closeRect.Top + closeRect.Height() / 2);
         QTest::mousePress(popup, Qt::LeftButton, {}, p);
         QTest::mouseRelease(popup, Qt::LeftButton, {}, p);
@@ -551,7 +550,7 @@ TEST(FxPopup, SystemPanelCloseButtonAndGrip)
     f.edit->DropDown();
     // Opened downwards with the grip bottom right: the panel is at the bottom, the close button at its left end.
     EXPECT_EQ(pan.Height(), GetDropDownPanHeight());
-    EXPECT_EQ(closeRect.Left, 0);
+    EXPECT_EQ(closeRect.Left, pan.Left);
     EXPECT_EQ(closeRect.Bottom, pan.Bottom);
     EXPECT_TRUE(gripShown);
     EXPECT_EQ(f.closes, QList<bool>{false});
