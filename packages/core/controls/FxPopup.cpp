@@ -174,13 +174,24 @@ int TfxPopupForm::HitTest(QPoint p) const
     return code == corner || code == vertical || code == horizontal ? code : HTNOWHERE;
 }
 
+void TfxPopupForm::AdjustClientRect(QRect& rect)
+{
+    TfxForm::AdjustClientRect(rect);
+    const int fw = FrameWidth();
+    rect.adjust(fw, fw, -fw, -fw);
+    if (topCorner(gripCorner_))
+        rect.setTop(rect.top() + panHeight_);
+    else
+        rect.setBottom(rect.bottom() - panHeight_);
+}
+
 void TfxPopupForm::placeControl()
 {
     if (!popupControl_ || popupControl_->parentWidget() != this)
         return;
-    const int fw = FrameWidth();
-    const int top = fw + (topCorner(gripCorner_) ? panHeight_ : 0);
-    popupControl_->setGeometry(fw, top, width() - 2 * fw, height() - 2 * fw - panHeight_);
+    QRect r = rect();
+    AdjustClientRect(r);
+    popupControl_->setGeometry(r);
 }
 
 void TfxPopupForm::resizeEvent(QResizeEvent* e)

@@ -95,6 +95,8 @@ public:
     // The hit-test code of a point in the form's co-ordinates: HTCLIENT over the content, a sizing code where the
     // user may size the popup (only the grip corner's edges), HTNOWHERE elsewhere.
     int HitTest(QPoint p) const;
+    // The content's area: inside the frame, less the system panel.
+    void AdjustClientRect(QRect& rect) override;
 
     // The open popups in opening order.
     static QList<TfxPopupForm*> OpenPopups();

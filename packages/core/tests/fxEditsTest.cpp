@@ -582,3 +582,197 @@ TEST(FxPopup, ShowingWithoutOwnerControlIsAnError)
         EXPECT_EQ(e.Message(), "TfxPopupForm: OwnerControl = nil");
     }
 }
+
+TEST(FxPopup, ControllerIsFoundByItsInterface)
+{
+    TfxEdit edit;
+    TfxPopupLink link;
+    TPanel plain;
+    IPtr<IfxPopupController> c;
+    EXPECT_TRUE(Supports(ComponentIntf(&edit), c));
+    EXPECT_EQ(c->GetPopupControl(), nullptr);
+    EXPECT_TRUE(Supports(ComponentIntf(&link), c));
+    EXPECT_EQ(ComponentIntf(&plain), nullptr);
+
+    // A link of its own (not bound) is the controller and the sender of its events.
+    EditForm f;
+    auto* panel = new TPanel(&f.form);
+    panel->setGeometry(0, 0, 80, 50);
+    TfxPopupLink own(&f.form);
+    own.SetControl(f.next);
+    own.SetPopupControl(panel);
+    QList<QObject*> senders;
+    own.OnPopupInit = [&](QObject* sender, TRect& r) {
+        senders << sender;
+        EXPECT_EQ(r.ToQRect(), QRect(0, 0, f.next->width(), f.next->height()));
+    };
+    own.OnPopupClose = [&](QObject* sender, bool accept) {
+        senders << sender;
+        EXPECT_TRUE(accept);
+    };
+    QTimer::singleShot(0, &f.form, [&] { own.CloseUp(true); });
+    own.Execute();
+    EXPECT_EQ(senders, (QList<QObject*>{&own, &own}));
+    EXPECT_EQ(panel->parentWidget(), &f.form);
+}
+
+namespace {
+// A popup placed (not shown) under an owner control whose position gives the wanted grip corner.
+struct PlacedPopup : EditForm {
+    TPanel* panel = new TPanel(&form);
+    TPanel* owner = new TPanel(&form);
+    TfxPopupForm* popup = CreatePopupForm(owner, panel);
+    TfxPopupStyle style;
+
+    PlacedPopup(TfxCorner corner, bool sizeable = true)
+    {
+        panel->setGeometry(0, 0, 200, 120);
+        style.Sizeable = sizeable;
+        const QRect work = GetScreenWorkArea(QPoint(0, 0));
+        const bool up = corner == xcoTopLeft || corner == xcoTopRight;
+        const bool right = corner == xcoTopLeft || corner == xcoBottomLeft;
+        form.move(right ? work.right() - 150 : work.left() + 10, up ? work.bottom() - 150 : work.top() + 10);
+        owner->setGeometry(10, 10, 60, 21);
+        QApplication::processEvents();
+        popup->InitPopup(TRect(0, 0, owner->width(), owner->height()), &style);
+    }
+    // The code at a point given as fractions of the popup's size (0 and 1: the outermost pixels).
+    int at(double fx, double fy) const
+    {
+        return popup->HitTest(QPoint(qRound(fx * (popup->width() - 1)), qRound(fy * (popup->height() - 1))));
+    }
+};
+}  // namespace
+
+TEST(FxPopup, OnlyTheGripCornersEdgesSizeThePopup)
+{
+    struct Case {
+        TfxCorner corner;
+        QList<int> kept;  // top-left, top, top-right, right, bottom-right, bottom, bottom-left, left
+    };
+    const QList<Case> cases = {
+        {xcoBottomRight, {HTNOWHERE, HTNOWHERE, HTNOWHERE, HTRIGHT, HTBOTTOMRIGHT, HTBOTTOM, HTNOWHERE, HTNOWHERE}},
+        {xcoBottomLeft, {HTNOWHERE, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTBOTTOM, HTBOTTOMLEFT, HTLEFT}},
+        {xcoTopRight, {HTNOWHERE, HTTOP, HTTOPRIGHT, HTRIGHT, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTNOWHERE}},
+        {xcoTopLeft, {HTTOPLEFT, HTTOP, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTLEFT}},
+    };
+    const QList<QPointF> points = {{0, 0}, {0.5, 0}, {1, 0}, {1, 0.5}, {1, 1}, {0.5, 1}, {0, 1}, {0, 0.5}};
+    for (const Case& c : cases) {
+        PlacedPopup p(c.corner);
+        ASSERT_EQ(p.popup->GripCorner(), c.corner);
+        QList<int> got;
+        for (QPointF pt : points)
+            got << p.at(pt.x(), pt.y());
+        EXPECT_EQ(got, c.kept) << "grip corner " << int(c.corner);
+        EXPECT_EQ(p.at(0.5, 0.5), HTCLIENT);
+        // The grip answers its corner's code; the panel stands on the grip's side.
+        const TRect grip = p.popup->GripRect();
+        EXPECT_EQ(p.popup->HitTest(grip.ToQRect().center()), GetHitTestByCorner(c.corner));
+        const bool top = c.corner == xcoTopLeft || c.corner == xcoTopRight;
+        EXPECT_EQ(p.popup->PanelRect().Top == p.popup->FrameWidth(), top);
+        EXPECT_EQ(p.popup->HitTest(p.popup->CloseButtonRect().ToQRect().center()), HTNOWHERE);
+    }
+    PlacedPopup fixed(xcoBottomRight, false);
+    EXPECT_EQ(fixed.at(1, 1), HTNOWHERE);
+    EXPECT_EQ(fixed.at(1, 0.5), HTNOWHERE);
+    EXPECT_TRUE(fixed.popup->GripRect().IsEmpty());
+}
+
+TEST(FxPopup, DraggingAnEdgeResizesAndKeepsTheOppositeEdge)
+{
+    struct Case {
+        TfxCorner corner;
+        QPointF from;
+        QPoint delta;
+        QMargins expected;  // growth of left, top, right, bottom
+    };
+    const QList<Case> cases = {
+        {xcoBottomRight, {1, 0.5}, {30, 0}, {0, 0, 30, 0}},
+        {xcoBottomRight, {1, 1}, {20, 25}, {0, 0, 20, 25}},
+        {xcoBottomRight, {0, 0.5}, {-30, 0}, {0, 0, 0, 0}},  // the edge against the owner does not size
+        {xcoTopLeft, {0.5, 0}, {0, -20}, {0, 20, 0, 0}},
+        {xcoTopLeft, {0, 0.5}, {-15, 0}, {15, 0, 0, 0}},
+        {xcoBottomRight, {1, 0.5}, {-500, 0}, {0, 0, -(200 + 4 - 150), 0}},  // stops at the minimum width
+    };
+    for (const Case& c : cases) {
+        PlacedPopup p(c.corner);
+        p.style.SetMinWidth(150);
+        p.popup->InitPopup(TRect(0, 0, p.owner->width(), p.owner->height()), &p.style);
+        TfxPopupForm* popup = p.popup;
+        QRect before;
+        QTimer::singleShot(0, popup, [&] {
+            before = popup->geometry();
+            const QPoint from(qRound(c.from.x() * (popup->width() - 1)), qRound(c.from.y() * (popup->height() - 1)));
+            QTest::mousePress(popup, Qt::LeftButton, {}, from);
+            QTest::mouseMove(popup, from + c.delta);
+            QTest::mouseRelease(popup, Qt::LeftButton, {}, from + c.delta);
+            QApplication::processEvents();
+            const QRect after = popup->geometry();
+            EXPECT_EQ(QMargins(before.left() - after.left(), before.top() - after.top(),
+                               after.right() - before.right(), after.bottom() - before.bottom()),
+                      c.expected)
+                << "grip corner " << int(c.corner) << " from " << c.from.x() << "," << c.from.y();
+            // The content follows the new size inside the frame.
+            EXPECT_EQ(p.panel->width(), popup->width() - 2 * popup->FrameWidth());
+            popup->ClosePopup(false);
+        });
+        popup->ShowPopup();
+        EXPECT_TRUE(before.isValid());
+    }
+}
+
+namespace {
+class KeyLog : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() != Qt::Key_Shift && e->key() != Qt::Key_Control)
+            keys << e->key();
+        QWidget::keyPressEvent(e);
+    }
+};
+}  // namespace
+
+TEST(FxPopup, AltSystemKeysAreSwallowedAndCtrlEnterAccepts)
+{
+    PopupForm f;
+    auto* log = new KeyLog(f.panel);
+    log->setFocusPolicy(Qt::StrongFocus);
+    log->setGeometry(5, 5, 50, 20);
+    bool open = false;
+    f.whenOpen([&] {
+        log->setFocus();
+        QTest::keyClick(log, Qt::Key_Return, Qt::AltModifier);
+        QTest::keyClick(log, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
+        QTest::keyClick(log, Qt::Key_Space, Qt::AltModifier);
+        QTest::keyClick(log, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyClick(log, Qt::Key_A);
+        QTest::keyClick(log, Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier);  // not Ctrl alone
+        QApplication::processEvents();
+        open = f.edit->GetDroppedDown();
+        QTest::keyClick(log, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    });
+    f.edit->DropDown();
+    EXPECT_EQ(log->keys, (QList<int>{Qt::Key_A, Qt::Key_Return, Qt::Key_Enter}));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(f.closes, QList<bool>{true});
+}
+
+TEST(FxPopup, ActivatingAnotherWindowClosesThePopup)
+{
+    PopupForm f;
+    TForm other;
+    other.setGeometry(600, 400, 100, 80);
+    f.whenOpen([&] {
+        other.show();
+        other.activateWindow();
+        // Never hangs: a popup still open after a while is closed and reported below.
+        QTimer::singleShot(2000, &f.form, [&] { f.edit->CloseUp(true); });
+    });
+    f.edit->DropDown();
+    EXPECT_EQ(f.closes, QList<bool>{false});
+}
