@@ -51,7 +51,7 @@ QStringList maskFields(const QString& mask)
 // A literal of the class-library mask as the line editor needs it: its own mask characters escaped.
 void addLiteral(QString& out, QChar c)
 {
-    if (QStringLiteral("AaNnXx90DdHhBb#<>!\\[]{}").contains(c))
+    if (QStringLiteral("AaNnXx90DdHhBb#<>!\\[]{};").contains(c))
         out += u'\\';
     out += c;
 }

@@ -342,11 +342,28 @@ TEST(fxEdits, ColoursOfReadOnlyAndDisabledEdits)
 
 TEST(fxEdits, EditMaskOfTheClassLibrary)
 {
-    EXPECT_EQ(ConvertEditMask("!99/99/0000;1;_"), "00.00.9999;_");
-    EXPECT_EQ(ConvertEditMask("LLL-aa\\0;0; "), "AAA-nn\\0; ");
-    bool save = true;
-    ConvertEditMask("000-000;0;_", &save);
-    EXPECT_FALSE(save);
+    struct Case {
+        QString mask, expected;
+        bool save;
+    };
+    // Separators follow the process settings (date ".", time ":"); line-editor mask characters that are literals
+    // here get escaped; the blank is "_" unless given.
+    const QList<Case> cases = {
+        {"!99/99/0000;1;_", "00.00.9999;_", true},
+        {"!99/99/9999;1; ", "00.00.0000; ", true},
+        {"LLL-aa\\0;0; ", "AAA-nn\\0; ", false},
+        {">LL<ll<>cc", ">AA<aa!xx;_", true},
+        {"99:99;1", "00:00;_", true},
+        {"(999)NX_0;1;*", "(000)\\N\\X 9;*", true},
+        {"\\;##;0", "\\;##;_", false},
+        {"000-000-00-00;1;_", "999-999-99-99;_", true},
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        bool save = !c.save;
+        EXPECT_EQ(ConvertEditMask(c.mask, &save), c.expected) << c.mask.toStdString();
+        EXPECT_EQ(save, c.save) << c.mask.toStdString();
+    }
 
     EditForm f;
     f.edit->SetEditMask("000-000;0;_");
