@@ -586,7 +586,6 @@ void TfxInplaceEdit::mouseDoubleClickEvent(QMouseEvent* e)
 TfxCustomEdit::TfxCustomEdit(QObject* AOwner) : TCustomControl(AOwner)
 {
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled);
     setMouseTracking(true);
     SetColor(clWindow);
     inner_ = new TfxInplaceEdit(this);
@@ -615,9 +614,36 @@ TfxCustomEdit::~TfxCustomEdit()
 void TfxCustomEdit::Loaded()
 {
     TCustomControl::Loaded();
+    applyImeMode();
     AdjustHeight();
     UpdateClearButton();
     lab_->Update();
+}
+
+void TfxCustomEdit::ChangeScale(int M, int D)
+{
+    TCustomControl::ChangeScale(M, D);
+    if (IsLoading(this) || M == D || D == 0)
+        return;
+    TfxPopupStyle* s = PopupStyle();
+    const auto mulDiv = [M, D](int v) { return int(qRound64(double(v) * M / D)); };
+    s->Height = mulDiv(s->Height);
+    s->Width = mulDiv(s->Width);
+    s->SetMinHeight(mulDiv(s->MinHeight()));
+    s->SetMinWidth(mulDiv(s->MinWidth()));
+}
+
+void TfxCustomEdit::SetImeMode(TImeMode value)
+{
+    imeMode_ = value;
+    if (!IsLoading(this))
+        applyImeMode();
+}
+
+void TfxCustomEdit::applyImeMode()
+{
+    inner_->setAttribute(Qt::WA_InputMethodEnabled, imeMode_ != imDisable);
+    inner_->setInputMethodHints(imeMode_ == imAlpha || imeMode_ == imSAlpha ? Qt::ImhLatinOnly : Qt::ImhNone);
 }
 
 QString TfxCustomEdit::GetText() const

@@ -24,6 +24,8 @@ FX_ENUM(TfxEditMode, xemStandard, xemPopup)
 FX_ENUM(TfxLabelStyle, lsDefault, lsBold)
 FX_ENUM(TLabelPosition, lpAbove, lpBelow, lpLeft, lpRight)
 FX_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
+FX_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
+        imSHanguel, imHanguel)
 FX_EVENT(TfxEditGetDisplayTextEvent, QObject*, QString&, bool&)
 FX_EVENT(TfxEditUpDownEvent, QObject*, double&, bool&, bool)
 
@@ -325,6 +327,13 @@ public:
     void DoPopupClose(bool accept) override;
 
     void Loaded() override;
+    // Besides bounds and font, the popup's size in the style scales with the form.
+    void ChangeScale(int M, int D) override;
+    // The input method of the inner editor: imDisable switches it off, the alphanumeric modes ask for Latin input;
+    // the other modes and the input method's name have no counterpart here and are only kept.
+    TImeMode ImeMode() const { return imeMode_; }
+    void SetImeMode(TImeMode value);
+    QString ImeName;
 
     bool CellEditor = false;
     TNotifyEvent OnButtonClick, OnChange, OnClear, OnEnter, OnExit;
@@ -386,6 +395,8 @@ private:
     TfxEditType editType_ = etText;
     TfxEditMode editMode_ = xemStandard;
     TEditCharCase charCase_ = ecNormal;
+    TImeMode imeMode_ = imDontCare;
+    void applyImeMode();
     QChar passwordChar_;
     QString editMask_;
     int maxLength_ = 0;
@@ -418,6 +429,8 @@ class PKG_CORE_EXPORT TfxEdit : public TfxCustomEdit {
     Q_PROPERTY(TfxEditMode EditMode READ EditMode WRITE SetEditMode)
     Q_PROPERTY(QString Text READ GetText WRITE SetText)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(TImeMode ImeMode READ ImeMode WRITE SetImeMode)
+    Q_PROPERTY(QString ImeName MEMBER ImeName)
     Q_PROPERTY(TNotifyEvent OnButtonClick MEMBER OnButtonClick)
     Q_PROPERTY(TfxEditGetDisplayTextEvent OnGetDisplayText MEMBER OnGetDisplayText)
     Q_PROPERTY(TfxEditUpDownEvent OnUpDown MEMBER OnUpDown)

@@ -3,9 +3,11 @@
 #include "Format.h"
 #include "Messages.h"
 #include "fxEdits.h"
+#include "FxForms.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -792,4 +794,48 @@ TEST(FxPopup, ActivatingAnotherWindowClosesThePopup)
     });
     f.edit->DropDown();
     EXPECT_EQ(f.closes, QList<bool>{false});
+}
+
+TEST(fxEdits, ScalingTheFormScalesThePopupSize)
+{
+    TfxForm form;
+    auto* edit = new TfxEdit(&form);
+    edit->PopupStyle()->Width = 200;
+    edit->PopupStyle()->Height = 101;
+    edit->PopupStyle()->SetMinWidth(50);
+    edit->PopupStyle()->SetMinHeight(0);
+    AppStyle->ApplyScale(&form, 150, 100);
+    EXPECT_EQ(edit->PopupStyle()->Width, 300);
+    EXPECT_EQ(edit->PopupStyle()->Height, 152);
+    EXPECT_EQ(edit->PopupStyle()->MinWidth(), 75);
+    EXPECT_EQ(edit->PopupStyle()->MinHeight(), 0);
+    AppStyle->ApplyScale(&form, 100, 100);  // no change of scale, nothing scales
+    EXPECT_EQ(edit->PopupStyle()->Width, 300);
+}
+
+TEST(fxEdits, InputMethodTextPassesTheSameChecksAsTyping)
+{
+    EditForm f(etInteger);
+    QLineEdit* inner = f.edit->InplaceEdit();
+    ASSERT_TRUE(inner->hasFocus());
+    EXPECT_TRUE(inner->testAttribute(Qt::WA_InputMethodEnabled));
+    const auto commit = [&](const QString& text) {
+        QInputMethodEvent e;
+        e.setCommitString(text);
+        QApplication::sendEvent(inner, &e);
+    };
+    commit("42");
+    EXPECT_EQ(f.edit->GetText(), "42");
+    commit("7x");  // a commit with junk is refused whole
+    EXPECT_EQ(f.edit->GetText(), "42");
+    QInputMethodEvent composing("9", {});
+    QApplication::sendEvent(inner, &composing);
+    EXPECT_EQ(f.edit->GetText(), "42") << "text being composed is not yet the edit's";
+    EXPECT_EQ(f.edit->GetAsInteger(), 42);
+
+    f.edit->SetImeMode(imDisable);
+    EXPECT_FALSE(inner->testAttribute(Qt::WA_InputMethodEnabled));
+    f.edit->SetImeMode(imAlpha);
+    EXPECT_TRUE(inner->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_EQ(inner->inputMethodHints(), Qt::ImhLatinOnly);
 }
