@@ -54,6 +54,8 @@ TfxPopupForm::TfxPopupForm(QObject* AOwner) : TfxForm(AOwner), style_(new TfxPop
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     SetBorderStyle(bsNone);
     setMouseTracking(true);
+    // The application's font and scale; the popup has no texts of its own to translate.
+    InitForm({foSyncFontName, foSyncScale}, false);
 }
 
 namespace {
@@ -294,8 +296,6 @@ void TfxPopupForm::leaveEvent(QEvent* e)
 TfxPopupForm::~TfxPopupForm()
 {
     openPopups().removeAll(this);
-    if (loop_)
-        loop_->quit();
 }
 
 QList<TfxPopupForm*> TfxPopupForm::OpenPopups()
@@ -347,6 +347,10 @@ void TfxPopupForm::InitPopup(TRect rect, TfxPopupStyle* style)
         savedVisible_ = ControlVisible(popupControl_);
         borrowed_ = true;
         popupControl_->hide();
+        if (auto* form = qobject_cast<TForm*>(popupControl_)) {
+            savedFormBorder_ = form->BorderStyle();
+            form->SetBorderStyle(bsNone);
+        }
         popupControl_->move(0, 0);
         // The style's size is the outer one; without it the content keeps the control's size.
         const int extraW = 2 * FrameWidth(), extraH = 2 * FrameWidth() + panHeight_;
@@ -361,6 +365,8 @@ void TfxPopupForm::InitPopup(TRect rect, TfxPopupStyle* style)
     setMinimumSize(s->MinWidth(), s->MinHeight());
     if (IPtr<IfxPopupController> c = controller())
         c->DoPopupShow();
+    if (s->AutoFitSize)
+        FitSize();
     CalcSize(rect);
 }
 
@@ -403,25 +409,34 @@ void TfxPopupForm::ShowPopup()
     CheckOwnerControl();
     if (!openPopups().contains(this))
         openPopups().append(this);
+    if (!ActiveControl())
+        if (QWidget* list = FindFirstListCtrl(this))
+            SetActiveControl(list);
     SetModalResult(mrNone);
     show();
     move(popupPos_);  // the form's own placement on showing does not apply to a popup
     raise();
     activateWindow();
-    if (popupControl_)
+    if (QWidget* active = ActiveControl())
+        active->setFocus();
+    else if (popupControl_)
         popupControl_->setFocus();
     ownerControl_->update();
     qApp->installEventFilter(this);
-    QEventLoop loop;
-    loop_ = &loop;
     QPointer<TfxPopupForm> self(this);
     QApplication::processEvents();
-    if (self && isVisible())
-        loop.exec();
-    if (self) {
-        loop_ = nullptr;
-        qApp->removeEventFilter(this);
+    // The popup's own loop: a modal result (a button of the popup, say) closes it, accepting with OK.
+    while (self && isVisible() && !QCoreApplication::closingDown()) {
+        if (ModalResult() != mrNone) {
+            ClosePopup(ModalResult() == mrOk);
+            if (self && isVisible())
+                SetModalResult(mrNone);  // refused: the popup stays
+            continue;
+        }
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    if (self)
+        qApp->removeEventFilter(this);
 }
 
 bool TfxPopupForm::eventFilter(QObject* watched, QEvent* e)
@@ -549,8 +564,6 @@ void TfxPopupForm::ClosePopup(bool accept)
             }
             openPopups().removeAll(f);
             f->DonePopup();
-            if (f->loop_)
-                f->loop_->quit();
             f->closing_ = false;
         }
     } finish{this};
@@ -563,6 +576,8 @@ void TfxPopupForm::DonePopup()
     if (borrowed_ && popupControl_) {
         popupControl_->hide();
         popupControl_->setParent(savedParent_);
+        if (auto* form = qobject_cast<TForm*>(popupControl_))
+            form->SetBorderStyle(savedFormBorder_);
         SetControlAlign(popupControl_, savedAlign_);
         popupControl_->setGeometry(savedBounds_);
         SetControlVisible(popupControl_, savedVisible_);

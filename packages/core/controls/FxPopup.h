@@ -127,6 +127,7 @@ private:
     TAlign savedAlign_ = alNone;
     QRect savedBounds_;
     bool savedVisible_ = false;
+    TFormBorderStyle savedFormBorder_ = bsSizeable;
     bool borrowed_ = false;
     TfxCorner gripCorner_ = xcoBottomRight;
     bool closing_ = false;
@@ -140,7 +141,6 @@ private:
     QRect sizeStart_;
     void placeControl();
     void updateCursor(QPoint p);
-    class QEventLoop* loop_ = nullptr;
 };
 
 PKG_CORE_EXPORT TfxPopupForm* CreatePopupForm(QWidget* ownerControl, QWidget* popupControl);

@@ -839,3 +839,30 @@ TEST(fxEdits, InputMethodTextPassesTheSameChecksAsTyping)
     EXPECT_TRUE(inner->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_EQ(inner->inputMethodHints(), Qt::ImhLatinOnly);
 }
+
+TEST(FxPopup, ModalResultOfAPopupButtonClosesIt)
+{
+    PopupForm f;
+    auto* ok = new TButton(f.panel);
+    ok->ModalResult = mrOk;
+    auto* cancel = new TButton(f.panel);
+    cancel->ModalResult = mrCancel;
+    cancel->move(0, 30);
+    bool refuse = true;
+    f.edit->PopupLink()->GetPopupForm()->OnCloseQuery = [&](QObject*, bool& canClose) { canClose = !refuse; };
+    int stillOpen = 0;
+    f.whenOpen([&] {
+        QTest::mouseClick(ok, Qt::LeftButton);  // refused by the close query: the popup stays
+        QApplication::processEvents();
+        stillOpen += f.edit->GetDroppedDown();
+        refuse = false;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTimer::singleShot(3000, &f.form, [&] { f.edit->CloseUp(false); });  // never hangs
+    });
+    f.edit->DropDown();
+    EXPECT_EQ(stillOpen, 1);
+    EXPECT_EQ(f.closes, QList<bool>{true});
+    f.whenOpen([&] { QTest::mouseClick(cancel, Qt::LeftButton); });
+    f.edit->DropDown();
+    EXPECT_EQ(f.closes, (QList<bool>{true, false}));
+}
