@@ -23,6 +23,11 @@ public:
         for (QChar c : input)
             if (!edit_->IsValidChar(c))
                 return Invalid;
+        // The character case applies to whatever enters the text: typed, pasted or set.
+        if (edit_->GetCharCase() == ecUpperCase)
+            input = input.toUpper();
+        else if (edit_->GetCharCase() == ecLowerCase)
+            input = input.toLower();
         return Acceptable;
     }
 
@@ -574,6 +579,28 @@ void TfxInplaceEdit::focusOutEvent(QFocusEvent* e)
         edit_->innerFocusLost(QApplication::focusWidget());
 }
 
+void TfxInplaceEdit::mousePressEvent(QMouseEvent* e)
+{
+    // The first press went to the outer edit, which opened this editor: a second one soon after is a double click.
+    if (e->button() == Qt::LeftButton && lastPress_.isValid() &&
+        lastPress_.elapsed() < QApplication::doubleClickInterval()) {
+        lastPress_.invalidate();
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, e->position(), e->globalPosition(), e->button(), e->buttons(),
+                        e->modifiers());
+        mouseDoubleClickEvent(&dbl);
+        return;
+    }
+    lastPress_.invalidate();
+    QLineEdit::mousePressEvent(e);
+}
+
+void TfxInplaceEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && edit_->OnClick.Assigned())
+        SafeHandle([this] { edit_->OnClick(edit_); });
+}
+
 void TfxInplaceEdit::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QLineEdit::mouseDoubleClickEvent(e);
@@ -799,7 +826,15 @@ void TfxCustomEdit::CutToClipboard() { inner_->cut(); }
 
 void TfxCustomEdit::SetCharCase(TEditCharCase value)
 {
+    if (charCase_ == value)
+        return;
     charCase_ = value;
+    // The text present takes the new case as well.
+    if (value != ecNormal && inner_->inputMask().isEmpty()) {
+        const QString text = value == ecUpperCase ? inner_->text().toUpper() : inner_->text().toLower();
+        if (text != inner_->text())
+            inner_->setText(text);
+    }
     update();
 }
 
@@ -807,6 +842,10 @@ void TfxCustomEdit::SetPasswordChar(QChar value)
 {
     passwordChar_ = value;
     inner_->setEchoMode(value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    // The editor shows the edit's own password character.
+    inner_->setStyleSheet(value.isNull() ? QString()
+                                         : QStringLiteral("QLineEdit { lineedit-password-character: %1 }")
+                                               .arg(value.unicode()));
     update();
 }
 
@@ -1141,7 +1180,7 @@ void TfxCustomEdit::UpdateLayout()
 
 void TfxCustomEdit::AdjustHeight()
 {
-    const int h = Font_tmHeight(font()) + 8 + (CellEditor ? 2 : 0);
+    const int h = Font_tmHeight(font()) + (CellEditor ? 2 : 8);
     if (height() != h)
         resize(width(), h);
     UpdateLayout();
@@ -1286,6 +1325,34 @@ void TfxCustomEdit::keyReleaseEvent(QKeyEvent* e)
     KeyUp(key, ShiftStateOf(e->modifiers()));
     if (key)
         TCustomControl::keyReleaseEvent(e);
+}
+
+void TfxCustomEdit::mousePressEvent(QMouseEvent* e)
+{
+    TCustomControl::mousePressEvent(e);
+    // A press in the text of an edit that edits goes on to the inner editor, which places the caret there; its time
+    // makes a second press a double click.
+    const QPoint p = e->position().toPoint();
+    const bool inEdit = editRect_.ToQRect().contains(p);
+    if (editing_ && inner_->shown_ && inEdit && e->button() != Qt::NoButton && !forwarding_) {
+        forwarding_ = true;
+        const QPointF local = inner_->mapFrom(this, e->position());
+        QMouseEvent press(QEvent::MouseButtonPress, local, e->globalPosition(), e->button(), e->buttons(),
+                          e->modifiers());
+        QApplication::sendEvent(inner_, &press);
+        inner_->lastPress_.start();
+    }
+}
+
+void TfxCustomEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    TCustomControl::mouseReleaseEvent(e);
+    if (forwarding_) {
+        forwarding_ = false;
+        QMouseEvent release(QEvent::MouseButtonRelease, inner_->mapFrom(this, e->position()), e->globalPosition(),
+                            e->button(), e->buttons(), e->modifiers());
+        QApplication::sendEvent(inner_, &release);
+    }
 }
 
 void TfxCustomEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y)

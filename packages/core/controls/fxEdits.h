@@ -6,6 +6,7 @@
 #include "FxPopup.h"
 #include "fxDraw.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -197,6 +198,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -205,6 +208,7 @@ private:
 
     TfxCustomEdit* edit_;
     bool shown_ = false;
+    QElapsedTimer lastPress_;  // the press the outer edit passed on
 };
 
 class PKG_CORE_EXPORT TfxCustomEdit : public TCustomControl, public IfxPopupController {
@@ -362,6 +366,8 @@ protected:
     void DoOnChange();
 
     void Paint() override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
@@ -406,6 +412,7 @@ private:
     bool canClearButton_ = true;
     bool editing_ = true;
     bool keyDown_ = false;
+    bool forwarding_ = false;  // a press passed on to the inner editor, whose release follows it
     bool mouseInside_ = false;
     bool wasHidden_ = true;
     bool destroying_ = false;

@@ -866,3 +866,50 @@ TEST(FxPopup, ModalResultOfAPopupButtonClosesIt)
     f.edit->DropDown();
     EXPECT_EQ(f.closes, (QList<bool>{true, false}));
 }
+
+TEST(fxEdits, CharCasePasswordAndCellEditorHeight)
+{
+    EditForm f;
+    f.edit->SetCharCase(ecUpperCase);
+    f.type("abc");
+    EXPECT_EQ(f.edit->GetText(), "ABC");
+    QApplication::clipboard()->setText("def");
+    QTest::keyClick(f.edit->InplaceEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.edit->GetText(), "ABCDEF");
+    f.edit->SetCharCase(ecLowerCase);
+    EXPECT_EQ(f.edit->GetText(), "abcdef");
+    f.edit->SetText("XyZ");
+    EXPECT_EQ(f.edit->GetText(), "xyz");
+
+    f.edit->SetPasswordChar(u'#');
+    EXPECT_EQ(f.edit->InplaceEdit()->displayText(), "###");
+
+    TfxEdit cell;
+    cell.CellEditor = true;
+    cell.AdjustHeight();
+    EXPECT_EQ(cell.height(), Font_tmHeight(cell.font()) + 2);
+    TfxEdit plain;
+    EXPECT_EQ(plain.height(), Font_tmHeight(plain.font()) + 8);
+}
+
+TEST(fxEdits, ClickPlacesTheCaretAndASecondClickSelectsTheWord)
+{
+    EditForm f;
+    f.edit->SetText("alpha beta");
+    EditForm::activate(f.next);
+    int clicks = 0;
+    f.edit->OnClick = [&](QObject*) { ++clicks; };
+    const TRect r = f.edit->EditRect();
+    const QPoint atEnd(r.Right - 3, r.Top + r.Height() / 2);
+    QTest::mouseClick(f.edit, Qt::LeftButton, {}, atEnd);
+    QLineEdit* inner = f.edit->InplaceEdit();
+    ASSERT_TRUE(inner->hasFocus());
+    EXPECT_FALSE(inner->hasSelectedText()) << "the press went on to the editor, past the first showing's selection";
+    EXPECT_EQ(inner->cursorPosition(), 10);
+    // The second press lands on the editor itself, soon after the first: a double click.
+    const QPoint onBeta = inner->mapFrom(f.edit, QPoint(r.Left + inner->fontMetrics().horizontalAdvance("alpha be"),
+                                                         atEnd.y()));
+    QTest::mouseClick(inner, Qt::LeftButton, {}, onBeta);
+    EXPECT_EQ(inner->selectedText(), "beta");
+    EXPECT_GE(clicks, 1);
+}
