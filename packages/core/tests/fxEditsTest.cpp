@@ -913,3 +913,31 @@ TEST(fxEdits, ClickPlacesTheCaretAndASecondClickSelectsTheWord)
     EXPECT_EQ(inner->selectedText(), "beta");
     EXPECT_GE(clicks, 1);
 }
+
+TEST(FxPopup, FrameAndPanelSeparatorArePainted)
+{
+    struct Case {
+        bool border3D;
+        TColor outer, separator;
+    };
+    for (const Case& c : {Case{true, clBtnHighlight, clBtnShadow}, Case{false, clWindowFrame, clWindowFrame}}) {
+        PopupForm f;
+        // Two controls in the popup: the 3-D panel gets its etched line.
+        new TPanel(f.panel);
+        new TPanel(f.panel);
+        f.edit->PopupStyle()->Border3D = c.border3D;
+        QImage shot;
+        TRect pan;
+        f.whenOpen([&] {
+            TfxPopupForm* popup = f.edit->PopupLink()->PopupForm();
+            pan = popup->PanelRect();
+            shot = popup->grab().toImage();
+            f.edit->CloseUp(false);
+        });
+        f.edit->DropDown();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.pixelColor(0, 0), ToQColor(c.outer)) << "3-D " << c.border3D;
+        EXPECT_EQ(shot.pixelColor(pan.Left + pan.Width() / 2, pan.Top), ToQColor(c.separator)) << "3-D " << c.border3D;
+        EXPECT_EQ(pan.Height(), GetDropDownPanHeight() + (c.border3D ? 0 : 1));
+    }
+}
