@@ -213,8 +213,8 @@ void TfxCustomCheckBox::AdjustBounds()
     const int textHeight = fm.height();
     int w = img.width();
     if (!Caption().isEmpty())
-        w += kCheckSpacing + fm.horizontalAdvance(text) + 4;
-    resize(w, qMax(textHeight, img.height()) + 4);
+        w += kCheckSpacing + fm.horizontalAdvance(text) + 2;
+    resize(w, textHeight + 3);
 }
 
 void TfxCustomCheckBox::CalcPaintInfo(TRect& imageRect, TRect& textRect)

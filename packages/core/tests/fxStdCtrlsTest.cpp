@@ -112,6 +112,14 @@ TEST(fxStdCtrls, EmptyCaptionBoxIsAsWideAsItsImage)
     box.SetCaption("");
     const int image = fxCheckImages ? fxCheckImages->Width() : 13;
     EXPECT_EQ(box.width(), image);
+    const QFontMetrics fm(box.font());
+    EXPECT_EQ(box.height(), fm.height() + 3);
+    // With a caption: image, spacing 2, the caption (accelerator not counted) and 2 more.
+    box.SetCaption("&Да");
+    EXPECT_EQ(box.width(), image + 2 + fm.horizontalAdvance("Да") + 2);
+    box.SetAutoSize(false);
+    box.SetCaption("Длинная подпись");
+    EXPECT_EQ(box.width(), image + 2 + fm.horizontalAdvance("Да") + 2);
 }
 
 TEST(fxStdCtrls, PaintTxtPlacesTextsSideBySide)
