@@ -154,6 +154,17 @@ TEST(fxEdits, PasteOfJunkIntoANumberEditIsRefused)
     QApplication::clipboard()->setText("x1");
     f.edit->InplaceEdit()->paste();
     EXPECT_EQ(f.edit->GetText(), "53,25");
+    // Number characters that make no number are kept but never read as a part of one.
+    f.edit->InplaceEdit()->end(false);
+    f.type("-1");
+    EXPECT_EQ(f.edit->GetText(), "53,25-1");
+    try {
+        f.edit->GetAsFloat();
+        ADD_FAILURE() << "read as a number";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'53,25-1' is not a valid floating point value");
+    }
+    EXPECT_EQ(f.edit->GetDisplayText(), "53,25-1");
 }
 
 TEST(fxEdits, DisplayTextFollowsTheValueType)
