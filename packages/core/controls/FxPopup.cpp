@@ -459,7 +459,7 @@ bool TfxPopupForm::eventFilter(QObject* watched, QEvent* e)
         for (int i = list.size() - 1; i >= 0; --i)
             if (!isInside(w, list[i]))
                 list[i]->ClosePopup(false);
-        return onOwner;
+        return onOwner && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
     }
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
@@ -473,6 +473,11 @@ bool TfxPopupForm::eventFilter(QObject* watched, QEvent* e)
         e->accept();
         return true;
     }
+    case QEvent::Quit:
+        // The application ends: every popup closes without accepting, and their loops with them.
+        if (watched == qApp && !openPopups().isEmpty())
+            openPopups().first()->ClosePopup(false);
+        return false;
     case QEvent::ApplicationStateChange:
         if (QGuiApplication::applicationState() != Qt::ApplicationActive)
             ClosePopup(false);
