@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QValidator>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -517,8 +518,22 @@ TfxInplaceEdit::TfxInplaceEdit(TfxCustomEdit* edit) : QLineEdit(edit), edit_(edi
     hide();
 }
 
+// Forgets the key once the editor took it: only an ignored key travels on to the outer edit.
+struct TfxInplaceEdit::KeyPassGuard {
+    TfxCustomEdit* edit;
+    QKeyEvent* e;
+    ~KeyPassGuard()
+    {
+        if (e->isAccepted() && edit->passedKey_ == e)
+            edit->passedKey_ = nullptr;
+    }
+};
+
 void TfxInplaceEdit::keyPressEvent(QKeyEvent* e)
 {
+    // A key the line editor leaves goes on to the outer edit, whose handlers have already had it.
+    edit_->passedKey_ = e;
+    const KeyPassGuard guard{edit_, e};
     int key = e->key();
     edit_->KeyDown(key, ShiftStateOf(e->modifiers()));
     if (key == 0)
@@ -548,6 +563,8 @@ void TfxInplaceEdit::keyPressEvent(QKeyEvent* e)
 
 void TfxInplaceEdit::keyReleaseEvent(QKeyEvent* e)
 {
+    edit_->passedKey_ = e;
+    const KeyPassGuard guard{edit_, e};
     int key = e->key();
     edit_->KeyUp(key, ShiftStateOf(e->modifiers()));
     if (key)
@@ -556,6 +573,9 @@ void TfxInplaceEdit::keyReleaseEvent(QKeyEvent* e)
 
 bool TfxInplaceEdit::focusNextPrevChild(bool next)
 {
+    // A cell editor asks for every key: Tab is its owner's to handle.
+    if (edit_->CellEditor)
+        return false;
     // Tab order is the outer edit's: the chain continues from the edit itself, skipping its own parts.
     QWidget* w = edit_;
     while (true) {
@@ -1312,6 +1332,10 @@ void TfxCustomEdit::KeyPress(QChar& key)
 
 void TfxCustomEdit::keyPressEvent(QKeyEvent* e)
 {
+    if (std::exchange(passedKey_, nullptr) == e) {
+        TCustomControl::keyPressEvent(e);
+        return;
+    }
     // Keys that reach the frame itself (display mode): the same handlers as the inner editor's.
     int key = e->key();
     KeyDown(key, ShiftStateOf(e->modifiers()));
@@ -1321,6 +1345,10 @@ void TfxCustomEdit::keyPressEvent(QKeyEvent* e)
 
 void TfxCustomEdit::keyReleaseEvent(QKeyEvent* e)
 {
+    if (std::exchange(passedKey_, nullptr) == e) {
+        TCustomControl::keyReleaseEvent(e);
+        return;
+    }
     int key = e->key();
     KeyUp(key, ShiftStateOf(e->modifiers()));
     if (key)

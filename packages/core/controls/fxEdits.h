@@ -209,6 +209,7 @@ private:
     TfxCustomEdit* edit_;
     bool shown_ = false;
     QElapsedTimer lastPress_;  // the press the outer edit passed on
+    struct KeyPassGuard;
 };
 
 class PKG_CORE_EXPORT TfxCustomEdit : public TCustomControl, public IfxPopupController {
@@ -412,7 +413,8 @@ private:
     bool canClearButton_ = true;
     bool editing_ = true;
     bool keyDown_ = false;
-    bool forwarding_ = false;  // a press passed on to the inner editor, whose release follows it
+    bool forwarding_ = false;
+    QKeyEvent* passedKey_ = nullptr;  // the inner editor's key event now on its way up  // a press passed on to the inner editor, whose release follows it
     bool mouseInside_ = false;
     bool wasHidden_ = true;
     bool destroying_ = false;

@@ -952,3 +952,23 @@ TEST(FxPopup, FrameAndPanelSeparatorArePainted)
         EXPECT_EQ(pan.Height(), GetDropDownPanHeight() + (c.border3D ? 0 : 1));
     }
 }
+
+TEST(fxEdits, EachKeyReachesTheHandlersOnce)
+{
+    EditForm f;
+    QList<int> downs;
+    f.edit->OnKeyDown = [&](QObject*, int& key, TShiftState) { downs << key; };
+    for (int key : {Qt::Key_Return, Qt::Key_A, Qt::Key_Escape, Qt::Key_Left})
+        QTest::keyClick(f.edit->InplaceEdit(), Qt::Key(key));
+    EXPECT_EQ(downs, (QList<int>{Qt::Key_Return, Qt::Key_A, Qt::Key_Escape, Qt::Key_Left}));
+    // A cell editor asks for Tab too: its owner's handler gets it and may keep it.
+    f.edit->CellEditor = true;
+    downs.clear();
+    f.edit->OnKeyDown = [&](QObject*, int& key, TShiftState) {
+        downs << key;
+        key = 0;
+    };
+    QTest::keyClick(f.edit->InplaceEdit(), Qt::Key_Tab);
+    EXPECT_EQ(downs, QList<int>{Qt::Key_Tab});
+    EXPECT_TRUE(f.edit->InplaceEdit()->hasFocus());
+}
