@@ -20,7 +20,9 @@ namespace {
 
 constexpr int FetchRows = 100000;
 constexpr int PostRows = 10000;
-constexpr int RawBase = 20000;  // the raw pass writes rows of its own, so that both meet the same row versions
+// The raw and driver passes write rows of their own, so that each pass meets the row versions of its own last run.
+constexpr int RawBase = 20000;
+constexpr int DriverBase = 40000;
 const char* const SelectSQL = "select ID, QTY, PRICE, NAME, DT, NOTE from BENCH";
 const char* const EditSQL = "select ID, QTY, PRICE, NAME, DT, NOTE from BENCH where ID < 10000 order by ID";
 const char* const UpdateSQL = "update BENCH set QTY = :QTY, NAME = :NAME where ID = :ID";
@@ -126,6 +128,24 @@ void PostRawPass(benchmark::State&)
     record("post raw", start);
 }
 
+// The same UPDATE through the connection's ExecSQL (what the client query's writes go through): shows how much of the
+// difference lies in the driver's per-statement path (binding by name, statement cache, rows-affected check).
+void PostDriverPass(benchmark::State&)
+{
+    ++generation;
+    const auto start = Clock::now();
+    db->StartTransaction(1);
+    IPtr<IDump> values = Dump_ByValues("QTY;NAME;ID", VarArrayOf({0, QString(), 0}));
+    for (int i = 0; i < PostRows; ++i) {
+        values->set_Value(0, generation + i);
+        values->set_Value(1, NameOf(i));
+        values->set_Value(2, i + DriverBase);
+        db->ExecSQL(UpdateSQL, values.get());
+    }
+    db->Commit(1);
+    record("post driver", start);
+}
+
 void PostClientQueryPass(benchmark::State& state)
 {
     ++generation;
@@ -167,10 +187,12 @@ void BM_Post(benchmark::State& state)
 {
     for (auto _ : state) {
         PostRawPass(state);
+        PostDriverPass(state);
         PostClientQueryPass(state);
     }
     state.counters["raw_ms"] = best["post raw"] * 1000;
     state.counters["cq_ms"] = best["post cq"] * 1000;
+    state.counters["driver_ms"] = best["post driver"] * 1000;
 }
 
 }  // namespace
@@ -194,5 +216,7 @@ int main(int argc, char** argv)
         std::cout << "ratio cq_fetch " << best["fetch cq"] / best["fetch raw"] << std::endl;
     if (best.count("post raw") && best.count("post cq"))
         std::cout << "ratio cq_post " << best["post cq"] / best["post raw"] << std::endl;
+    if (best.count("post driver") && best.count("post cq"))
+        std::cout << "ratio cq_post_over_driver " << best["post cq"] / best["post driver"] << std::endl;
     return 0;
 }
