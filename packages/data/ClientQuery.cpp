@@ -168,7 +168,29 @@ void CheckSQLText(const QString& raw, const TParams& macros, const QString& fina
                 {name.name, line, column});
         }
     }
-    TfxSQLPr::CheckSQL(final);
+    CheckFinalSQL(final);
+}
+
+void CheckFinalSQL(const QString& sql)
+{
+    TfxSQLPr::CheckSQL(sql);
+    // A macro left after replacement (brought in by a macro's value or by the owner's init event) has no value.
+    std::vector<SQLName> names;
+    qsizetype openAt = -1;
+    ScanNames(sql, u'%', names, openAt);
+    if (!names.empty()) {
+        int line = 1, column = 1;
+        for (qsizetype i = 0; i < names.front().start; ++i) {
+            if (sql[i] == u'\n') {
+                ++line;
+                column = 1;
+            } else if (sql[i] != u'\r') {
+                ++column;
+            }
+        }
+        DIE(QStringLiteral("Ошибка в тексте SQL: неизвестный макрос %%%s (строка %d, позиция %d)"),
+            {names.front().name, line, column});
+    }
 }
 
 void TakeMasterValues(TDataSet* master, TParams& params)
