@@ -1,10 +1,15 @@
 #include "SQLParams.h"
 
 #include "SQLFmt.h"
+#include "SQLParser.h"
+#include "DBClasses.h"
+#include "SysDump.h"
+#include "SysStr.h"
 #include "SysClasses.h"
 #include "SysServ.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <atomic>
 #include <cmath>
 
@@ -364,4 +369,538 @@ QString FmtSQL(const QString& format, FormatArgs args)
             quoted.append(arg);
     }
     return Format(format, quoted, InvariantFormatSettings());
+}
+
+void CheckRecNotEmpty(const Variant& value)
+{
+    if (value.IsEmpty())
+        DIE(QStringLiteral("Информация в базе данных была изменена другим пользователем.\r\rОбновите данные и "
+                           "повторите операцию."));
+}
+
+QString GenSelectSQL(const QString& table, const QString& fields, const QString& keys)
+{
+    QString sql;
+    TfxSQLFmt::GetSelectSQL(table, QString(), fields, keys, sql);
+    return sql;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Checks before running
+
+namespace {
+
+struct TParamRef {
+    QString Name;
+    qsizetype Position;  // of the marker, 0-based in the text
+};
+
+// The ":name" references of a statement, read the way the driver binds them: outside literals, quoted names and
+// comments.
+std::vector<TParamRef> paramRefs(const QString& sql)
+{
+    std::vector<TParamRef> refs;
+    const qsizetype n = sql.size();
+    auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j + 1;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype j = sql.indexOf(u'\n', i);
+            i = j < 0 ? n : j;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype j = sql.indexOf(u"*/"_qs, i + 2);
+            i = j < 0 ? n : j + 2;
+        } else if (c == u':' && i + 1 < n && (identChar(sql[i + 1]) || sql[i + 1] == u'"')) {
+            qsizetype j = i + 1;
+            QString name;
+            if (sql[j] == u'"') {
+                const qsizetype close = sql.indexOf(u'"', j + 1);
+                name = sql.mid(j + 1, (close < 0 ? n : close) - j - 1);
+                j = close < 0 ? n : close + 1;
+            } else {
+                while (j < n && identChar(sql[j]))
+                    ++j;
+                name = sql.mid(i + 1, j - i - 1);
+            }
+            refs.push_back({name, i});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return refs;
+}
+
+// Statements that carry a procedural body, whose ":name" are its own variables when no parameters are bound.
+bool hasProceduralBody(const QString& statement)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*(create|alter|recreate|declare|execute\\s+block)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return head.match(statement).hasMatch();
+}
+
+void placeOf(const QString& text, qsizetype position, int& line, int& column)
+{
+    line = 1;
+    column = 1;
+    for (qsizetype i = 0; i < position && i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            ++line;
+            column = 1;
+        } else if (text[i] != u'\r') {
+            ++column;
+        }
+    }
+}
+
+// Every parameter of the statement must have a value; the error names the first that lacks one. offset places the
+// statement in the whole text for the message.
+void checkParams(const QString& text, qsizetype offset, const QString& statement, IDump* params)
+{
+    const bool bound = params && params->get_Count() > 0;
+    if (!bound && hasProceduralBody(statement))
+        return;
+    for (const TParamRef& ref : paramRefs(statement)) {
+        if (bound && params->IndexOf(ref.Name) >= 0)
+            continue;
+        int line = 0, column = 0;
+        placeOf(text, offset + ref.Position, line, column);
+        DIE(QStringLiteral("Ошибка в тексте SQL: параметр \"%s\" не задан (строка %d, позиция %d)"),
+            {ref.Name, line, column});
+    }
+}
+
+void checkStatement(const QString& sql, IDump* params)
+{
+    TfxSQLPr::CheckSQL(sql);
+    checkParams(sql, 0, sql, params);
+}
+
+struct TStatement {
+    QString Text;
+    qsizetype Offset;
+};
+
+// The statements of a script, cut at the separator where it stands outside literals, comments and the bodies of
+// blocks and procedures; "set term X" switches the separator for the statements after it.
+std::vector<TStatement> splitScript(const QString& sql, QChar separator)
+{
+    std::vector<TStatement> out;
+    if (separator.isNull()) {
+        const QString text = sql.trimmed();
+        if (!text.isEmpty())
+            out.push_back({text, sql.indexOf(text)});
+        return out;
+    }
+    static const QRegularExpression setTerm(QStringLiteral("^set\\s+term\\s+\\S+$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const TSQLCursor base = sql.constData();
+    TSQLCursor p = base;
+    QString terminator(separator), statement;
+    for (;;) {
+        const qsizetype from = p - base;
+        if (!TfxSQLPr::ExtractSqlFromScript(p, terminator, statement))
+            break;
+        const QString text = statement.trimmed();
+        if (!text.isEmpty() && !setTerm.match(text).hasMatch())
+            out.push_back({text, sql.indexOf(text, from)});
+        if (p->isNull())
+            break;
+    }
+    return out;
+}
+
+// The rule of the main transaction around work.
+template <class F>
+void underMainTransaction(IDataBase* db, bool skip, F&& work)
+{
+    if (skip || db->InTransaction()) {
+        work();
+        return;
+    }
+    db->StartTransaction(1);
+    try {
+        work();
+    } catch (...) {
+        try {
+            db->Rollback(1);
+        } catch (...) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+    db->Commit(1);
+}
+
+IDataBase* checkDB(IDataBase* db, const char* routine)
+{
+    if (!db)
+        BUG(QStringLiteral("%s: database is nil"), {routine});
+    return db;
+}
+
+bool isSelect(const QString& sql)
+{
+    return sql.trimmed().toUpper().startsWith(u"SELECT"_qs);
+}
+
+// The first row of an open cursor as a new dump.
+IPtr<IDump> firstRow(IQuery* query)
+{
+    IPtr<IDump> row = GetDumpIntf();
+    if (!query->IsEmpty() && !query->Eof()) {
+        const int count = query->get_FieldCount();
+        for (int i = 0; i < count; ++i)
+            row->set_ByName(query->get_FieldName(i), query->get_FieldValue(i));
+    }
+    return row;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Running
+
+Variant RunSQL(IDataBase* db, const QString& sql, IDump* params, QChar separator)
+{
+    checkDB(db, "RunSQL");
+    if (isSelect(sql)) {
+        IPtr<IDump> row;
+        RunSelectSQL(db, sql, params, row, false);
+        return TfxDumpPr::GetValues(row.get());
+    }
+    // Everything is checked before the first statement runs.
+    TfxSQLPr::CheckSQL(sql);
+    const std::vector<TStatement> statements = splitScript(sql, separator);
+    for (const TStatement& s : statements)
+        checkParams(sql, s.Offset, s.Text, params);
+    underMainTransaction(db, false, [&] {
+        for (const TStatement& s : statements)
+            db->ExecSQL(s.Text, params);
+    });
+    return Variant();
+}
+
+Variant RunSQL(IDataBase* db, const QString& sql, TSQLParamList list, QChar separator)
+{
+    IPtr<IDump> params = TfxSQLParamPr::GetDump(std::move(list));
+    return RunSQL(db, sql, params.get(), separator);
+}
+
+Variant RunSQLFmt(IDataBase* db, const QString& format, FormatArgs args, TSQLParamList list, QChar separator)
+{
+    IPtr<IDump> params = TfxSQLParamPr::GetDump(std::move(list));
+    return RunSQL(db, FmtSQL(format, args), params.get(), separator);
+}
+
+bool RunSelectSQL(IDataBase* db, const QString& sql, IDump* params, IPtr<IDump>& row, bool raiseIfEmpty)
+{
+    checkDB(db, "RunSelectSQL");
+    checkStatement(sql, params);
+    IPtr<IQuery> query = db->OpenQueryParams(sql, params);
+    if (raiseIfEmpty && (query->IsEmpty() || query->Eof()))
+        CheckRecNotEmpty(Variant());
+    row = firstRow(query.get());
+    return !row->IsEmpty();
+}
+
+bool RunSelectSQL(IDataBase* db, const QString& sql, TSQLParamList list, IPtr<IDump>& row, bool raiseIfEmpty)
+{
+    for (const TSQLParam* node = list.get(); node; node = node->Next.get())
+        if (node->Kind == xptWhere)
+            DIE(QStringLiteral("RunSelectSQL: param type \"WHERE\" is not allowed"));
+    IPtr<IDump> params = TfxSQLParamPr::GetDump(std::move(list));
+    return RunSelectSQL(db, sql, params.get(), row, raiseIfEmpty);
+}
+
+bool RunSelectSQL(IDataBase* db, const QString& table, const QString& fields, TSQLParamList list, IPtr<IDump>& row,
+                  bool raiseIfEmpty)
+{
+    QString extra;
+    IPtr<IDump> keys = GetDumpIntf();
+    QStringList keyNames;
+    for (const TSQLParam* node = list.get(); node; node = node->Next.get()) {
+        if (node->Kind == xptWhere) {
+            extra += u"AND ("_qs + node->Value.ToString() + u") "_qs;
+        } else if (node->Value.IsNull()) {
+            extra += u"AND "_qs + node->Name + u" IS NULL "_qs;
+        } else {
+            if (keys->IndexOf(node->Name) < 0)
+                keyNames << node->Name;
+            keys->set_ByName(node->Name, node->Value);
+        }
+    }
+    list.Clear();
+    QString sql = GenSelectSQL(table, fields, keyNames.join(u';'));
+    if (!extra.isEmpty()) {
+        if (keys->IsEmpty()) {
+            sql += u"\r\nWHERE"_qs;
+            extra.remove(0, 4);
+        }
+        sql += u"\r\n"_qs + extra;
+    }
+    return RunSelectSQL(db, sql, keys.get(), row, raiseIfEmpty);
+}
+
+Variant RunSelectSQL(IDataBase* db, const QString& table, const QString& fields, TSQLParamList list,
+                     bool raiseIfEmpty)
+{
+    IPtr<IDump> row;
+    RunSelectSQL(db, table, fields, std::move(list), row, raiseIfEmpty);
+    return TfxDumpPr::GetValues(row.get());
+}
+
+bool RunUpdateSQL(IDataBase* db, TUpdateKind kind, const QString& table, const QString& keys, const QString& fields,
+                  IDump* values, int& rows)
+{
+    checkDB(db, "RunUpdateSQL");
+    rows = 0;
+    QString fieldList = fields;
+    if (fieldList.trimmed().isEmpty() && values) {
+        QStringList names;
+        for (int i = 0; i < values->get_Count(); ++i) {
+            const QString name = values->get_Name(i);
+            if (!name.startsWith(u"old_"_qs, Qt::CaseInsensitive))
+                names << name;
+        }
+        fieldList = names.join(u';');
+    }
+    QString sql;
+    if (!TfxSQLFmt::GenUpdateSQL(int(kind), table, fieldList, keys, values, sql) || sql.isEmpty())
+        return false;
+    checkStatement(sql, values);
+    rows = db->ExecSQL(sql, values);
+    return true;
+}
+
+bool RunUpdateSQL(IDataBase* db, TUpdateKind kind, const QString& table, const QString& keys, const QString& fields,
+                  IDump* values)
+{
+    int rows = 0;
+    return RunUpdateSQL(db, kind, table, keys, fields, values, rows);
+}
+
+bool RunUpdateSQL(IDataBase* db, TUpdateKind kind, const QString& table, const QString& keys, IDump* values)
+{
+    return RunUpdateSQL(db, kind, table, keys, QString(), values);
+}
+
+bool RunUpdateSQL(IDataBase* db, TUpdateKind kind, const QString& table, const QString& keys, const QString& fields,
+                  IDump* newValues, IDump* oldValues)
+{
+    IPtr<IDump> values = GetDumpIntf();
+    if (newValues)
+        for (int i = 0; i < newValues->get_Count(); ++i)
+            values->set_ByName(newValues->get_Name(i), newValues->get_Value(i));
+    if (oldValues)
+        for (int i = 0; i < oldValues->get_Count(); ++i) {
+            const Variant value = oldValues->get_Value(i);
+            values->set_ByName(u"OLD_"_qs + oldValues->get_Name(i), value.IsEmpty() ? Variant(Null) : value);
+        }
+    return RunUpdateSQL(db, kind, table, keys, fields, values.get());
+}
+
+bool RunUpdateSQL(IDataBase* db, TUpdateKind kind, const QString& table, TSQLParamList list)
+{
+    static const QString kindLetters = QStringLiteral("UID");  // by TUpdateKind
+    QStringList keys, fields;
+    TSQLParam* node = list.get();
+    if (node && node->Name.isEmpty())
+        node = node->Next.get();
+    for (; node; node = node->Next.get()) {
+        if (node->Kind != xptInput && node->Kind != xptKey)
+            continue;
+        QString mark;
+        const int slash = PosCh(node->Name, TSysCharSet{u'/'}, TSysCharSet{u'\'', u'"'});
+        if (slash > 0) {
+            mark = node->Name.mid(slash).trimmed().toUpper();
+            node->Name = node->Name.left(slash - 1);
+        }
+        if (node->Kind == xptKey && kind != ukInsert)
+            keys << node->Name;
+        else if (mark.isEmpty() || mark[0] == kindLetters[int(kind)])
+            fields << node->Name;
+    }
+    IPtr<IDump> values = TfxSQLParamPr::GetDump(std::move(list));
+    return RunUpdateSQL(db, kind, table, keys.join(u';'), fields.join(u';'), values.get());
+}
+
+bool RunSQLProc(IDataBase* db, const QString& proc, TSQLParamList list, IPtr<IDump>& outputs, bool noTransaction)
+{
+    checkDB(db, "RunSQLProc");
+    TParams params;
+    AssignParams(params, list.get(), true);
+    list.Clear();
+    underMainTransaction(db, noTransaction, [&] { db->ExecProc(proc, &params, noTransaction); });
+    outputs = GetDumpIntf();
+    for (const TParam& param : params)
+        if (param.ParamType == ptOutput || param.ParamType == ptInputOutput)
+            outputs->set_ByName(param.Name, param.IsNull() ? Variant(Null) : param.Value());
+    return !outputs->IsEmpty();
+}
+
+Variant RunSQLProc(IDataBase* db, const QString& proc, TSQLParamList list, bool noTransaction)
+{
+    IPtr<IDump> outputs;
+    RunSQLProc(db, proc, std::move(list), outputs, noTransaction);
+    return TfxDumpPr::GetValues(outputs.get());
+}
+
+Variant RunSQLProc(const QString& dbName, const QString& proc, TSQLParamList list, bool noTransaction)
+{
+    IPtr<IDataBase> db = DBSession()->GetDataBase(dbName);
+    return RunSQLProc(db.get(), proc, std::move(list), noTransaction);
+}
+
+void CreateQuery(IDataBase* db, const QString& sql, TSQLParamList list, IPtr<IQuery>& query)
+{
+    checkDB(db, "CreateQuery");
+    IPtr<IDump> params = TfxSQLParamPr::GetDump(std::move(list));
+    checkStatement(sql, params.get());
+    query = db->OpenQueryParams(sql, params.get());
+}
+
+IPtr<IQuery> CreateQuery(IDataBase* db, const QString& sql, TSQLParamList list)
+{
+    IPtr<IQuery> query;
+    CreateQuery(db, sql, std::move(list), query);
+    return query;
+}
+
+IPtr<IDump> GetRecByIden(IDataBase* db, const QString& table, const QString& fields, qint64 id, bool raiseIfEmpty,
+                         const QString& keyField)
+{
+    IPtr<IDump> row;
+    RunSelectSQL(db, table, fields, PutAsKey(keyField, id), row, raiseIfEmpty);
+    return row;
+}
+
+IPtr<IDump> GetRecByIden(const QString& dbName, const QString& table, const QString& fields, qint64 id,
+                         bool raiseIfEmpty, const QString& keyField)
+{
+    IPtr<IDataBase> db = DBSession()->GetDataBase(dbName);
+    return GetRecByIden(db.get(), table, fields, id, raiseIfEmpty, keyField);
+}
+
+int GenMax_NN(IDataBase* db, const QString& table, const QString& field, IDump* conditions, int start)
+{
+    TSQLParamList list;
+    AddParams(list, conditions, true);
+    IPtr<IDump> row;
+    if (!RunSelectSQL(db, table, u"max("_qs + field + u") as NN"_qs, std::move(list), row, false))
+        return start;
+    const Variant nn = row->get_ByName(u"NN"_qs);
+    if (nn.IsEmptyOrNull() || nn.ToInt64() < start)
+        return start;
+    return int(nn.ToInt64() + 1);
+}
+
+int GenMax_ID(IDataBase* db, const QString& table, const QString& field, int start)
+{
+    return GenMax_NN(db, table, field, nullptr, start);
+}
+
+void DeleteByIden(IDataBase* db, const QString& table, qint64 id)
+{
+    RunUpdateSQL(db, ukDelete, table, PutAsKey(u"id"_qs, id));
+}
+
+TDateTime DBNow(IDataBase* db)
+{
+    IPtr<IDump> row;
+    RunSelectSQL(db, u"select current_timestamp from rdb$database"_qs, static_cast<IDump*>(nullptr), row, true);
+    return row->get_Value(0).ToDateTime();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Parameter and macro names
+
+namespace {
+
+// The literal of a parameter value; 64-bit and unsigned integers are written as digits too.
+QString paramLiteral(const Variant& value)
+{
+    switch (value.VarType()) {
+    case varEmpty:
+        return QStringLiteral("NULL");
+    case varLongWord:
+    case varInt64:
+    case varUInt64:
+        return value.ToString();
+    default:
+        return VarToSQLValue(value);
+    }
+}
+
+}  // namespace
+
+void GetSQLParams(const QString& sql, IPtr<IDump>& names, QChar marker)
+{
+    names = GetDumpIntf();
+    ParseParams(sql, names.get(), marker, false);
+}
+
+void ParseSQLParams(const QString& sql, TParams& params, QChar marker, TFieldType dataType)
+{
+    IPtr<IDump> names;
+    GetSQLParams(sql, names, marker);
+    for (int i = 0; i < names->get_Count(); ++i)
+        if (!params.FindParam(names->get_Name(i)))
+            params.CreateParam(dataType, names->get_Name(i), ptInput);
+}
+
+QString ReplaceSQLParams(const QString& sql, const TParams& params, QChar marker, bool strict)
+{
+    IPtr<IDump> literals = GetDumpIntf();
+    for (const TParam& param : params)
+        literals->set_ByName(param.Name, paramLiteral(param.Value()));
+    return ParseParams(sql, literals.get(), marker, strict);
+}
+
+QString ReplaceSQLMacros(const QString& sql, const TParams& macros)
+{
+    IPtr<IDump> texts = GetDumpIntf();
+    for (const TParam& macro : macros)
+        texts->set_ByName(macro.Name, macro.AsString());
+    return ParseParams(sql, texts.get(), u'%', false);
+}
+
+QString ReplaceSQLMacros(const QString& sql, TSQLParamList list)
+{
+    IPtr<IDump> texts = GetDumpIntf();
+    for (const TSQLParam* node = list.get(); node; node = node->Next.get())
+        texts->set_ByName(node->Name, VarToStr(node->Value));
+    return ParseParams(sql, texts.get(), u'%', false);
+}
+
+void ReplaceSQLMacros(QStringList& sql, const TParams& macros)
+{
+    sql = ReplaceSQLMacros(sql.join(u'\n'), macros).split(u'\n');
+}
+
+bool Data_PutMacro(TParams& macros, const QString& name, const QString& text, bool withAnd)
+{
+    TParam* macro = macros.FindParam(name);
+    if (!macro)
+        return false;
+    macro->SetAsString(withAnd && !text.isEmpty() ? u" AND "_qs + text : text);
+    return !text.isEmpty();
+}
+
+TFieldType StrToFieldType(const QString& word)
+{
+    return word.isEmpty() ? ftUnknown : FieldTypeByName(word);
 }

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <concepts>
 #include <cstddef>
 
 // The kind of a node: an ordinary value, an output of a procedure, a key (a WHERE condition of an update or delete,
@@ -128,3 +129,106 @@ PKG_DATA_EXPORT QString VarToSQLValue(const Variant& value);
 // Format with "." as decimal separator; every text argument has its single quotes doubled (the format writes the
 // quotes around it).
 PKG_DATA_EXPORT QString FmtSQL(const QString& format, FormatArgs args);
+// "Информация в базе данных была изменена другим пользователем..." when the value is Empty (an expected row is gone).
+PKG_DATA_EXPORT void CheckRecNotEmpty(const Variant& value);
+// The select of the ";"-separated fields of a table with an equality condition on a parameter for each key.
+PKG_DATA_EXPORT QString GenSelectSQL(const QString& table, const QString& fields, const QString& keys = QString());
+
+// ---------------------------------------------------------------------------------------------------------------
+// Running. Values always travel as bound parameters. Before anything runs the text is checked: an unclosed quote,
+// comment or parenthesis, or a parameter without a value, raises an error naming its line and position.
+//
+// Writes follow the rule of the main transaction (identity 1): without an active transaction the routine starts one,
+// commits it when done and rolls it back (raising again) on error; inside an active one it joins and leaves the end
+// to its owner.
+
+// A SELECT gives the first row's values (Unassigned for none, the value for one column, else an array) and starts no
+// transaction. Anything else is cut into statements at the separator (outside quotes, comments and BEGIN...END
+// blocks), and every statement runs with the same parameters under the transaction rule; the result is Unassigned.
+PKG_DATA_EXPORT Variant RunSQL(IDataBase* db, const QString& sql, IDump* params, QChar separator = u';');
+PKG_DATA_EXPORT Variant RunSQL(IDataBase* db, const QString& sql, TSQLParamList list = {}, QChar separator = u';');
+PKG_DATA_EXPORT Variant RunSQLFmt(IDataBase* db, const QString& format, FormatArgs args, TSQLParamList list = {},
+                                  QChar separator = u';');
+
+// The first row as column name → value; true when a row was read. raiseIfEmpty raises CheckRecNotEmpty's error.
+PKG_DATA_EXPORT bool RunSelectSQL(IDataBase* db, const QString& sql, IDump* params, IPtr<IDump>& row,
+                                  bool raiseIfEmpty = false);
+// The list may not hold WHERE nodes.
+PKG_DATA_EXPORT bool RunSelectSQL(IDataBase* db, const QString& sql, TSQLParamList list, IPtr<IDump>& row,
+                                  bool raiseIfEmpty = false);
+// A select of fields from a table: key and input nodes give equality conditions (a Null value "IS NULL"), WHERE nodes
+// are added as they are.
+PKG_DATA_EXPORT bool RunSelectSQL(IDataBase* db, const QString& table, const QString& fields, TSQLParamList list,
+                                  IPtr<IDump>& row, bool raiseIfEmpty = false);
+PKG_DATA_EXPORT Variant RunSelectSQL(IDataBase* db, const QString& table, const QString& fields, TSQLParamList list,
+                                     bool raiseIfEmpty = false);
+
+// One generated INSERT, UPDATE or DELETE (no transaction of its own: without an active one the statement runs in a
+// short one). False when there was nothing to write. A blank field list takes every value name but the "old_" ones.
+PKG_DATA_EXPORT bool RunUpdateSQL(IDataBase* db, TUpdateKind kind, const QString& table, const QString& keys,
+                                  const QString& fields, IDump* values, int& rows);
+PKG_DATA_EXPORT bool RunUpdateSQL(IDataBase* db, TUpdateKind kind, const QString& table, const QString& keys,
+                                  const QString& fields, IDump* values);
+PKG_DATA_EXPORT bool RunUpdateSQL(IDataBase* db, TUpdateKind kind, const QString& table, const QString& keys,
+                                  IDump* values);
+// The old values go in as "OLD_" entries (an Empty one as Null).
+PKG_DATA_EXPORT bool RunUpdateSQL(IDataBase* db, TUpdateKind kind, const QString& table, const QString& keys,
+                                  const QString& fields, IDump* newValues, IDump* oldValues);
+// Keys and fields from the list: key nodes are the WHERE keys (ordinary fields of an insert); a name "FIELD/I" is
+// written only by an insert ("U" modify, "D" delete).
+PKG_DATA_EXPORT bool RunUpdateSQL(IDataBase* db, TUpdateKind kind, const QString& table, TSQLParamList list);
+
+// "execute procedure" with the input and key nodes as inputs and the PutAsOut nodes as outputs; outputs gets one entry
+// per output. noTransaction skips the transaction rule.
+PKG_DATA_EXPORT bool RunSQLProc(IDataBase* db, const QString& proc, TSQLParamList list, IPtr<IDump>& outputs,
+                                bool noTransaction = false);
+PKG_DATA_EXPORT Variant RunSQLProc(IDataBase* db, const QString& proc, TSQLParamList list = {},
+                                   bool noTransaction = false);
+PKG_DATA_EXPORT Variant RunSQLProc(const QString& dbName, const QString& proc, TSQLParamList list = {},
+                                   bool noTransaction = false);
+
+// An open forward-only query.
+PKG_DATA_EXPORT void CreateQuery(IDataBase* db, const QString& sql, TSQLParamList list, IPtr<IQuery>& query);
+PKG_DATA_EXPORT IPtr<IQuery> CreateQuery(IDataBase* db, const QString& sql, TSQLParamList list = {});
+
+// The row of the table whose key column equals id (an empty dump when none and not raiseIfEmpty).
+PKG_DATA_EXPORT IPtr<IDump> GetRecByIden(IDataBase* db, const QString& table, const QString& fields, qint64 id,
+                                         bool raiseIfEmpty = false, const QString& keyField = QStringLiteral("ID"));
+PKG_DATA_EXPORT IPtr<IDump> GetRecByIden(const QString& dbName, const QString& table, const QString& fields,
+                                         qint64 id, bool raiseIfEmpty = false,
+                                         const QString& keyField = QStringLiteral("ID"));
+// max(field) + 1 under the conditions, or start when there is none or it is below start.
+PKG_DATA_EXPORT int GenMax_NN(IDataBase* db, const QString& table, const QString& field, IDump* conditions, int start);
+PKG_DATA_EXPORT int GenMax_ID(IDataBase* db, const QString& table, const QString& field, int start);
+PKG_DATA_EXPORT void DeleteByIden(IDataBase* db, const QString& table, qint64 id);
+PKG_DATA_EXPORT TDateTime DBNow(IDataBase* db);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Parameter and macro names in SQL text (":" marks parameters, "%" macros).
+
+PKG_DATA_EXPORT void GetSQLParams(const QString& sql, IPtr<IDump>& names, QChar marker = u':');
+// Adds, with the data type, every marked name the collection lacks.
+PKG_DATA_EXPORT void ParseSQLParams(const QString& sql, TParams& params, QChar marker = u':',
+                                    TFieldType dataType = ftUnknown);
+// Every marked name becomes the SQL literal of that parameter's value; with strict a name without a parameter raises,
+// otherwise it stays as written.
+PKG_DATA_EXPORT QString ReplaceSQLParams(const QString& sql, const TParams& params, QChar marker = u':',
+                                         bool strict = false);
+// Every "%NAME" becomes the text of that macro (SQL the code wrote, such as a condition set by Data_PutMacro).
+PKG_DATA_EXPORT QString ReplaceSQLMacros(const QString& sql, const TParams& macros);
+PKG_DATA_EXPORT QString ReplaceSQLMacros(const QString& sql, TSQLParamList list);
+PKG_DATA_EXPORT void ReplaceSQLMacros(QStringList& sql, const TParams& macros);
+// False when there is no macro of that name; otherwise sets its text (" AND " in front with withAnd and a text) and
+// is true when the text is not empty.
+PKG_DATA_EXPORT bool Data_PutMacro(TParams& macros, const QString& name, const QString& text, bool withAnd = false);
+// The same on the macros of a query (a client query).
+template <class TQuery>
+    requires requires(TQuery& query) {
+        { query.Macros() } -> std::same_as<TParams&>;
+    }
+bool Data_PutMacro(TQuery* query, const QString& name, const QString& text, bool withAnd = false)
+{
+    return Data_PutMacro(query->Macros(), name, text, withAnd);
+}
+// The field type named "ft" + word; ftUnknown when there is none.
+PKG_DATA_EXPORT TFieldType StrToFieldType(const QString& word);

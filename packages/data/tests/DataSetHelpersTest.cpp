@@ -1,6 +1,7 @@
 #include "DataSetHelpers.h"
 
 #include "DBClasses.h"
+#include "Components.h"
 #include "DBClient.h"
 #include "IBClient.h"
 #include "TestDatabase.h"
@@ -9,6 +10,8 @@
 #include "SysClasses.h"
 
 #include <QFile>
+#include <QCursor>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -412,6 +415,38 @@ TEST(DataSetHelpersDB, ReopenStandsOnTheSameRowOfAClientQuery)
     EXPECT_EQ(index, -1);
 }
 
+namespace {
+
+// The connection's cached client data: one table of units.
+class TUnitsData : public Implements<TfxInterfacedObject, IDBClientData> {
+public:
+    TUnitsData()
+    {
+        units.FieldDefs().Add(u"ID"_qs, ftInteger);
+        units.FieldDefs().Add(u"NAME"_qs, ftString, 10);
+        units.CreateDataSet();
+        units.AppendRecord({1, u"шт"_qs});
+        units.AppendRecord({2, u"кг"_qs});
+    }
+    TDataSet* GetDataSet(const QString& name) override { return SameName(name, u"UNITS"_qs) ? &units : nullptr; }
+    TMemTable units;
+};
+
+} // namespace
+
+TEST(DataSetHelpersDB, CachedClientRecordsById)
+{
+    RegisterIBXDriver();
+    IPtr<IDataBase> db =
+        DBSession()->ConnectEx(u"dshelpers_cds"_qs, TestDatabasePath(), u"SYSDBA"_qs, QString(), false);
+    DBSession()->RegisterIntf(IDBClientData::IID,
+                              [](IDataBase*) { return IPtr<IUnknown>(make_intf<TUnitsData, IDBClientData>()); }, 0, 1);
+    IPtr<IDump> rec = CDS_GetRec(db.get(), u"units"_qs, 2);
+    EXPECT_EQ(rec->get_ByName(u"NAME"_qs), Variant(u"кг"_qs));
+    EXPECT_THROW(CDS_GetRec(db.get(), u"units"_qs, 7), Exception);
+    EXPECT_THROW(CDS_GetRec(db.get(), u"stores"_qs, 1), Exception);
+}
+
 TEST(DataSetHelpers, LoadImageFromTheFirstNamedFile)
 {
     const QString fileName = TestTempDir() + u"/dsh_image.bin"_qs;
@@ -502,9 +537,185 @@ TEST_F(DSGoods, CheckRecListsRequiredAndExpectedNulls)
     t.Cancel();
 }
 
+namespace {
+
+IPtr<TErrList> hostList;
+
+// The host's error list, which raises the silent abort when it is shown with errors in it.
+class TShownErrList : public TErrList {
+public:
+    void Show(int) override
+    {
+        if (!entries.isEmpty())
+            throw EAbort();
+    }
+};
+
+} // namespace
+
+TEST_F(DSGoods, CheckRecShowsTheOwnersList)
+{
+    const auto saved = FGetErrListIntf;
+    FGetErrListIntf = [](QObject*, const QString&, IPtr<IfxErrList>& list) { list = hostList; };
+    hostList = IPtr<TErrList>(new TShownErrList);
+    Data_CheckRec(&t);  // nothing missing: shown empty, no error
+    t.Append();
+    t.FieldByName(u"ID"_qs)->Tag = 32;
+    EXPECT_THROW(Data_CheckRec(&t), EAbort);
+    EXPECT_EQ(hostList->entries, QStringList({u"2:Нет данных в поле \"ID\""_qs}));
+    t.Cancel();
+    FGetErrListIntf = saved;
+    hostList = nullptr;
+}
+
+TEST_F(DSGoods, RefilterAndTheWaitCursor)
+{
+    int limit = 30;
+    t.SetOnFilterRecord([&](TDataSet* ds, bool& accept) { accept = ds->FieldByName(u"ID"_qs)->AsInteger() <= limit; });
+    t.SetFiltered(true);
+    EXPECT_EQ(t.RecordCount(), 3);
+    limit = 10;
+    Refilter(&t);
+    EXPECT_EQ(t.RecordCount(), 1);
+    EXPECT_TRUE(t.Filtered());
+    EXPECT_FALSE(t.ControlsDisabled());
+
+    // Start from the normal cursor whatever an earlier test left behind, and put that back afterwards.
+    int left = 0;
+    for (; QGuiApplication::overrideCursor(); ++left)
+        QGuiApplication::restoreOverrideCursor();
+    bool changed = false;
+    ShowProcessCursor(changed);
+    EXPECT_TRUE(changed);
+    bool again = true;
+    ShowProcessCursor(again);  // already waiting: left alone
+    EXPECT_FALSE(again);
+    HideProcessCursor(again);
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    HideProcessCursor(changed);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    for (; left > 0; --left)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+// ---- a data set that is not in memory: rows behind a plain cursor
+
+namespace {
+
+class VectorDataSet : public TDataSet {
+public:
+    std::vector<std::vector<Variant>> rows;
+    ~VectorDataSet() override { Close(); }
+
+protected:
+    struct Buf : TRecBuf {
+        int index = -1;
+        std::vector<Variant> values;
+    };
+    TRecordBuffer AllocRecordBuffer() override { return new Buf; }
+    TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool) override
+    {
+        const int n = int(rows.size());
+        if (mode == gmNext) {
+            if (cursor_ >= n - 1) {
+                cursor_ = n;
+                return grEOF;
+            }
+            ++cursor_;
+        } else if (mode == gmPrior) {
+            cursor_ = std::min(cursor_, n);
+            if (cursor_ <= 0) {
+                cursor_ = -1;
+                return grBOF;
+            }
+            --cursor_;
+        } else if (cursor_ < 0 || cursor_ >= n) {
+            return grError;
+        }
+        auto* b = static_cast<Buf*>(buffer);
+        b->index = cursor_;
+        b->values = rows[size_t(cursor_)];
+        return grOK;
+    }
+    void InternalOpen() override { open_ = true; }
+    void InternalClose() override { open_ = false; }
+    bool IsCursorOpen() const override { return open_; }
+    void InternalInitFieldDefs() override {}
+    void InternalFirst() override { cursor_ = -1; }
+    void InternalLast() override { cursor_ = int(rows.size()); }
+    void InternalInitRecord(TRecordBuffer buffer) override
+    {
+        static_cast<Buf*>(buffer)->values.assign(size_t(FieldDefs().Count()), Variant(Null));
+    }
+    void InternalPost() override { rows[size_t(static_cast<Buf*>(CurrentBuffer())->index)] = static_cast<Buf*>(CurrentBuffer())->values; }
+    void InternalDelete() override { rows.erase(rows.begin() + cursor_); }
+    void InternalSetToRecord(TRecordBuffer buffer) override { cursor_ = static_cast<Buf*>(buffer)->index; }
+    void InternalGotoBookmark(const TBookmark& bm) override { cursor_ = bm.toInt(); }
+    void GetBookmarkData(TRecordBuffer buffer, TBookmark& data) const override
+    {
+        data = QByteArray::number(static_cast<const Buf*>(buffer)->index);
+    }
+    bool GetFieldData(const TField* field, TRecordBuffer buffer, Variant& value) const override
+    {
+        value = static_cast<const Buf*>(buffer)->values[size_t(field->FieldNo() - 1)];
+        return !value.IsEmptyOrNull();
+    }
+    void SetFieldData(TField* field, TRecordBuffer buffer, const Variant& value) override
+    {
+        static_cast<Buf*>(buffer)->values[size_t(field->FieldNo() - 1)] = value;
+    }
+    int GetRecordCount() const override { return int(rows.size()); }
+    int GetRecNo() const override { return cursor_ + 1; }
+
+private:
+    int cursor_ = -1;
+    bool open_ = false;
+};
+
+} // namespace
+
+TEST(DataSetHelpers, LocateOnACursorTestsTheCurrentRowFirst)
+{
+    VectorDataSet ds;
+    ds.FieldDefs().Add(u"ID"_qs, ftInteger);
+    ds.FieldDefs().Add(u"NAME"_qs, ftString, 20);
+    for (int i = 1; i <= 6; ++i)
+        ds.rows.push_back({i, u"Гайка %1"_qs.arg(i)});
+    ds.Open();
+    ds.MoveBy(3);
+    int scrolls = 0, calcs = 0;
+    ds.AfterScroll = [&](TDataSet*) { ++scrolls; };
+    ds.OnCalcFields = [&](TDataSet*) { ++calcs; };
+
+    EXPECT_TRUE(Data_Locate(&ds, u"ID"_qs, 4));
+    EXPECT_EQ(scrolls, 0);  // the current row matched: nothing moved
+
+    EXPECT_TRUE(Data_Locate(&ds, u"NAME"_qs, u"гайка 2"_qs, loCaseInsensitive));
+    EXPECT_EQ(ds.FieldByName(u"ID"_qs)->AsInteger(), 2);
+    EXPECT_FALSE(Data_Locate(&ds, u"NAME"_qs, u"гайка 2"_qs));
+    EXPECT_EQ(ds.FieldByName(u"ID"_qs)->AsInteger(), 2);  // a miss goes back to the row it started on
+    EXPECT_TRUE(Data_Locate(&ds, u"ID;NAME"_qs, Variant{5, u"Гайка"_qs}, loPartialKey));
+    EXPECT_EQ(ds.FieldByName(u"ID"_qs)->AsInteger(), 5);
+    EXPECT_FALSE(Data_Locate(&ds, u"ID"_qs, Variant()));
+    EXPECT_FALSE(ds.ControlsDisabled());
+
+    // With the calculated-fields event detached the rows passed over are not calculated.
+    calcs = 0;
+    EXPECT_TRUE(Data_Locate(&ds, u"ID"_qs, 6, 0, true));
+    EXPECT_EQ(ds.FieldByName(u"ID"_qs)->AsInteger(), 6);
+    EXPECT_LE(calcs, 2);
+    EXPECT_TRUE(bool(ds.OnCalcFields));
+
+    // An edit in progress is posted before the search.
+    ds.Edit();
+    ds.FieldByName(u"NAME"_qs)->SetValue(u"Винт"_qs);
+    EXPECT_TRUE(Data_Locate(&ds, u"NAME"_qs, u"Винт"_qs));
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.rows[5][1], Variant(u"Винт"_qs));
+}
+
 // ---- data sets as components of a form
 
-Q_DECL_IMPORT void SetOwner(QObject* component, QObject* owner);
 
 namespace {
 
