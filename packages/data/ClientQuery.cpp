@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <QHash>
 
 // ---------------------------------------------------------------------------------------------------------------
 // Shared text handling
@@ -251,25 +252,24 @@ struct DeltaAccess : TCustomMemDataSet {
     }
 };
 
-// The statement of one change: generated from the field specifications and run with the values.
-bool RunUpdate(IDataBase* db, TUpdateKind kind, const QString& table, const QString& keys, QString fields,
-               IDump* values, int& rows)
+// Same values in the sense of the statement generator: arrays element by element, Empty and Null only as themselves.
+bool SameValue(const Variant& a, const Variant& b)
 {
-    rows = 0;
-    if (fields.trimmed().isEmpty()) {
-        QStringList names;
-        for (int i = 0; i < values->get_Count(); ++i) {
-            const QString name = values->get_Name(i);
-            if (!name.startsWith(QStringLiteral("old_"), Qt::CaseInsensitive))
-                names << name;
-        }
-        fields = names.join(u';');
+    if (a.IsArray() || b.IsArray()) {
+        if (!a.IsArray() || !b.IsArray() || a.ArrayCount() != b.ArrayCount())
+            return false;
+        for (int i = 0; i < a.ArrayCount(); ++i)
+            if (!SameValue(a.At(a.ArrayLowBound() + i), b.At(b.ArrayLowBound() + i)))
+                return false;
+        return true;
     }
-    QString sql;
-    if (!TfxSQLFmt::GenUpdateSQL(int(kind), table, fields, keys, values, sql))
+    if (a.IsEmptyOrNull() || b.IsEmptyOrNull())
+        return VarIsNull(a) == VarIsNull(b) && VarIsEmpty(a) == VarIsEmpty(b);
+    try {
+        return VarSameValue(a, b);
+    } catch (const Exception&) {
         return false;
-    rows = db->ExecSQL(sql, values);
-    return true;
+    }
 }
 
 }  // namespace
@@ -340,21 +340,130 @@ bool TClientUpdateObject::KeyFieldsStored() const
     return KeyFields.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0;
 }
 
+// The generated statement depends on the values only through which of them are Empty, Null or set and which equal
+// their old value, so the text made for one such pattern serves every row that shows it.
+struct TClientUpdateObject::Cache {
+    QString table, keys, fields;
+    QStringList names;       // value names of the rows, in dump order
+    std::vector<int> twins;  // per value: the index of its "OLD_" value, -1 for none
+    QString fieldList;       // the fields written (every new value when UpdateFields is empty)
+    IPtr<IDump> values;
+    // A statement with the values it names, in the order it names them, so binding finds each at its place.
+    struct Statement {
+        QString sql;  // empty: nothing to write
+        std::vector<int> sources;
+        IPtr<IDump> params;
+    };
+    QHash<QByteArray, Statement> statements;  // by pattern
+    QByteArray pattern;
+
+    void Reset(const QString& t, const QString& k, const QString& f)
+    {
+        table = t;
+        keys = k;
+        fields = f;
+        names.clear();
+        statements.clear();
+    }
+    void Define(const QStringList& valueNames)
+    {
+        names = valueNames;
+        statements.clear();
+        values = GetDumpIntf();
+        for (const QString& name : names)
+            values->set_ByName(name, Variant());
+        twins.assign(size_t(names.size()), -1);
+        for (int i = 0; i < names.size(); ++i)
+            twins[size_t(i)] = values->IndexOf(QStringLiteral("old_") + names[i]);
+        if (fields.trimmed().isEmpty()) {
+            QStringList list;
+            for (const QString& name : names)
+                if (!name.startsWith(QStringLiteral("old_"), Qt::CaseInsensitive))
+                    list << name;
+            fieldList = list.join(u';');
+        } else {
+            fieldList = fields;
+        }
+    }
+    const QByteArray& Pattern(TUpdateKind kind)
+    {
+        const int n = int(names.size());
+        pattern.resize(n + 1);
+        pattern[0] = char(kind);
+        for (int i = 0; i < n; ++i) {
+            const Variant& v = values->get_Value(i);
+            char code = v.IsEmpty() ? 0 : (VarIsNull(v) ? 1 : 2);
+            const int twin = twins[size_t(i)];
+            if (twin >= 0 && SameValue(v, values->get_Value(twin)))
+                code |= 4;
+            pattern[i + 1] = code;
+        }
+        return pattern;
+    }
+};
+
 int TClientUpdateObject::ExecSQL(IDataBase* db, TUpdateKind kind, bool checkRows, bool withOld, TDataSet* dataSet)
 {
     if (TableName.trimmed().isEmpty())
         DIE(QStringLiteral("TClientUpdateObject: property TableName has no value"));
     if (KeyFields.trimmed().isEmpty())
         DIE(QStringLiteral("TClientUpdateObject: property KeyFields has no value"));
-    IPtr<IDump> values = GetDumpIntf();
-    for (TField* field : dataSet->Fields()) {
-        values->set_ByName(field->FieldName, field->NewValue());
-        if (withOld)
-            values->set_ByName(QStringLiteral("OLD_") + field->FieldName, field->OldValue());
+    if (!cache_)
+        cache_ = std::make_unique<Cache>();
+    Cache& cache = *cache_;
+    const QString fields = UpdateFields.join(u';');
+    if (cache.table != TableName || cache.keys != KeyFields || cache.fields != fields)
+        cache.Reset(TableName, KeyFields, fields);
+    // The value names: every field with its new value and, with withOld, "OLD_" + name with the old one.
+    const int step = withOld ? 2 : 1;
+    bool same = cache.names.size() == dataSet->FieldCount() * step;
+    for (int i = 0; same && i < dataSet->FieldCount(); ++i)
+        same = cache.names[i * step] == dataSet->Fields()[i]->FieldName;
+    if (!same) {
+        QStringList names;
+        for (TField* field : dataSet->Fields()) {
+            names << field->FieldName;
+            if (withOld)
+                names << QStringLiteral("OLD_") + field->FieldName;
+        }
+        cache.Define(names);
     }
-    int rows = 0;
-    const bool ran = RunUpdate(db, kind, TableName, KeyFields, UpdateFields.join(u';'), values.get(), rows);
-    if (ran && checkRows && rows != 1)
+    IDump* values = cache.values.get();
+    int index = 0;
+    for (TField* field : dataSet->Fields()) {
+        values->set_Value(index++, field->NewValue());
+        if (withOld)
+            values->set_Value(index++, field->OldValue());
+    }
+    const QByteArray& pattern = cache.Pattern(kind);
+    auto it = cache.statements.find(pattern);
+    if (it == cache.statements.end()) {
+        Cache::Statement statement;
+        if (TfxSQLFmt::GenUpdateSQL(int(kind), TableName, cache.fieldList, KeyFields, values, statement.sql)) {
+            std::vector<SQLName> names;
+            qsizetype openAt = -1;
+            ScanNames(statement.sql, u':', names, openAt);
+            statement.params = GetDumpIntf();
+            for (const SQLName& name : names) {
+                if (statement.params->IndexOf(name.name) >= 0)
+                    continue;
+                statement.params->set_ByName(name.name, Variant());
+                statement.sources.push_back(values->IndexOf(name.name));
+            }
+        } else {
+            statement.sql.clear();
+        }
+        it = cache.statements.insert(pattern, statement);
+    }
+    Cache::Statement& statement = it.value();
+    if (statement.sql.isEmpty())
+        return 0;
+    for (size_t i = 0; i < statement.sources.size(); ++i) {
+        const int source = statement.sources[i];
+        statement.params->set_Value(int(i), source >= 0 ? values->get_Value(source) : Variant(Null));
+    }
+    const int rows = db->ExecSQL(statement.sql, statement.params.get());
+    if (checkRows && rows != 1)
         DatabaseError(SUpdateFailed);
     return rows;
 }
@@ -626,25 +735,28 @@ void TClientQuery::ApplyDelta(IDataBase* db)
 {
     std::unique_ptr<TClientDataSet> delta = Delta();
     TClientUpdateObject* updater = GetUpdateObject();
+    delta->DisableControls();  // nothing shows the delta
     delta->First();
     while (!delta->Eof()) {
         const TUpdateStatus status = delta->UpdateStatus();
         if (status != usUnmodified) {
             const TUpdateKind kind =
                 status == usInserted ? ukInsert : (status == usDeleted ? ukDelete : ukModify);
-            const TBookmark bookmark = delta->Bookmark();
             bool applied = false;
             if (OnUpdateRecord) {
+                // The handler may move the delta: the walk goes on from the row it was given.
+                const TBookmark bookmark = delta->Bookmark();
                 if (kind == ukModify)
                     DeltaAccess::MarkUnchangedAsNew(*delta);
                 OnUpdateRecord(this, *delta, kind, applied);
+                delta->GotoBookmark(bookmark);
             }
             if (!applied)
                 updater->ExecSQL(db, kind, true, true, delta.get());
-            delta->GotoBookmark(bookmark);
         }
         delta->Next();
     }
+
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -54,6 +54,11 @@ public:
     // The number of rows the statement affected (0 when nothing was to be written). With checkRows a statement that
     // touched no row or several is an error.
     int ExecSQL(IDataBase* db, TUpdateKind kind, bool checkRows, bool withOld, TDataSet* dataSet);
+
+private:
+    // Rows of one delta share their value names and, mostly, their statement: both are kept between calls.
+    struct Cache;
+    std::unique_ptr<Cache> cache_;
 };
 
 using TClientUpdateRecordEvent =

@@ -772,7 +772,8 @@ void TfxDSPrIntf::ProcessField(IXItem* item, bool strict)
     TSQLTableInfo table;
     IPtr<IXItem> column;
     if (!info.TableAlias.isEmpty() && !info.Origin.isEmpty() &&
-        model_->FindTable(info.TableAlias, true, tableIndex, table))
+        (model_->FindTable(info.TableAlias, true, tableIndex, table) ||
+         model_->FindTable(info.TableAlias, false, tableIndex, table)))  // qualified by the table's own name
         column = attrSource.Column(table.Name, info.Origin);
     if (column) {
         desc = copyOf(column.get());

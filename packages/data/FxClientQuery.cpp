@@ -1,6 +1,10 @@
 #include "FxClientQuery.h"
 #include "ClientQuery_p.h"
 #include "DBClasses.h"
+#include "DataSetHelpers.h"
+#include "FieldAnnotations.h"
+#include "SQLBuilder.h"
+#include "SQLParams.h"
 #include "SQLParser.h"
 #include "SysClasses.h"
 #include "SysServ.h"
@@ -410,6 +414,57 @@ QString TfxClientQuery::GetSQLCommand(IPtr<IDump>& params)
         params->set_ByName(param.Name, param.Value());
     DoInitSQL(sql, params.get());
     return sql;
+}
+
+bool TfxClientQuery::GetRec(const Variant& keyValue, IPtr<IDump>& row, bool raiseIfEmpty)
+{
+    IPtr<IfxDSPr> dsPr = GetDSPrIntf(this);
+    IPtr<IfxSQLPrData> model = dsPr->get_SQLPrData();
+    IPtr<IDump> params;
+    const QString command = GetSQLCommand(params);
+    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf(command);
+    const QStringList keys = SplitFieldNames(KeyFields);
+    if (keys.isEmpty())
+        BUG(QStringLiteral("TfxClientQuery.GetRec: KeyFields is empty"));
+    for (int i = 0; i < keys.size(); ++i) {
+        TSQLFieldInfo info;
+        if (!model->FindField(keys[i], info) || info.Origin.isEmpty())
+            BUG(QStringLiteral("TfxClientQuery.GetRec: no annotated column for the key field \"%s\""), {keys[i]});
+        const Variant value = keys.size() > 1 && keyValue.IsArray() ? keyValue.At(keyValue.ArrayLowBound() + i)
+                                                                     : keyValue;
+        // The value goes into the text as a literal of its type (texts quoted, quotes doubled).
+        builder->get_Filter()->AddFldCond(info.TableAlias, info.Origin, QStringLiteral("="), value);
+    }
+    QString sql;
+    builder->GenerateSQL(false, sql);
+    return RunSelectSQL(dsPr->get_DB().get(), sql, params.get(), row, raiseIfEmpty);
+}
+
+void TfxClientQuery::RefreshRec()
+{
+    CheckBrowseMode();
+    if (IsEmpty())
+        return;
+    IPtr<IDump> row;
+    if (GetRec(GetKeyValue(), row, false))
+        Data_SetRec(this, row.get());
+    else
+        Delete();
+}
+
+void TfxClientQuery::AppendRec(const Variant& keyValue)
+{
+    IPtr<IDump> row;
+    GetRec(keyValue, row, true);
+    Append();
+    try {
+        Data_SetRec(this, row.get());
+        if (State() == dsInsert)
+            Post();
+    } catch (...) {
+        Cancel();
+        throw;
+    }
 }
 
 void TfxClientQuery::DoInitSQL(QString& sql, IDump* params)

@@ -103,6 +103,13 @@ public:
     QString GetSQLText(bool replaceMacros) const;
     // The statement that opens the query, with a dump of the value of every parameter it names.
     QString GetSQLCommand(IPtr<IDump>& params);
+    // One row of this query's statement by the value of its key field (the column its field annotation names); with
+    // raiseIfEmpty a missing row is an error.
+    bool GetRec(const Variant& keyValue, IPtr<IDump>& row, bool raiseIfEmpty);
+    // Reads the current row again: its new values, or, when another user deleted it, it leaves the table.
+    void RefreshRec();
+    // Reads a row by key and appends it.
+    void AppendRec(const Variant& keyValue);
     // The open query while rows remain to be fetched; released once all are in.
     IQuery* Query() const { return query_.get(); }
     TfxClientQueryLink* MasterLink() const { return link_.get(); }

@@ -1,6 +1,9 @@
 #include "ClientQuery.h"
 #include "DBClasses.h"
 #include "DataSetHelpers.h"
+#include "AppIntf.h"
+#include "FieldAnnotations.h"
+#include "XData.h"
 #include "FxClientQuery.h"
 
 #include "IBClient.h"
@@ -211,6 +214,19 @@ TEST_F(ClientQueryTest, ApplyUpdatesWritesInsertsChangesAndDeletesWithGeneratedS
     q.Post();
     q.Next();
     q.Delete();
+    // Rows that change other fields each get the statement that writes just theirs.
+    q.Edit();
+    q.FieldByName(QStringLiteral("PRICE"))->SetAsFloat(7.5);
+    q.Post();
+    q.Next();
+    q.Edit();
+    q.FieldByName(QStringLiteral("NAME"))->Clear();
+    q.FieldByName(QStringLiteral("NOTE"))->SetAsString(QStringLiteral("заметка; 'x'"));
+    q.Post();
+    q.Next();
+    q.Edit();
+    q.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Товар 5"));  // the same value: nothing to write
+    q.Post();
     q.Append();
     q.FieldByName(QStringLiteral("ID"))->SetAsInteger(200);
     q.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Новый /* : */"));
@@ -226,6 +242,13 @@ TEST_F(ClientQueryTest, ApplyUpdatesWritesInsertsChangesAndDeletesWithGeneratedS
     EXPECT_EQ(Scalar(QStringLiteral("select NAME from CQ_GOODS where ID = 200")).ToString(),
               QStringLiteral("Новый /* : */"));
     EXPECT_TRUE(Scalar(QStringLiteral("select PRICE from CQ_GOODS where ID = 200")).IsNull());
+    EXPECT_EQ(Scalar(QStringLiteral("select PRICE from CQ_GOODS where ID = 3")).ToDouble(), 7.5);
+    EXPECT_EQ(Scalar(QStringLiteral("select NAME from CQ_GOODS where ID = 3")).ToString(), QStringLiteral("Товар 3"));
+    EXPECT_TRUE(Scalar(QStringLiteral("select NAME from CQ_GOODS where ID = 4")).IsNull());
+    EXPECT_EQ(Scalar(QStringLiteral("select NOTE from CQ_GOODS where ID = 4")).ToString(),
+              QStringLiteral("заметка; 'x'"));
+    EXPECT_EQ(Scalar(QStringLiteral("select PRICE from CQ_GOODS where ID = 4")).ToDouble(), 6.0);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CQ_GOODS")).ToInt(), 50);
 }
 
 TEST_F(ClientQueryTest, AFailedWriteRollsBackEverythingAndKeepsTheChangeLog)
@@ -532,6 +555,14 @@ TEST_F(ClientQueryTest, CreationRoutinesTakeTheListAndGoWithTheirOwner)
 TEST_F(ClientQueryTest, TheOpenAndFieldHooksSeeBothQueries)
 {
     QStringList calls;
+    struct Restore {
+        TDataSetProc open = DataSet_BeforeOpenProc, fields = DataSet_CreateFieldsProc;
+        ~Restore()
+        {
+            DataSet_BeforeOpenProc = open;
+            DataSet_CreateFieldsProc = fields;
+        }
+    } restore;
     DataSet_BeforeOpenProc = [&](TDataSet* ds) { calls << QStringLiteral("open:") + ds->Name; };
     DataSet_CreateFieldsProc = [&](TDataSet* ds) { calls << QStringLiteral("fields:%1").arg(ds->FieldCount()); };
     TClientQuery q;
@@ -544,8 +575,6 @@ TEST_F(ClientQueryTest, TheOpenAndFieldHooksSeeBothQueries)
     fx.SetDatabaseName(DBName);
     fx.SetSQLText(QStringLiteral("select ID from CQ_GOODS"));
     fx.Open();
-    DataSet_BeforeOpenProc = nullptr;
-    DataSet_CreateFieldsProc = nullptr;
     EXPECT_EQ(calls, (QStringList{QStringLiteral("open:q"), QStringLiteral("fields:2"), QStringLiteral("open:fx"),
                                   QStringLiteral("fields:1")}));
 }
@@ -571,6 +600,104 @@ TEST_F(ClientQueryTest, LoadingDefersTheOpenAndReopenKeepsThePosition)
     EXPECT_EQ(q.ChangeCount(), 0);
     EXPECT_TRUE(messageOf([&] { q.SetDatabaseName(QStringLiteral("other")); }) != QStringLiteral("<no exception>"));
     q.SetDatabaseName(DBName.toLower());  // the same name in other letters is no change
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Single rows
+
+// The attribute catalogue the annotations below name.
+class CatalogueAppData : public Implements<TInterfacedObject, IfxAppData> {
+public:
+    void GetAttributes(IPtr<IXItemIndex>& index) override
+    {
+        IPtr<IXItem> root;
+        GetXItemIntf(root);
+        root->set_XML(QStringLiteral("<attributes>"
+                                     "<attribute id=\"string\"><type>String</type><size>100</size></attribute>"
+                                     "<attribute id=\"integer\"><type>Integer</type></attribute>"
+                                     "<attribute id=\"float\"><type>Float</type></attribute>"
+                                     "</attributes>"));
+        IPtr<IXItemList> list;
+        GetXItemListIntf(list);
+        list->AddItems(root.get());
+        GetXItemIndexIntf(list.get(), QStringLiteral("id"), index);
+    }
+    void GetViews(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetProviders(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetActions(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetObjects(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void Reset() override {}
+};
+
+struct CatalogueHook {
+    TGetAppDataIntfProc saved = FGetAppDataIntf;
+    CatalogueHook()
+    {
+        FGetAppDataIntf = [](IPtr<IfxAppData>& data) { data = make_intf<CatalogueAppData, IfxAppData>(); };
+    }
+    ~CatalogueHook() { FGetAppDataIntf = saved; }
+};
+
+// A query of group 1 built from its annotations, on its first row.
+struct AnnotatedQuery : TfxClientQuery {
+    CatalogueHook hook;
+    AnnotatedQuery()
+    {
+        SetDatabaseName(DBName);
+        SetSQLText(QStringLiteral("select g.ID [@integer], g.NAME [@string z=60], g.PRICE [@float]\n"
+                                  "from CQ_GOODS g where g.GROUP_ID = :GRP order by g.ID"));
+        ConstructFields(this);
+        ParamByName(QStringLiteral("GRP")).SetAsInteger(1);
+        Open();
+    }
+};
+
+TEST_F(ClientQueryTest, GetRecReadsOneRowOfTheStatementByItsAnnotatedKey)
+{
+    AnnotatedQuery q;
+    IPtr<IDump> row;
+    ASSERT_TRUE(q.GetRec(6, row, false));
+    EXPECT_EQ(row->get_ByName(QStringLiteral("NAME")).ToString(), QStringLiteral("Товар 6"));
+    EXPECT_FALSE(q.GetRec(2, row, false));  // group 2: not a row of this statement
+    EXPECT_EQ(messageOf([&] { q.GetRec(2, row, true); }),
+              QStringLiteral("Информация в базе данных была изменена другим пользователем.\r\rОбновите данные и "
+                             "повторите операцию."));
+    // A key value goes in as a literal of its own: it cannot change the condition.
+    q.Close();
+    q.KeyFields = QStringLiteral("NAME");
+    q.Open();
+    EXPECT_FALSE(q.GetRec(QStringLiteral("x' or '1'='1"), row, false));
+    EXPECT_TRUE(q.GetRec(QStringLiteral("Товар 11"), row, false));
+    EXPECT_EQ(row->get_ByName(QStringLiteral("ID")).ToInt(), 11);
+
+    q.KeyFields = QStringLiteral("GROUP_ID");  // no annotated column: a fault of the program
+    EXPECT_TRUE(messageOf([&] { q.GetRec(1, row, false); }).contains(u"GROUP_ID"));
+}
+
+TEST_F(ClientQueryTest, RefreshRecRereadsTheCurrentRowOrDropsItWhenItWasDeleted)
+{
+    AnnotatedQuery q;
+    q.Next();  // ID 6
+    db->ExecSQL(QStringLiteral("update CQ_GOODS set NAME = 'renamed', PRICE = 1 where ID = 6"), nullptr);
+    q.RefreshRec();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 6);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("renamed"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("PRICE"))->AsFloat(), 1.0);
+    EXPECT_EQ(q.State(), dsBrowse);
+
+    const int count = q.RecordCount();
+    db->ExecSQL(QStringLiteral("delete from CQ_GOODS where ID = 6"), nullptr);
+    q.RefreshRec();
+    EXPECT_EQ(q.RecordCount(), count - 1);
+    EXPECT_FALSE(q.Locate(QStringLiteral("ID"), 6, 0));
+
+    q.AppendRec(46);
+    EXPECT_EQ(q.RecordCount(), count);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Товар 46"));
+    EXPECT_TRUE(messageOf([&] { q.AppendRec(6); }).contains(u"другим пользователем"));
+    EXPECT_EQ(q.RecordCount(), count);
+    EXPECT_EQ(q.State(), dsBrowse);
 }
 
 }  // namespace

@@ -168,6 +168,39 @@ TEST_F(AnnotationTest, ParseRemovesAnnotationsAndPseudoFields)
     EXPECT_EQ(VarToStr(price->get_Attr(u"label"_qs)), u"Цена"_qs);
     // Without a SELECT keyword the new list alone.
     EXPECT_EQ(dsPr->Parse(u"g.NAME [@string], .X [@integer]"_qs, true), u"  g.NAME"_qs);
+    // Not strict: a field without description keeps its annotation's keys, unknown ones included.
+    dsPr->Parse(u"select g.NAME [money c+] from GOODS g"_qs, false);
+    IPtr<IXItem> name = dsPr->GetFieldItem(0);
+    EXPECT_EQ(VarToStr(name->get_Attr(u"m"_qs)), u"oney"_qs);
+    EXPECT_EQ(VarToStr(name->get_Attr(u"column"_qs)), u"1"_qs);
+}
+
+namespace {
+class TraceSink : public Implements<TInterfacedObject, IfxSysMonitor> {
+public:
+    QStringList Lines;
+    void TraceStart(const QString& category, const QString& operation, const QString& text, const QString&,
+                    int& traceID) override
+    {
+        Lines << category + u'/' + operation + u'/' + text;
+        traceID = 7;
+    }
+    void TraceNext(int traceID, const QString&, const QString& text) override
+    {
+        Lines << QString::number(traceID) + u'/' + text;
+    }
+};
+}  // namespace
+
+TEST_F(AnnotationTest, ParsingIsTraced)
+{
+    IPtr<TraceSink> sink(new TraceSink);
+    TfxSysMonitor::RegIntf(sink.get());
+    TMemTable table;
+    GetDSPrIntf(&table)->Parse(u"select g.NAME [@string], .X [@integer] from GOODS g"_qs, true);
+    TfxSysMonitor::RegIntf(nullptr);
+    EXPECT_EQ(sink->Lines, (QStringList{u"sql/parse/select g.NAME [@string], .X [@integer] from GOODS g"_qs,
+                                        u"7/fieldcount: 2"_qs}));
 }
 
 struct FieldCase {
@@ -391,10 +424,11 @@ TEST_F(AnnotationTest, ColumnsOfTheRelationalDescription)
     TMemTable table;
     ConstructFields(&table,
                     u"select g.ID as GOODS_ID [@integer], g.NAME, g.NAME as TITLE [@string l=Название],\r"
-                    " g.NAME as SHORT [@integer], g.UNIT_ID [@integer], g.UNIT, .COPY [GOODS.NAME]\r"
-                    "from GOODS g"_qs,
+                    " g.NAME as SHORT [@integer], g.UNIT_ID [@integer], g.UNIT, .COPY [GOODS.NAME], GOODS.NAME as FULL\r"
+                    "from GOODS g, UNITS u"_qs,
                     {});
-    ASSERT_EQ(table.FieldCount(), 7);
+    ASSERT_EQ(table.FieldCount(), 8);
+    EXPECT_EQ(table.FieldByName(u"FULL"_qs)->DisplayLabel(), u"Наименование"_qs);
     TField* id = table.FieldByName(u"GOODS_ID"_qs);  // an id under another name is no column
     EXPECT_EQ(id->Tag & 1, 0);
     TField* name = table.FieldByName(u"NAME"_qs);
