@@ -7,6 +7,9 @@
 #include "SysClasses.h"
 #include "SysServ.h"
 
+#include "AppServ.h"
+#include "Components.h"
+
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,11 +17,6 @@
 #include <QRegularExpression>
 #include <unordered_set>
 
-// The component model's headers and DB.h each name an event type TNotifyEvent, so the two component routines used
-// here are declared on their own.
-Q_DECL_IMPORT QList<QObject*> Components(const QObject* owner);
-Q_DECL_IMPORT void SetCompsPropValue(QObject* root, const QMetaObject* cls, const QString& propName,
-                                     const Variant& value);
 
 void FieldNotFoundError(const QString& name)
 {

@@ -494,16 +494,6 @@ struct TStatement {
     qsizetype Offset;
 };
 
-// Statements that declare a procedural body: their separators before the body's BEGIN...END are their own.
-bool declaresBody(const QString& statement)
-{
-    static const QRegularExpression head(
-        QStringLiteral("^\\s*(execute\\s+block|(create(\\s+or\\s+alter)?|alter|recreate)\\s+"
-                       "(procedure|trigger|function|package))\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    return head.match(statement).hasMatch();
-}
-
 // The statements of a script, cut at the separator where it stands outside literals, comments and the bodies of
 // blocks and procedures; "set term X" switches the separator for the statements after it.
 std::vector<TStatement> splitScript(const QString& sql, QChar separator)
@@ -515,52 +505,18 @@ std::vector<TStatement> splitScript(const QString& sql, QChar separator)
             out.push_back({text, sql.indexOf(text)});
         return out;
     }
-    static const QRegularExpression setTerm(QStringLiteral("^set\\s+term\\s+(\\S+)$"),
+    static const QRegularExpression setTerm(QStringLiteral("^set\\s+term\\s+\\S+$"),
                                             QRegularExpression::CaseInsensitiveOption);
     const TSQLCursor base = sql.constData();
     TSQLCursor p = base;
-    QString terminator(separator), token;
+    QString terminator(separator), statement;
     for (;;) {
-        p = TfxSQLPr::SkipComments(p);
-        const TSQLCursor start = p;
-        TSQLCursor stop = nullptr;
-        int depth = 0;
-        bool sawBegin = false;
-        for (;;) {
-            p = TfxSQLPr::SkipSpaces(p);
-            const TSQLCursor tokenStart = p;
-            const int kind = TfxSQLPr::GetToken(p, token, true);
-            if (kind == tkEnd) {
-                stop = p;
-                break;
-            }
-            if (kind == tkComment)
-                continue;
-            if (token.size() > terminator.size() && token.endsWith(terminator, Qt::CaseInsensitive)) {
-                // "end^": a word and the separator glued together; the separator is read on the next turn.
-                p -= terminator.size();
-                token.chop(terminator.size());
-            }
-            if (depth == 0 && SameName(token, terminator)
-                && (sawBegin || !declaresBody(QString(start, tokenStart - start)))) {
-                stop = tokenStart;
-                break;
-            }
-            if (SameName(token, u"begin"_qs)) {
-                ++depth;
-                sawBegin = true;
-            } else if (SameName(token, u"case"_qs)) {
-                ++depth;
-            } else if (SameName(token, u"end"_qs) && depth > 0) {
-                --depth;
-            }
-        }
-        const QString text = QString(start, stop - start).trimmed();
-        const QRegularExpressionMatch term = setTerm.match(text);
-        if (term.hasMatch())
-            terminator = term.captured(1);
-        else if (!text.isEmpty())
-            out.push_back({text, (start - base) + (QString(start, stop - start).indexOf(text))});
+        const qsizetype from = p - base;
+        if (!TfxSQLPr::ExtractSqlFromScript(p, terminator, statement))
+            break;
+        const QString text = statement.trimmed();
+        if (!text.isEmpty() && !setTerm.match(text).hasMatch())
+            out.push_back({text, sql.indexOf(text, from)});
         if (p->isNull())
             break;
     }

@@ -681,7 +681,9 @@ bool TfxSQLPr::ExtractSqlFromScript(TSQLCursor& p, QString& terminator, QString&
                 stop = tokenStart;
                 break;
             }
+            // the ";" closes a variable declaration of a block or procedure, not the statement
             declare = false;
+            continue;
         }
         if (same(token, u"declare"_qs)) {
             declare = true;

@@ -91,7 +91,7 @@ using TFieldNotifyEvent = std::function<void(TField* Sender)>;
 using TFieldGetTextEvent = std::function<void(TField* Sender, QString& Text, bool DisplayText)>;
 using TFieldSetTextEvent = std::function<void(TField* Sender, const QString& Text)>;
 using TDataChangeEvent = std::function<void(TDataSource* Sender, TField* Field)>;
-using TNotifyEvent = std::function<void(void* Sender)>;
+using TDataSourceNotifyEvent = std::function<void(void* Sender)>;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Field definitions
@@ -421,9 +421,9 @@ public:
     void Edit();
     bool IsLinkedTo(const TDataSet* dataSet) const;  // a master chain through this source reaches the data set
 
-    TNotifyEvent OnStateChange;
+    TDataSourceNotifyEvent OnStateChange;
     TDataChangeEvent OnDataChange;
-    TNotifyEvent OnUpdateData;
+    TDataSourceNotifyEvent OnUpdateData;
 
 private:
     friend class TDataLink;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-enum class TDuplicates { dupIgnore, dupAccept, dupError };
+enum TDuplicates { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
 class RTL_EXPORT TStrings : public TObject {
 public:

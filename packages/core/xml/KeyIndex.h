@@ -1,12 +1,11 @@
 #pragma once
 // The key index: variant keys with attached data, in insertion order or sorted for halving search, with a rule for
 // equal keys; TfxKeyData offers it to code outside the package through IfxKeyData.
+#include "Classes.h"
 #include "Exceptions.h"
 #include "SysIntf.h"
 
 #include <vector>
-
-enum TDuplicates { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
 struct TfxKeyRec {
     Variant Key;

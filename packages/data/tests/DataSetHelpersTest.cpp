@@ -1,6 +1,7 @@
 #include "DataSetHelpers.h"
 
 #include "DBClasses.h"
+#include "Components.h"
 #include "DBClient.h"
 #include "IBClient.h"
 #include "TestDatabase.h"
@@ -715,7 +716,6 @@ TEST(DataSetHelpers, LocateOnACursorTestsTheCurrentRowFirst)
 
 // ---- data sets as components of a form
 
-Q_DECL_IMPORT void SetOwner(QObject* component, QObject* owner);
 
 namespace {
 

@@ -199,6 +199,16 @@ TEST(SQLParser, ScriptSplitting)
     EXPECT_EQ(statements[3], u"set term ;"_qs);
     EXPECT_EQ(statements[4], u"delete from T"_qs);
     EXPECT_EQ(terminator, u";"_qs);
+
+    // the ";" of a variable declaration belongs to the block
+    const QString block = u"execute block as declare x int = 0; begin x = 1; end; select 1 from rdb$database"_qs;
+    p = block.constData();
+    terminator.clear();
+    statements.clear();
+    while (TfxSQLPr::ExtractSqlFromScript(p, terminator, statement))
+        statements << statement.trimmed();
+    EXPECT_EQ(statements, QStringList({u"execute block as declare x int = 0; begin x = 1; end"_qs,
+                                       u"select 1 from rdb$database"_qs}));
 }
 
 TEST(SQLParser, OrIDs)

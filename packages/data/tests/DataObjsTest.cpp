@@ -1,0 +1,241 @@
+#include "DataObjs.h"
+
+#include "AppIntf.h"
+#include "SysClasses.h"
+#include "SysDump.h"
+#include "TestUtil.h"
+#include "XData.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const Actions = R"(<actions>
+  <action code="cheque.fiscalize"><exec1 type="default"/></action>
+  <action code="outer.run"><exec type="handler" code="inner.do"/></action>
+  <action code="inner.do"><exec type="default"/></action>
+  <action code="steps.stopOnFalse"><exec1 type="handler" code="x.no"/><exec2 type="handler" code="x.count"/></action>
+  <action code="steps.break"><exec1 type="handler" code="x.break"/><exec2 type="handler" code="x.count"/></action>
+  <action code="x.no"><exec type="default"/></action>
+  <action code="x.count"><exec type="default"/></action>
+  <action code="x.break"><exec type="default"/></action>
+  <action code="x.unregistered"><exec type="default"/><note>not a step</note></action>
+  <action code="x.bad"><exec type="DLL"/></action>
+  <action code="x.module"><exec dll="fixture_data_handler.so" proc="add_values"/></action>
+  <action code="x.params"><params><param name="P">7</param></params><exec type="default"/></action>
+  <action code="doc.insert"><exec type="default"/></action>
+  <action code="x.guarded"><access><test code=""/><test code="goods.edit"/></access><exec type="handler" code="x.count"/></action>
+</actions>)";
+
+IPtr<IXItem> actionsDoc;
+
+class ActionData : public Implements<TInterfacedObject, IfxAppData> {
+public:
+    void GetAttributes(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetViews(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetProviders(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetActions(IPtr<IXItemIndex>& index) override
+    {
+        GetXItemIndexIntf(XMatchPatt(actionsDoc.get(), QStringLiteral("action")).get(), QStringLiteral("code"), index);
+    }
+    void GetObjects(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void Reset() override {}
+};
+
+int counted = 0;
+QString innerAct;
+int innerLevel = 0;
+
+class DataHandlers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetXItemIntf(actionsDoc);
+        actionsDoc->set_XML(QString::fromUtf8(Actions));
+        saved_ = FGetAppDataIntf;
+        FGetAppDataIntf = [](IPtr<IfxAppData>& data) { data = make_intf<ActionData, IfxAppData>(); };
+        counted = 0;
+        RegisterDataHandlerProc(QStringLiteral("X.NO"), [](IUnknown*, IfxDataParams*) { return false; });
+        RegisterDataHandlerProc(QStringLiteral("x.count"), [](IUnknown*, IfxDataParams*) { return ++counted > 0; });
+        RegisterDataHandlerProc(QStringLiteral("x.break"), [](IUnknown*, IfxDataParams* p) {
+            p->set_Break(true);
+            return true;
+        });
+        RegisterDataHandlerProc(QStringLiteral("inner.do"), [](IUnknown*, IfxDataParams* p) {
+            p->get_Act_Code(innerAct);
+            innerLevel = p->get_ExecLevel();
+            return true;
+        });
+        RegisterDataHandlerProc(QStringLiteral("cheque.fiscalize"), [](IUnknown*, IfxDataParams* p) {
+            QString obj;
+            p->get_Obj_Code(obj);
+            p->set_ByName(QStringLiteral("SEEN"), Variant(obj + u'/' + VarToStr(p->get_ByName(u"_act_code_"_qs))));
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        FGetAppDataIntf = saved_;
+        actionsDoc = nullptr;
+    }
+    bool run(const char* code, IDump* params = nullptr)
+    {
+        IPtr<IDump> values = params ? IPtr<IDump>(params) : GetDumpIntf();
+        return ExecDataHandler(nullptr, QString::fromUtf8(code), values.get());
+    }
+
+private:
+    TGetAppDataIntfProc saved_ = nullptr;
+};
+
+class Listener : public Implements<TInterfacedObject, IfxDataNotify> {
+public:
+    QStringList calls;
+    void Notify(IfxDataParams* params, const QString& actCode, int phase) override
+    {
+        calls << Format(QStringLiteral("%s:%s:%d"), {VarToStr(params->get_ByName(u"_handler.code_"_qs)), actCode, phase});
+    }
+};
+
+}  // namespace
+
+TEST_F(DataHandlers, ReservedEntriesAreSetInsideAndRestoredAfter)
+{
+    IPtr<IDump> fresh = GetDumpIntf();
+    EXPECT_TRUE(run("cheque.fiscalize", fresh.get()));
+    EXPECT_EQ(VarToStr(fresh->get_ByName(QStringLiteral("SEEN"))), u"cheque/fiscalize");
+    EXPECT_EQ(VarToStr(fresh->get_ByName(QStringLiteral("_handler.code_"))), u"cheque.fiscalize");
+
+    IPtr<IDump> caller = Dump_ByValues(QStringLiteral("_handler.code_;_act_code_"), VarArrayOf({Variant("prev"), Variant("x")}));
+    EXPECT_TRUE(run("cheque.fiscalize", caller.get()));
+    EXPECT_EQ(VarToStr(caller->get_ByName(QStringLiteral("_handler.code_"))), u"prev");
+    EXPECT_EQ(VarToStr(caller->get_ByName(QStringLiteral("_act_code_"))), u"x");
+
+    IPtr<IDump> nested = GetDumpIntf();
+    EXPECT_TRUE(run("outer.run", nested.get()));
+    EXPECT_EQ(innerAct, u"do");
+    EXPECT_EQ(innerLevel, 2);
+    EXPECT_EQ(VarToStr(nested->get_ByName(QStringLiteral("_act_code_"))), u"run");
+    IPtr<IfxDataParams> params;
+    GetDataObjIntf(nullptr, QStringLiteral("cheque"), params);
+    EXPECT_EQ(params->get_ExecLevel(), 0);
+}
+
+TEST_F(DataHandlers, StepsStopOnFalseAndOnBreak)
+{
+    EXPECT_FALSE(run("steps.stopOnFalse"));
+    EXPECT_EQ(counted, 0);
+    EXPECT_TRUE(run("steps.break"));
+    EXPECT_EQ(counted, 0);
+    EXPECT_TRUE(run("x.count"));
+    EXPECT_EQ(counted, 1);
+    EXPECT_TRUE(run("x.unregistered"));  // a default step without a procedure succeeds
+}
+
+TEST_F(DataHandlers, ErrorsNameTheCodeOrType)
+{
+    EXPECT_EQ(messageOf([&] { run("No.Such"); }), QStringLiteral("Обработчик \"no.such\" не зарегистрирован"));
+    EXPECT_EQ(messageOf([&] { run("x.bad"); }), QStringLiteral("Неизвестрый тип \"DLL\" процедуры обработчика"));
+    IPtr<IfxDataHandler> handler;
+    EXPECT_FALSE(GetDataHandlerIntf(nullptr, QStringLiteral("no.such"), false, handler));
+    IPtr<IXItem> item;
+    handler->get_Item(item);
+    EXPECT_FALSE(item);
+    // a failed step still puts the level back
+    IPtr<IfxDataParams> params;
+    GetDataObjIntf(nullptr, QStringLiteral("x"), params);
+    EXPECT_EQ(params->get_ExecLevel(), 0);
+}
+
+TEST_F(DataHandlers, AFailedAccessTestRunsNothing)
+{
+    // without a connection the access system cannot grant the right
+    EXPECT_NE(messageOf([&] { run("x.guarded"); }), u"<no exception>");
+    EXPECT_EQ(counted, 0);
+}
+
+TEST_F(DataHandlers, ModuleStepCallsTheExportOfAPlugInModule)
+{
+    IPtr<IDump> values = Dump_ByValues(QStringLiteral("A;B"), VarArrayOf({Variant(2), Variant(40)}));
+    IPtr<IDump> result;
+    EXPECT_TRUE(ExecDataHandler(nullptr, QStringLiteral("x.module"), values.get(), result));
+    EXPECT_EQ(result->get_ByName(QStringLiteral("TOTAL")).ToInt(), 42);
+    EXPECT_EQ(VarToStr(result->get_ByName(QStringLiteral("MODULE"))), u"fixture_data_handler.so");
+    EXPECT_LT(values->IndexOf(QStringLiteral("TOTAL")), 0);  // the result form runs on a copy
+}
+
+TEST_F(DataHandlers, DeclaredParamsAreAssignedBeforeTheSteps)
+{
+    IPtr<IDump> values = GetDumpIntf();
+    EXPECT_TRUE(run("x.params", values.get()));
+    EXPECT_EQ(VarToStr(values->get_ByName(QStringLiteral("P"))), u"7");
+}
+
+TEST_F(DataHandlers, ListenersHearBothPhasesOnceForEachRegistration)
+{
+    IPtr<Listener> listener(new Listener);
+    RegisterDataNotification(listener.get());
+    RegisterDataNotification(listener.get());
+    run("x.count");
+    run("x.no");
+    UnregisterDataNotification(listener.get());
+    UnregisterDataNotification(listener.get());
+    run("x.count");
+    EXPECT_EQ(listener->calls.join(u' '), u"x.count:count:1 x.count:count:1 x.count:count:2 x.count:count:2 "
+                                          u"x.no:no:1 x.no:no:1");
+
+    RegisterDataNotification(listener.get());
+    listener->calls.clear();
+    RunDocDataNotification(Variant(15), ukDelete, 2);
+    UnregisterDataNotification(listener.get());
+    EXPECT_EQ(listener->calls.join(u' '), u"DOC.DELETE:DELETE:2");
+}
+
+TEST(DataHandlerKinds, UpdateKindsFromCodesAndParams)
+{
+    struct Case { const char* code; bool found; TUpdateKind kind; };
+    const Case cases[] = {{"doc.insert", true, ukInsert}, {"DOC.MODIFY", true, ukModify}, {"a.b.delete", true, ukDelete},
+                          {"doc.print", false, ukModify}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        TUpdateKind kind = ukModify;
+        EXPECT_EQ(GetHandlerUK(QString::fromUtf8(c.code), kind), c.found);
+        if (c.found)
+            EXPECT_EQ(kind, c.kind);
+    }
+    EXPECT_EQ(messageOf([] { GetHandlerUK(QStringLiteral("DOC.Print")); }),
+              QStringLiteral("Обработчик \"doc.print\" не содержит код на модификацию данных"));
+    IPtr<IDump> params = Dump_ByValues(QStringLiteral("_handler.code_;_uk_"), VarArrayOf({Variant("doc.insert"), Variant(2)}));
+    EXPECT_EQ(GetHandlerUK(params.get()), ukDelete);
+    EXPECT_EQ(messageOf([] { GetHandlerUK(GetDumpIntf().get()); }),
+              QStringLiteral("Обработчик \"???\" не содержит код на модификацию данных"));
+    EXPECT_EQ(UKEventName(ukInsert, false), u"BEFORE_INSERT");
+    EXPECT_EQ(UKEventName(ukDelete, true), u"AFTER_DELETE");
+}
+
+TEST(DataParams, BreakFlagAndNamePairs)
+{
+    IPtr<IfxDataParams> params = GetDataObjIntf(nullptr, QStringLiteral("goods"), {QStringLiteral("A"), QStringLiteral("B")},
+                                                {Variant(1), Variant("два")});
+    EXPECT_EQ(VarToStr(params->get_ByName(QStringLiteral("B"))), u"два");
+    EXPECT_FALSE(params->get_Break());
+    params->set_Break(true);
+    EXPECT_TRUE(params->get_Break());
+    params->set_Break(false);
+    EXPECT_LT(params->IndexOf(QStringLiteral("_handler.break_")), 0);
+    EXPECT_NE(messageOf([] { GetDataObjIntf(nullptr, QStringLiteral("g"), {QStringLiteral("A")}, {}); }), u"<no exception>");
+    IPtr<IDump> asDump = params.query<IDump>();
+    EXPECT_EQ(asDump->get_Count(), 2);
+}
+
+TEST(DataParams, ListNodesAndFlagsBecomeEntries)
+{
+    IPtr<IfxDataParams> params;
+    GetDataObjIntf(nullptr, QStringLiteral("doc"), {QStringLiteral("NEW")}, params,
+                   PutParam(QStringLiteral("NAME"), Variant("Чек"), PutAsKey(QStringLiteral("ID"), Variant(5))));
+    EXPECT_EQ(VarToStr(params->get_ByName(QStringLiteral("NAME"))), u"Чек");
+    EXPECT_EQ(params->get_ByName(QStringLiteral("ID")).ToInt(), 5);
+    EXPECT_TRUE(params->IfDef(QStringLiteral("NEW")));
+    EXPECT_FALSE(params->IfDef(QStringLiteral("OLD")));
+}

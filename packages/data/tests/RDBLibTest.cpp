@@ -1,0 +1,256 @@
+#include "RDBLib.h"
+
+#include "AppIntf.h"
+#include "TestUtil.h"
+#include "XData.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+namespace {
+
+const char* const Catalogue = R"(<rdb>
+  <object name="GOODS">
+    <table>GOODS</table>
+    <attributes>
+      <attribute name="ID"/>
+      <attribute name="NAME"/>
+      <attribute name="PRICE"><column>false</column><visible>true</visible></attribute>
+      <attribute name="GROUP_ID"><link to="GROUPS" key="ID"/></attribute>
+      <attribute name="UNIT_ID"><link to="UNITS" key="ID"/></attribute>
+    </attributes>
+    <constraint>DELETED = 0</constraint>
+  </object>
+  <object name="GROUPS" key="GROUP_ID">
+    <table>GOOD_GROUPS</table>
+    <options lookup="true"/>
+    <attributes><attribute name="ID"/><attribute name="NAME"/></attributes>
+    <constraint>KIND = 1</constraint>
+  </object>
+  <object name="UNITS">
+    <table>UNITS</table>
+    <attributes><attribute name="ID"/><attribute name="CODE" field="false"/></attributes>
+  </object>
+  <object name="SERVICES">
+    <inherit>GOODS</inherit>
+    <table>SERVICES</table>
+    <attributes><attribute name="HOURS"/></attributes>
+    <constraint>KIND = 2</constraint>
+  </object>
+</rdb>)";
+
+IPtr<IXItemList> objectsOf(const char* xml)
+{
+    IPtr<IXItem> doc;
+    GetXItemIntf(doc);
+    doc->set_XML(QString::fromUtf8(xml));
+    return XMatchPatt(doc.get(), QStringLiteral("object"));
+}
+
+class RDB : public ::testing::Test {
+protected:
+    IPtr<IfxRDBLib> lib = CreateRDBLib(objectsOf(Catalogue).get());
+
+    QString expand(const QString& sql)
+    {
+        QString text = sql;
+        RDB_ExpandSQL(lib.get(), text);
+        return text;
+    }
+    IPtr<IfxRDBObj> obj(const QString& name)
+    {
+        IPtr<IfxRDBObj> o;
+        lib->GetObj(name, o, true);
+        return o;
+    }
+    QString child(IXItem* item, const char* name) { return VarToStr(XValue(item, QString::fromUtf8(name), Variant())); }
+};
+
+}  // namespace
+
+TEST_F(RDB, MacrosBecomeTablesAliasesAndFieldLists)
+{
+    struct Case { const char* sql; const char* expanded; };
+    const Case cases[] = {
+        {"select * from {rdb#GOODS} g", "select * from GOODS g"},
+        {"select {rdb#goods.#ALIAS}.ID from GOODS g", "select g.ID from GOODS g"},
+        {"select {rdb#GOODS.#alias}.ID from GOODS", "select GOODS.ID from GOODS"},
+        {"select {rdb#GOODS.*} from {rdb#GOODS} g", "select g.id as g_id,\ng.name as g_name,\ng.price as g_price from GOODS g"},
+        // lookups: only links to objects offered as lookups
+        {"select {RDB#GOODS.Fields} from GOODS", "select goods.id as goods_id,\ngoods.name as goods_name,\n"
+                                                 "goods.price as goods_price,\ngoods.group_id as goods_group_id from GOODS"},
+        {"select {rdb#UNITS.*} from UNITS", "select units.id as units_id from UNITS"},
+        {"select 1 from dual", "select 1 from dual"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(expand(QString::fromUtf8(c.sql)).remove(u'\r'), QString::fromUtf8(c.expanded));
+    }
+    QString untouched = QStringLiteral("select 1 from dual");
+    EXPECT_FALSE(RDB_ExpandSQL(lib.get(), untouched));
+}
+
+TEST_F(RDB, BadMacrosAndObjectsNameTheirText)
+{
+    EXPECT_EQ(messageOf([&] { expand(QStringLiteral("select * from {rdb#NOPE}")); }),
+              QStringLiteral("RDB: object \"NOPE\" not found"));
+    EXPECT_TRUE(messageOf([&] { expand(QStringLiteral("select {rdb#GOODS.drop} from GOODS")); })
+                    .contains(QStringLiteral("RDB: unknown command \"drop\"")));
+    EXPECT_TRUE(messageOf([&] { expand(QStringLiteral("select * from {rdb#GOODS")); }).contains(u"{rdb#GOODS"));
+
+    IPtr<IfxRDBObj> o;
+    EXPECT_FALSE(lib->GetObj(QStringLiteral("NOPE"), o, false));
+    EXPECT_FALSE(lib->GetObj(QStringLiteral("nope"), o, false));  // remembered as absent
+    EXPECT_EQ(messageOf([&] { lib->GetObj(QStringLiteral("NOPE"), o, true); }),
+              QStringLiteral("RDB: object \"NOPE\" not found"));
+
+    EXPECT_EQ(messageOf([] { CreateRDBLib(objectsOf(R"(<rdb><object name="A"><table>A</table><attributes>
+        <attribute name="B_ID"><link to="B"/></attribute></attributes></object></rdb>)").get()); }),
+              QStringLiteral("RDB: object \"B\" not found"));
+}
+
+TEST_F(RDB, AttributesGetColumnAndVisibilityDefaults)
+{
+    IPtr<IfxRDBObj> goods = obj(QStringLiteral("goods"));
+    QString key, table;
+    goods->get_KeyField(key);
+    goods->get_TableName(table);
+    EXPECT_EQ(key, u"id");
+    EXPECT_EQ(table, u"GOODS");
+    obj(QStringLiteral("GROUPS"))->get_KeyField(key);
+    EXPECT_EQ(key, u"GROUP_ID");
+
+    struct Case { const char* name; const char* column; const char* visible; };
+    const Case cases[] = {{"ID", "true", "false"}, {"NAME", "true", "true"}, {"PRICE", "false", "false"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IPtr<IXItem> attr;
+        ASSERT_TRUE(goods->FindAttr(QString::fromUtf8(c.name).toLower(), attr));
+        EXPECT_EQ(child(attr.get(), "column"), QString::fromUtf8(c.column));
+        EXPECT_EQ(child(attr.get(), "visible"), QString::fromUtf8(c.visible));
+    }
+    EXPECT_EQ(goods->get_AttrCount(), 5);
+}
+
+TEST_F(RDB, InheritedObjectsMergeAttributesAndAppendConstraints)
+{
+    IPtr<IfxRDBObj> services = obj(QStringLiteral("SERVICES"));
+    QString table;
+    services->get_TableName(table);
+    EXPECT_EQ(table, u"SERVICES");
+    QStringList names;
+    for (int i = 0; i < services->get_AttrCount(); ++i) {
+        IPtr<IXItem> attr;
+        services->get_Attr(i, attr);
+        names << VarToStr(attr->get_Attr(QStringLiteral("name")));
+    }
+    EXPECT_EQ(names.join(u','), u"ID,NAME,PRICE,GROUP_ID,UNIT_ID,HOURS");
+    IPtr<IXItem> item;
+    services->get_Item(item);
+    EXPECT_EQ(XMatchPatt(item.get(), QStringLiteral("constraint"))->get_Count(), 2);
+}
+
+TEST_F(RDB, LinksAreFlattenedWithTablesAndConstraints)
+{
+    IPtr<IXItemList> links;
+    lib->get_Links(links);
+    // GOODS.GROUP_ID, GOODS.UNIT_ID and the same two inherited by SERVICES
+    ASSERT_EQ(links->get_Count(), 4);
+    IPtr<IXItem> first = links->get_Items(0);
+    EXPECT_EQ(VarToStr(first->get_Attr(QStringLiteral("table"))), u"GOODS");
+    EXPECT_EQ(VarToStr(first->get_Attr(QStringLiteral("object"))), u"GOODS");
+    EXPECT_EQ(VarToStr(first->get_Attr(QStringLiteral("link_to"))), u"GROUPS");
+    EXPECT_EQ(VarToStr(first->get_Attr(QStringLiteral("to"))), u"GOOD_GROUPS");
+    IPtr<IXItemList> constraints = XMatchPatt(first.get(), QStringLiteral("constraint"));
+    ASSERT_EQ(constraints->get_Count(), 2);
+    EXPECT_EQ(VarToStr(constraints->get_Items(0)->get_Value()), u"[GOODS].DELETED = 0");
+    EXPECT_EQ(VarToStr(constraints->get_Items(1)->get_Value()), u"[GOOD_GROUPS].KIND = 1");
+    EXPECT_EQ(VarToStr(constraints->get_Items(1)->get_Attr(QStringLiteral("object"))), u"GROUPS");
+
+    IPtr<IfxRDBObj> groups = obj(QStringLiteral("GROUPS"));
+    EXPECT_EQ(groups->get_RefLinks().size(), 2u);
+    EXPECT_TRUE(groups->get_Links().empty());
+    EXPECT_EQ(obj(QStringLiteral("GOODS"))->get_Links().size(), 2u);
+    TfxRDBLink* link = lib->get_LinkObjs().front().get();
+    QString name;
+    link->get_RefObj()->get_Name(name);
+    EXPECT_EQ(name, u"GROUPS");
+}
+
+namespace {
+IPtr<IXItem> systemAttributes;
+class SysAttrData : public Implements<TInterfacedObject, IfxAppData> {
+public:
+    void GetAttributes(IPtr<IXItemIndex>& index) override
+    {
+        GetXItemIndexIntf(XMatchPatt(systemAttributes.get(), QStringLiteral("attribute")).get(), QStringLiteral("id"),
+                          index);
+    }
+    void GetViews(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetProviders(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetActions(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetObjects(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void Reset() override {}
+};
+}  // namespace
+
+TEST(RDBSystemAttributes, MergeUnderTheAttributeAndRejectUnknownInherit)
+{
+    GetXItemIntf(systemAttributes);
+    systemAttributes->set_XML(QStringLiteral(
+        "<atts><attribute id=\"NAME\"><caption>Наименование</caption><column>false</column></attribute></atts>"));
+    const TGetAppDataIntfProc saved = FGetAppDataIntf;
+    FGetAppDataIntf = [](IPtr<IfxAppData>& data) { data = make_intf<SysAttrData, IfxAppData>(); };
+
+    IPtr<IfxRDBLib> lib = CreateRDBLib(objectsOf(R"(<rdb><object name="A"><table>A</table><attributes>
+        <attribute name="NAME"><column>true</column></attribute><attribute name="TITLE" inherit="NAME"/>
+        </attributes></object><object name="B"><table>B</table><attributes><attribute name="X" inherit="NOSUCH"/>
+        </attributes></object></rdb>)").get());
+    IPtr<IfxRDBObj> a;
+    lib->GetObj(QStringLiteral("A"), a, true);
+    IPtr<IXItem> attr;
+    ASSERT_TRUE(a->FindAttr(QStringLiteral("NAME"), attr));
+    EXPECT_EQ(VarToStr(XValue(attr.get(), QStringLiteral("caption"), Variant())), u"Наименование");
+    EXPECT_EQ(VarToStr(XValue(attr.get(), QStringLiteral("column"), Variant())), u"true");  // own setting wins
+    ASSERT_TRUE(a->FindAttr(QStringLiteral("TITLE"), attr));
+    EXPECT_EQ(VarToStr(XValue(attr.get(), QStringLiteral("visible"), Variant())), u"false");
+    EXPECT_EQ(messageOf([&] { lib->GetObj(QStringLiteral("B"), a, true); }),
+              QStringLiteral("Неизвестный системный атрибут \"NOSUCH\""));
+
+    FGetAppDataIntf = saved;
+    systemAttributes = nullptr;
+}
+
+TEST(RDBNames, ExtractRDBName)
+{
+    QString name;
+    EXPECT_TRUE(ExtractRDBName(QStringLiteral("RDB#GOODS"), name));
+    EXPECT_EQ(name, u"GOODS");
+    EXPECT_FALSE(ExtractRDBName(QStringLiteral("GOODS"), name));
+    EXPECT_EQ(name, u"GOODS");
+    EXPECT_EQ(ExtractRDBName(QStringLiteral("rdb#")), QString());
+}
+
+namespace {
+class SqlHolder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString SQL MEMBER sql)
+public:
+    QString sql;
+};
+}  // namespace
+
+TEST_F(RDB, ComponentsGetTheirSQLExpandedInPlace)
+{
+    SqlHolder holder;
+    holder.sql = QStringLiteral("select {rdb#UNITS.#alias}.ID from {rdb#UNITS} u");
+    EXPECT_TRUE(lib->ExpandMacros(&holder));
+    EXPECT_EQ(holder.sql, u"select u.ID from UNITS u");
+    EXPECT_FALSE(lib->ExpandMacros(&holder));
+    QObject plain;
+    EXPECT_FALSE(lib->ExpandMacros(&plain));
+}
+
+#include "RDBLibTest.moc"
