@@ -1,7 +1,9 @@
 // The client queries against the driver underneath them, on the same embedded database in one run: opening a
-// TfxClientQuery over 100,000 rows and fetching them all against a fetch loop over the forward-only query; writing
-// 10,000 edited rows of a TClientQuery back with ApplyUpdates against one prepared UPDATE run 10,000 times in one
-// transaction.
+// TfxClientQuery over 100,000 rows and fetching them all against a fetch loop over the connection's forward-only query;
+// writing 10,000 edited rows of a TClientQuery back with ApplyUpdates against one UPDATE run 10,000 times in one
+// transaction through the connection's ExecSQL (prepared once, kept by the driver). A second write peer runs the
+// driver's own statement class directly (prepared once, parameters set by position, no rows-affected check): the
+// floor under any use of the connection.
 #include "ClientQuery.h"
 #include "FxClientQuery.h"
 #include "IBClient.h"
@@ -20,7 +22,9 @@ namespace {
 
 constexpr int FetchRows = 100000;
 constexpr int PostRows = 10000;
-constexpr int RawBase = 20000;  // the raw pass writes rows of its own, so that both meet the same row versions
+// Each write pass has rows of its own, so that it meets the row versions of its own last run.
+constexpr int StatementBase = 20000;
+constexpr int DriverBase = 40000;
 const char* const SelectSQL = "select ID, QTY, PRICE, NAME, DT, NOTE from BENCH";
 const char* const EditSQL = "select ID, QTY, PRICE, NAME, DT, NOTE from BENCH where ID < 10000 order by ID";
 const char* const UpdateSQL = "update BENCH set QTY = :QTY, NAME = :NAME where ID = :ID";
@@ -104,7 +108,7 @@ void FetchClientQueryPass(benchmark::State& state)
 
 QString NameOf(int id) { return QStringLiteral("Изменено %1 / %2").arg(generation).arg(id); }
 
-void PostRawPass(benchmark::State&)
+void PostStatementPass(benchmark::State&)
 {
     ++generation;
     TIBDatabase* ib = db.query<IfxIBXDatabase>()->Database();
@@ -118,12 +122,29 @@ void PostRawPass(benchmark::State&)
     for (int i = 0; i < PostRows; ++i) {
         sql.SetParam(qty, generation + i);
         sql.SetParam(name, NameOf(i));
-        sql.SetParam(id, i + RawBase);
+        sql.SetParam(id, i + StatementBase);
         sql.ExecQuery();
     }
     sql.FreeHandle();
     tr.Commit();
-    record("post raw", start);
+    record("post ibsql", start);
+}
+
+// The UPDATE through the connection's ExecSQL, the path every write of the system takes.
+void PostDriverPass(benchmark::State&)
+{
+    ++generation;
+    const auto start = Clock::now();
+    db->StartTransaction(1);
+    IPtr<IDump> values = Dump_ByValues("QTY;NAME;ID", VarArrayOf({0, QString(), 0}));
+    for (int i = 0; i < PostRows; ++i) {
+        values->set_Value(0, generation + i);
+        values->set_Value(1, NameOf(i));
+        values->set_Value(2, i + DriverBase);
+        db->ExecSQL(UpdateSQL, values.get());
+    }
+    db->Commit(1);
+    record("post driver", start);
 }
 
 void PostClientQueryPass(benchmark::State& state)
@@ -166,10 +187,12 @@ void BM_Fetch(benchmark::State& state)
 void BM_Post(benchmark::State& state)
 {
     for (auto _ : state) {
-        PostRawPass(state);
+        PostStatementPass(state);
+        PostDriverPass(state);
         PostClientQueryPass(state);
     }
-    state.counters["raw_ms"] = best["post raw"] * 1000;
+    state.counters["ibsql_ms"] = best["post ibsql"] * 1000;
+    state.counters["driver_ms"] = best["post driver"] * 1000;
     state.counters["cq_ms"] = best["post cq"] * 1000;
 }
 
@@ -192,7 +215,9 @@ int main(int argc, char** argv)
     db = nullptr;
     if (best.count("fetch raw") && best.count("fetch cq"))
         std::cout << "ratio cq_fetch " << best["fetch cq"] / best["fetch raw"] << std::endl;
-    if (best.count("post raw") && best.count("post cq"))
-        std::cout << "ratio cq_post " << best["post cq"] / best["post raw"] << std::endl;
+    if (best.count("post driver") && best.count("post cq"))
+        std::cout << "ratio cq_post " << best["post cq"] / best["post driver"] << std::endl;
+    if (best.count("post ibsql") && best.count("post cq"))
+        std::cout << "ratio cq_post_ibsql " << best["post cq"] / best["post ibsql"] << std::endl;
     return 0;
 }

@@ -168,7 +168,29 @@ void CheckSQLText(const QString& raw, const TParams& macros, const QString& fina
                 {name.name, line, column});
         }
     }
-    TfxSQLPr::CheckSQL(final);
+    CheckFinalSQL(final);
+}
+
+void CheckFinalSQL(const QString& sql)
+{
+    TfxSQLPr::CheckSQL(sql);
+    // A macro left after replacement (brought in by a macro's value or by the owner's init event) has no value.
+    std::vector<SQLName> names;
+    qsizetype openAt = -1;
+    ScanNames(sql, u'%', names, openAt);
+    if (!names.empty()) {
+        int line = 1, column = 1;
+        for (qsizetype i = 0; i < names.front().start; ++i) {
+            if (sql[i] == u'\n') {
+                ++line;
+                column = 1;
+            } else if (sql[i] != u'\r') {
+                ++column;
+            }
+        }
+        DIE(QStringLiteral("Ошибка в тексте SQL: неизвестный макрос %%%s (строка %d, позиция %d)"),
+            {names.front().name, line, column});
+    }
 }
 
 void TakeMasterValues(TDataSet* master, TParams& params)
@@ -347,6 +369,9 @@ struct TClientUpdateObject::Cache {
     QStringList names;       // value names of the rows, in dump order
     std::vector<int> twins;  // per value: the index of its "OLD_" value, -1 for none
     QString fieldList;       // the fields written (every new value when UpdateFields is empty)
+    // Per field: its old value matters even when the field did not change (a key, or specifications that name old
+    // values themselves); the statement reads the old value of any other field only to compare it with a new one.
+    std::vector<bool> oldAlways;
     IPtr<IDump> values;
     // A statement with the values it names, in the order it names them, so binding finds each at its place.
     struct Statement {
@@ -365,7 +390,7 @@ struct TClientUpdateObject::Cache {
         names.clear();
         statements.clear();
     }
-    void Define(const QStringList& valueNames)
+    void Define(const QStringList& valueNames, TDataSet* dataSet)
     {
         names = valueNames;
         statements.clear();
@@ -384,6 +409,11 @@ struct TClientUpdateObject::Cache {
         } else {
             fieldList = fields;
         }
+        const bool specsNameOld = fields.contains(QStringLiteral("old_"), Qt::CaseInsensitive);
+        const QStringList keyList = SplitFieldNames(keys);
+        oldAlways.clear();
+        for (TField* field : dataSet->Fields())
+            oldAlways.push_back(specsNameOld || keyList.contains(field->FieldName, Qt::CaseInsensitive));
     }
     const QByteArray& Pattern(TUpdateKind kind)
     {
@@ -426,14 +456,17 @@ int TClientUpdateObject::ExecSQL(IDataBase* db, TUpdateKind kind, bool checkRows
             if (withOld)
                 names << QStringLiteral("OLD_") + field->FieldName;
         }
-        cache.Define(names);
+        cache.Define(names, dataSet);
     }
     IDump* values = cache.values.get();
     int index = 0;
-    for (TField* field : dataSet->Fields()) {
-        values->set_Value(index++, field->NewValue());
+    for (int i = 0; i < dataSet->FieldCount(); ++i) {
+        TField* field = dataSet->Fields()[i];
+        Variant value = field->NewValue();
+        const bool unchanged = value.IsEmpty();
+        values->set_Value(index++, value);
         if (withOld)
-            values->set_Value(index++, field->OldValue());
+            values->set_Value(index++, unchanged && !cache.oldAlways[size_t(i)] ? Variant() : field->OldValue());
     }
     const QByteArray& pattern = cache.Pattern(kind);
     auto it = cache.statements.find(pattern);

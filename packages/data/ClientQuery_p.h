@@ -32,8 +32,10 @@ void RebuildNames(TParams& collection, const QString& text, QChar marker, TField
 void AddMissingNames(TParams& collection, const QString& text, QChar marker);
 
 // Raises a clear error naming the place when the SQL about to run is broken: an unclosed quote or comment in the
-// text or in a macro's value, unbalanced parentheses. name is the query's name for the message.
+// text or in a macro's value, unbalanced parentheses, a macro left over.
 void CheckSQLText(const QString& raw, const TParams& macros, const QString& final);
+// The check of the text that goes to the server: CheckSQL, and no macro may be left in it.
+void CheckFinalSQL(const QString& sql);
 
 // The parameters of a detail that are not bound take the values of the master's fields of the same name; they stay
 // unbound, so that the next open reads the master again.

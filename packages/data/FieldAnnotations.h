@@ -59,6 +59,70 @@ struct PKG_DATA_EXPORT IfxDSPr : IUnknown {
     virtual void ConstructFields(const QList<QObject*>& objects) = 0;
     virtual QString ResolveTableAlias(const QString& reference) = 0;
     virtual bool TableExists(const QString& reference) = 0;
+
+    // ---- the record table by table: the fields that show a table's columns, its values, lookups and writes.
+    // A table reference is an alias or a table name of the FROM list (ResolveTableAlias).
+
+    // Flags of GetTableRec. Without trNewValues and trOldValues the current values are taken.
+    enum : int {
+        trColumns = 16,      // keys are column names instead of field names
+        trNewValues = 32,    // the values being written (the current one when there is none)
+        trOldValues = 64,    // the values before the edit
+        trOldEntries = 128,  // each old value (Empty as Null) also under "OLD_" + key
+        trAliasPrefix = 256, // keys are prefixed with the alias and "."
+        trDataOnly = 512,    // only data fields
+    };
+    // The result name of the table's column; "Field with table alias "%s" and origin name "%s" not found" without.
+    virtual QString GetFieldName(const QString& reference, const QString& column) = 0;
+    // The table's columns (useColumns) or result names joined with the separator.
+    virtual QString GetFieldList(const QString& reference, QChar separator, bool useColumns) = 0;
+    // The data set's field that shows the column; "Нет поля с именем "%s"" when the data set lacks it.
+    virtual TField* FieldByOrigin(const QString& reference, const QString& column) = 0;
+    virtual bool FindFieldByOrigin(const QString& reference, const QString& column, TField*& field) = 0;
+    // One table's values of a record of the data set: include and exclude are ";"-lists of keys (empty: no limit).
+    // True when the record is not empty.
+    virtual bool GetTableRec(const QString& reference, TDataSet* dataSet, IPtr<IDump>& rec, const QString& include,
+                             const QString& exclude, int flags) = 0;
+    virtual bool GetTableRec(const QString& reference, TDataSet* dataSet, IPtr<IDump>& rec, int flags) = 0;
+    virtual bool GetTableRec(const QString& reference, IPtr<IDump>& rec) = 0;
+    // Every field of the current record by field name.
+    virtual bool GetRec(IPtr<IDump>& rec) = 0;
+    // The table's current values by column name.
+    virtual bool GetTableOriginRec(const QString& reference, IPtr<IDump>& rec) = 0;
+    // Values keyed by column go into the fields that show those columns (edit-like rule, one post).
+    virtual void SetTableRec(const QString& reference, IDump* values) = 0;
+    // What a write of the table needs: new values of its data fields by column, old ones under "OLD_" + column.
+    virtual bool GetTableUpdateRec(const QString& reference, TDataSet* dataSet, IPtr<IDump>& rec) = 0;
+    // Every field of a non-empty data set as TABLE.COLUMN (the table's name, not its alias).
+    virtual bool GetQualifiedRec(IPtr<IDump>& rec) = 0;
+    // Entries TABLE.COLUMN (a table name or alias) or FIELD go into their fields; true when one was written.
+    virtual bool SetQualifiedRec(IDump* values) = 0;
+    // Writes the table's row of the record with a generated INSERT, UPDATE or DELETE; keyFields "?" is the key of
+    // the table's relational object. A modify writes only changed columns and finds the row by its old key values.
+    // False when there was nothing to write.
+    virtual bool ApplyTableUpdate(TUpdateKind kind, const QString& reference, TDataSet* dataSet,
+                                  const QString& keyFields) = 0;
+    virtual bool ApplyTableUpdate(TUpdateKind kind, const QString& reference, TDataSet* dataSet) = 0;
+    virtual bool ApplyTableUpdate(TUpdateKind kind, const QString& reference) = 0;
+    // The lookup statement of a joined table (a "table" element) and the current values of its parameters; false
+    // when the table has no statement or the statement no parameter.
+    virtual bool GetLookupSQL(IXItem* table, QString& sql, IPtr<IDump>& keys) = 0;
+    // Reads the joined table's columns into the current record: Null for all when every key is Null or no row
+    // matched (mustExist: no row is an error).
+    virtual void RunLookup(IXItem* table, const QString& sql, bool mustExist, IDump* keys) = 0;
+    // The parameter values of every lookup statement.
+    virtual bool GetLookupKeys(IPtr<IDump>& keys) = 0;
+    // Runs the lookups of the ";"-listed tables; true when one ran.
+    virtual bool RefreshLookups(const QString& references, bool mustExist) = 0;
+    // Writes the value (unless Empty) into the field, then runs every lookup that uses the field (all of them for
+    // an empty name); true when one ran.
+    virtual bool FieldChanged(const QString& fieldName, const Variant& value, bool mustExist) = 0;
+    virtual bool FieldChanged(const QString& fieldName, bool mustExist) = 0;
+    virtual bool RefreshAllLookups(bool mustExist) = 0;
+    // Runs the lookups whose parameters all appear in the previous values and changed since; true when one ran.
+    virtual bool RefreshChangedLookups(IDump* previousKeys, bool mustExist) = 0;
+    // Reads the table's row whose key field has the value and writes its columns into the record.
+    virtual void LoadTableRec(const QString& reference, const QString& keyField, const Variant& keyValue) = 0;
 };
 
 class PKG_DATA_EXPORT TfxDSPrIntf : public Implements<TInterfacedObject, IfxDSPr> {
@@ -82,6 +146,33 @@ public:
     void ConstructFields(const QList<QObject*>& objects) override;
     QString ResolveTableAlias(const QString& reference) override;
     bool TableExists(const QString& reference) override;
+    QString GetFieldName(const QString& reference, const QString& column) override;
+    QString GetFieldList(const QString& reference, QChar separator, bool useColumns) override;
+    TField* FieldByOrigin(const QString& reference, const QString& column) override;
+    bool FindFieldByOrigin(const QString& reference, const QString& column, TField*& field) override;
+    bool GetTableRec(const QString& reference, TDataSet* dataSet, IPtr<IDump>& rec, const QString& include,
+                     const QString& exclude, int flags) override;
+    bool GetTableRec(const QString& reference, TDataSet* dataSet, IPtr<IDump>& rec, int flags) override;
+    bool GetTableRec(const QString& reference, IPtr<IDump>& rec) override;
+    bool GetRec(IPtr<IDump>& rec) override;
+    bool GetTableOriginRec(const QString& reference, IPtr<IDump>& rec) override;
+    void SetTableRec(const QString& reference, IDump* values) override;
+    bool GetTableUpdateRec(const QString& reference, TDataSet* dataSet, IPtr<IDump>& rec) override;
+    bool GetQualifiedRec(IPtr<IDump>& rec) override;
+    bool SetQualifiedRec(IDump* values) override;
+    bool ApplyTableUpdate(TUpdateKind kind, const QString& reference, TDataSet* dataSet,
+                          const QString& keyFields) override;
+    bool ApplyTableUpdate(TUpdateKind kind, const QString& reference, TDataSet* dataSet) override;
+    bool ApplyTableUpdate(TUpdateKind kind, const QString& reference) override;
+    bool GetLookupSQL(IXItem* table, QString& sql, IPtr<IDump>& keys) override;
+    void RunLookup(IXItem* table, const QString& sql, bool mustExist, IDump* keys) override;
+    bool GetLookupKeys(IPtr<IDump>& keys) override;
+    bool RefreshLookups(const QString& references, bool mustExist) override;
+    bool FieldChanged(const QString& fieldName, const Variant& value, bool mustExist) override;
+    bool FieldChanged(const QString& fieldName, bool mustExist) override;
+    bool RefreshAllLookups(bool mustExist) override;
+    bool RefreshChangedLookups(IDump* previousKeys, bool mustExist) override;
+    void LoadTableRec(const QString& reference, const QString& keyField, const Variant& keyValue) override;
 
 private:
     void ProcessField(IXItem* item, bool strict);

@@ -471,7 +471,7 @@ void TfxClientQuery::DoInitSQL(QString& sql, IDump* params)
 {
     if (OnInitSQL) {
         OnInitSQL(nullptr, sql, params);
-        TfxSQLPr::CheckSQL(sql);
+        CheckFinalSQL(sql);
     }
 }
 

@@ -42,6 +42,8 @@ public:
     virtual void Loaded() {}
     // Before the component is destroyed, while its class is still whole (its owner, Free and deferred deletion call it).
     virtual void BeforeDestruction() {}
+    // The form is scaled from D to M percent; bounds and fonts are the scaler's, anything else the component's.
+    virtual void ChangeScale(int M, int D) {}
     // A container's area for aligned children (a form less its title band, say).
     virtual void AdjustClientRect(QRect& rect) {}
     // The component that contains this one in a form resource (a menu item's parent item, an action's list);

@@ -7,6 +7,9 @@
 
 #include <QPointer>
 
+// Where a point of a popup lies, as its hit test answers (the corner codes are those of fxDraw).
+enum : int { HTNOWHERE = 0, HTCLIENT = 1, HTLEFT = 10, HTRIGHT = 11, HTTOP = 12, HTBOTTOM = 15, HTBORDER = 18 };
+
 FX_ENUM(TfxPopupBorderStyle, pbsDialog, pbsDialogHelp, pbsSimple, pbsSysPanel)
 FX_ENUM(TfxPopupSizeMode, psmStyleSize)
 FX_EVENT(TfxPopupInitEvent, QObject*, TRect&)
@@ -50,8 +53,8 @@ private:
 };
 
 // The owner side of a popup, asked through the popup form's owner component.
-struct PKG_CORE_EXPORT IfxPopupController {
-    virtual ~IfxPopupController();
+struct IfxPopupController : IUnknown {
+    FX_INTERFACE(IUnknown, "{B1B0EC0D-626C-4C70-9EEC-A6053C8D4058}")
     virtual QWidget* GetPopupControl() = 0;
     // Before showing; the rectangle is the owner's in its own co-ordinates and may be changed.
     virtual void DoPopupInit(TRect& rect) = 0;
@@ -86,13 +89,24 @@ public:
     // The system panel and its close button, in the form's co-ordinates (empty without a panel).
     TRect PanelRect() const;
     TRect CloseButtonRect() const;
+    TRect GripRect() const;
+    // The width of the frame drawn round the content (0 for the dialog kinds, whose frame is the window's).
+    int FrameWidth() const;
+    // The hit-test code of a point in the form's co-ordinates: HTCLIENT over the content, a sizing code where the
+    // user may size the popup (only the grip corner's edges), HTNOWHERE elsewhere.
+    int HitTest(QPoint p) const;
+    // The content's area: inside the frame, less the system panel.
+    void AdjustClientRect(QRect& rect) override;
 
     // The open popups in opening order.
     static QList<TfxPopupForm*> OpenPopups();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
+    bool CMDialogKey(QKeyEvent* e) override;
+    // Another window took the activation: the popups close unless it is one of them.
+    virtual void Deactivate();
     void hideEvent(QHideEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -102,7 +116,7 @@ protected:
     void Paint() override;
 
 private:
-    IfxPopupController* controller() const;
+    IPtr<IfxPopupController> controller() const;
     bool ownsWidget(QWidget* w) const;
     TfxPopupStyle* style_;
     QPointer<TfxPopupStyle> tempStyle_;
@@ -113,20 +127,28 @@ private:
     TAlign savedAlign_ = alNone;
     QRect savedBounds_;
     bool savedVisible_ = false;
+    TFormBorderStyle savedFormBorder_ = bsSizeable;
     bool borrowed_ = false;
     TfxCorner gripCorner_ = xcoBottomRight;
     bool closing_ = false;
-    int panHeight_ = 0;
+    int panHeight_ = 0;  // the system panel with its separator
     QPoint popupPos_;
-    class QSizeGrip* sizeGrip_ = nullptr;
     bool closeHot_ = false;
     bool closeDown_ = false;
-    void placeParts();
-    class QEventLoop* loop_ = nullptr;
+    // A user resize in progress: its hit-test code, the press point (global) and the geometry at the press.
+    int sizing_ = HTNOWHERE;
+    QPoint sizePress_;
+    QRect sizeStart_;
+    void placeControl();
+    void updateCursor(QPoint p);
 };
 
 PKG_CORE_EXPORT TfxPopupForm* CreatePopupForm(QWidget* ownerControl, QWidget* popupControl);
 PKG_CORE_EXPORT bool IsPopupFormActive(QWidget* form);
+
+// The interface of a component, when it has one: components answer QueryInterface without reference counting (their
+// owner frees them).
+PKG_CORE_EXPORT IUnknown* ComponentIntf(QObject* component);
 
 class PKG_CORE_EXPORT TfxPopupLink : public QObject, public TComponentHooks, public IfxPopupController {
     Q_OBJECT
@@ -154,6 +176,10 @@ public:
     void CloseUp(bool accept);
     bool GetPopupVisible() const;
 
+    // Not reference-counted: the link is a component freed by its owner.
+    HRESULT QueryInterface(const GUID& iid, void** obj) override;
+    int32_t _AddRef() override { return -1; }
+    int32_t _Release() override { return -1; }
     QWidget* GetPopupControl() override { return popupControl_; }
     void DoPopupInit(TRect& rect) override;
     void DoPopupShow() override {}

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QValidator>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,11 @@ public:
         for (QChar c : input)
             if (!edit_->IsValidChar(c))
                 return Invalid;
+        // The character case applies to whatever enters the text: typed, pasted or set.
+        if (edit_->GetCharCase() == ecUpperCase)
+            input = input.toUpper();
+        else if (edit_->GetCharCase() == ecLowerCase)
+            input = input.toLower();
         return Acceptable;
     }
 
@@ -31,46 +37,76 @@ private:
 };
 }  // namespace
 
+namespace {
+// The mask's fields, split at the separators that are not escaped.
+QStringList maskFields(const QString& mask)
+{
+    QStringList fields{QString()};
+    bool escaped = false;
+    for (QChar c : mask) {
+        if (!escaped && c == u';') {
+            fields.append(QString());
+            continue;
+        }
+        escaped = !escaped && c == u'\\';
+        fields.last() += c;
+    }
+    return fields;
+}
+
+// A literal of the class-library mask as the line editor needs it: its own mask characters escaped.
+void addLiteral(QString& out, QChar c)
+{
+    if (QStringLiteral("AaNnXx90DdHhBb#<>!\\[]{};").contains(c))
+        out += u'\\';
+    out += c;
+}
+}  // namespace
+
 QString ConvertEditMask(const QString& mask, bool* saveLiterals)
 {
     if (saveLiterals)
         *saveLiterals = true;
     if (mask.isEmpty())
         return {};
-    const QStringList parts = mask.split(u';');
-    QString body = parts[0];
-    QChar blank = u'_';
-    if (parts.size() > 1 && saveLiterals)
-        *saveLiterals = parts[1].trimmed() != QLatin1String("0");
-    if (parts.size() > 2 && !parts[2].isEmpty())
-        blank = parts[2][0];
+    const QStringList fields = maskFields(mask);
+    const QString body = fields[0];
+    // Second field: "0" keeps the literals out of the text. Third: the blank character, "_" when not given.
+    if (fields.size() > 1 && saveLiterals)
+        *saveLiterals = !fields[1].startsWith(u'0');
+    const QChar blank = fields.size() > 2 && !fields[2].isEmpty() ? fields[2][0] : QChar(u'_');
     QString out;
-    bool escaped = false;
-    for (QChar c : body) {
-        if (escaped) {
-            out += u'\\';
-            out += c;
-            escaped = false;
-            continue;
-        }
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
         switch (c.unicode()) {
-        case '\\': escaped = true; break;
-        case '0': out += u'9'; break;
-        case '9': out += u'0'; break;
-        case 'L': out += u'A'; break;
+        case '\\':
+            if (i + 1 < body.size())
+                addLiteral(out, body[++i]);
+            break;
+        case '0': out += u'9'; break;  // digit required
+        case '9': out += u'0'; break;  // digit optional
+        case '#': out += u'#'; break;  // digit or sign, optional
+        case 'L': out += u'A'; break;  // letter required
         case 'l': out += u'a'; break;
-        case 'A': out += u'N'; break;
+        case 'A': out += u'N'; break;  // letter or digit required
         case 'a': out += u'n'; break;
-        case 'C': out += u'X'; break;
+        case 'C': out += u'X'; break;  // any character required
         case 'c': out += u'x'; break;
-        case '#': out += u'#'; break;
-        case '>': case '<': case '!': out += c; break;
-        case '_': out += u' '; break;
-        default:
-            // Characters that are mask commands for the line editor stand as literals.
-            if (QStringLiteral("NnXxDdHhBb[]{}|").contains(c))
-                out += u'\\';
-            out += c;
+        case '>': out += u'>'; break;  // upper case from here
+        case '<':
+            // "<>" switches case conversion off; "<" alone lowers.
+            if (i + 1 < body.size() && body[i + 1] == u'>') {
+                out += u'!';
+                ++i;
+            } else {
+                out += u'<';
+            }
+            break;
+        case '!': break;  // optional characters as leading blanks: the line editor has no such placement
+        case '_': out += u' '; break;  // a blank in the text
+        case '/': addLiteral(out, FormatSettings.DateSeparator); break;
+        case ':': addLiteral(out, FormatSettings.TimeSeparator); break;
+        default: addLiteral(out, c);
         }
     }
     return out + u';' + blank;
@@ -482,8 +518,22 @@ TfxInplaceEdit::TfxInplaceEdit(TfxCustomEdit* edit) : QLineEdit(edit), edit_(edi
     hide();
 }
 
+// Forgets the key once the editor took it: only an ignored key travels on to the outer edit.
+struct TfxInplaceEdit::KeyPassGuard {
+    TfxCustomEdit* edit;
+    QKeyEvent* e;
+    ~KeyPassGuard()
+    {
+        if (e->isAccepted() && edit->passedKey_ == e)
+            edit->passedKey_ = nullptr;
+    }
+};
+
 void TfxInplaceEdit::keyPressEvent(QKeyEvent* e)
 {
+    // A key the line editor leaves goes on to the outer edit, whose handlers have already had it.
+    edit_->passedKey_ = e;
+    const KeyPassGuard guard{edit_, e};
     int key = e->key();
     edit_->KeyDown(key, ShiftStateOf(e->modifiers()));
     if (key == 0)
@@ -513,6 +563,8 @@ void TfxInplaceEdit::keyPressEvent(QKeyEvent* e)
 
 void TfxInplaceEdit::keyReleaseEvent(QKeyEvent* e)
 {
+    edit_->passedKey_ = e;
+    const KeyPassGuard guard{edit_, e};
     int key = e->key();
     edit_->KeyUp(key, ShiftStateOf(e->modifiers()));
     if (key)
@@ -521,6 +573,9 @@ void TfxInplaceEdit::keyReleaseEvent(QKeyEvent* e)
 
 bool TfxInplaceEdit::focusNextPrevChild(bool next)
 {
+    // A cell editor asks for every key: Tab is its owner's to handle.
+    if (edit_->CellEditor)
+        return false;
     // Tab order is the outer edit's: the chain continues from the edit itself, skipping its own parts.
     QWidget* w = edit_;
     while (true) {
@@ -544,6 +599,28 @@ void TfxInplaceEdit::focusOutEvent(QFocusEvent* e)
         edit_->innerFocusLost(QApplication::focusWidget());
 }
 
+void TfxInplaceEdit::mousePressEvent(QMouseEvent* e)
+{
+    // The first press went to the outer edit, which opened this editor: a second one soon after is a double click.
+    if (e->button() == Qt::LeftButton && lastPress_.isValid() &&
+        lastPress_.elapsed() < QApplication::doubleClickInterval()) {
+        lastPress_.invalidate();
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, e->position(), e->globalPosition(), e->button(), e->buttons(),
+                        e->modifiers());
+        mouseDoubleClickEvent(&dbl);
+        return;
+    }
+    lastPress_.invalidate();
+    QLineEdit::mousePressEvent(e);
+}
+
+void TfxInplaceEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && edit_->OnClick.Assigned())
+        SafeHandle([this] { edit_->OnClick(edit_); });
+}
+
 void TfxInplaceEdit::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QLineEdit::mouseDoubleClickEvent(e);
@@ -556,7 +633,6 @@ void TfxInplaceEdit::mouseDoubleClickEvent(QMouseEvent* e)
 TfxCustomEdit::TfxCustomEdit(QObject* AOwner) : TCustomControl(AOwner)
 {
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled);
     setMouseTracking(true);
     SetColor(clWindow);
     inner_ = new TfxInplaceEdit(this);
@@ -585,9 +661,36 @@ TfxCustomEdit::~TfxCustomEdit()
 void TfxCustomEdit::Loaded()
 {
     TCustomControl::Loaded();
+    applyImeMode();
     AdjustHeight();
     UpdateClearButton();
     lab_->Update();
+}
+
+void TfxCustomEdit::ChangeScale(int M, int D)
+{
+    TCustomControl::ChangeScale(M, D);
+    if (IsLoading(this) || M == D || D == 0)
+        return;
+    TfxPopupStyle* s = PopupStyle();
+    const auto mulDiv = [M, D](int v) { return int(qRound64(double(v) * M / D)); };
+    s->Height = mulDiv(s->Height);
+    s->Width = mulDiv(s->Width);
+    s->SetMinHeight(mulDiv(s->MinHeight()));
+    s->SetMinWidth(mulDiv(s->MinWidth()));
+}
+
+void TfxCustomEdit::SetImeMode(TImeMode value)
+{
+    imeMode_ = value;
+    if (!IsLoading(this))
+        applyImeMode();
+}
+
+void TfxCustomEdit::applyImeMode()
+{
+    inner_->setAttribute(Qt::WA_InputMethodEnabled, imeMode_ != imDisable);
+    inner_->setInputMethodHints(imeMode_ == imAlpha || imeMode_ == imSAlpha ? Qt::ImhLatinOnly : Qt::ImhNone);
 }
 
 QString TfxCustomEdit::GetText() const
@@ -743,7 +846,15 @@ void TfxCustomEdit::CutToClipboard() { inner_->cut(); }
 
 void TfxCustomEdit::SetCharCase(TEditCharCase value)
 {
+    if (charCase_ == value)
+        return;
     charCase_ = value;
+    // The text present takes the new case as well.
+    if (value != ecNormal && inner_->inputMask().isEmpty()) {
+        const QString text = value == ecUpperCase ? inner_->text().toUpper() : inner_->text().toLower();
+        if (text != inner_->text())
+            inner_->setText(text);
+    }
     update();
 }
 
@@ -751,6 +862,10 @@ void TfxCustomEdit::SetPasswordChar(QChar value)
 {
     passwordChar_ = value;
     inner_->setEchoMode(value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    // The editor shows the edit's own password character.
+    inner_->setStyleSheet(value.isNull() ? QString()
+                                         : QStringLiteral("QLineEdit { lineedit-password-character: %1 }")
+                                               .arg(value.unicode()));
     update();
 }
 
@@ -977,6 +1092,18 @@ void TfxCustomEdit::CloseUp(bool accept)
         popupLink_->CloseUp(accept);
 }
 
+HRESULT TfxCustomEdit::QueryInterface(const GUID& iid, void** obj)
+{
+    if (!obj)
+        return E_POINTER;
+    if (iid == IUnknown::IID || iid == IfxPopupController::IID) {
+        *obj = static_cast<IfxPopupController*>(this);
+        return S_OK;
+    }
+    *obj = nullptr;
+    return E_NOINTERFACE;
+}
+
 QWidget* TfxCustomEdit::GetPopupControl()
 {
     return popupLink_->PopupControl();
@@ -1073,7 +1200,7 @@ void TfxCustomEdit::UpdateLayout()
 
 void TfxCustomEdit::AdjustHeight()
 {
-    const int h = Font_tmHeight(font()) + 8 + (CellEditor ? 2 : 0);
+    const int h = Font_tmHeight(font()) + (CellEditor ? 2 : 8);
     if (height() != h)
         resize(width(), h);
     UpdateLayout();
@@ -1205,6 +1332,10 @@ void TfxCustomEdit::KeyPress(QChar& key)
 
 void TfxCustomEdit::keyPressEvent(QKeyEvent* e)
 {
+    if (std::exchange(passedKey_, nullptr) == e) {
+        TCustomControl::keyPressEvent(e);
+        return;
+    }
     // Keys that reach the frame itself (display mode): the same handlers as the inner editor's.
     int key = e->key();
     KeyDown(key, ShiftStateOf(e->modifiers()));
@@ -1214,10 +1345,42 @@ void TfxCustomEdit::keyPressEvent(QKeyEvent* e)
 
 void TfxCustomEdit::keyReleaseEvent(QKeyEvent* e)
 {
+    if (std::exchange(passedKey_, nullptr) == e) {
+        TCustomControl::keyReleaseEvent(e);
+        return;
+    }
     int key = e->key();
     KeyUp(key, ShiftStateOf(e->modifiers()));
     if (key)
         TCustomControl::keyReleaseEvent(e);
+}
+
+void TfxCustomEdit::mousePressEvent(QMouseEvent* e)
+{
+    TCustomControl::mousePressEvent(e);
+    // A press in the text of an edit that edits goes on to the inner editor, which places the caret there; its time
+    // makes a second press a double click.
+    const QPoint p = e->position().toPoint();
+    const bool inEdit = editRect_.ToQRect().contains(p);
+    if (editing_ && inner_->shown_ && inEdit && e->button() != Qt::NoButton && !forwarding_) {
+        forwarding_ = true;
+        const QPointF local = inner_->mapFrom(this, e->position());
+        QMouseEvent press(QEvent::MouseButtonPress, local, e->globalPosition(), e->button(), e->buttons(),
+                          e->modifiers());
+        QApplication::sendEvent(inner_, &press);
+        inner_->lastPress_.start();
+    }
+}
+
+void TfxCustomEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    TCustomControl::mouseReleaseEvent(e);
+    if (forwarding_) {
+        forwarding_ = false;
+        QMouseEvent release(QEvent::MouseButtonRelease, inner_->mapFrom(this, e->position()), e->globalPosition(),
+                            e->button(), e->buttons(), e->modifiers());
+        QApplication::sendEvent(inner_, &release);
+    }
 }
 
 void TfxCustomEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y)

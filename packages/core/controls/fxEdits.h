@@ -6,6 +6,7 @@
 #include "FxPopup.h"
 #include "fxDraw.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -24,6 +25,8 @@ FX_ENUM(TfxEditMode, xemStandard, xemPopup)
 FX_ENUM(TfxLabelStyle, lsDefault, lsBold)
 FX_ENUM(TLabelPosition, lpAbove, lpBelow, lpLeft, lpRight)
 FX_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase)
+FX_ENUM(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
+        imSHanguel, imHanguel)
 FX_EVENT(TfxEditGetDisplayTextEvent, QObject*, QString&, bool&)
 FX_EVENT(TfxEditUpDownEvent, QObject*, double&, bool&, bool)
 
@@ -69,9 +72,6 @@ public:
 protected:
     friend class TfxCustomEdit;
 
-// The line editor's input mask for an edit mask of the class library ("!99/99/0000;1;_": the mask, whether literals
-// are part of the text, the blank character).
-PKG_CORE_EXPORT QString ConvertEditMask(const QString& mask, bool* saveLiterals = nullptr);
     TfxCustomEdit* edit_;
     bool visible_ = true;
     bool enabled_ = true;
@@ -198,17 +198,18 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     friend class TfxCustomEdit;
 
-// The line editor's input mask for an edit mask of the class library ("!99/99/0000;1;_": the mask, whether literals
-// are part of the text, the blank character).
-PKG_CORE_EXPORT QString ConvertEditMask(const QString& mask, bool* saveLiterals = nullptr);
     TfxCustomEdit* edit_;
     bool shown_ = false;
+    QElapsedTimer lastPress_;  // the press the outer edit passed on
+    struct KeyPassGuard;
 };
 
 class PKG_CORE_EXPORT TfxCustomEdit : public TCustomControl, public IfxPopupController {
@@ -321,13 +322,23 @@ public:
     void ShowEditor();
     void HideEditor();
 
-    // IfxPopupController
+    // IfxPopupController; not reference-counted: the edit is a component freed by its owner.
+    HRESULT QueryInterface(const GUID& iid, void** obj) override;
+    int32_t _AddRef() override { return -1; }
+    int32_t _Release() override { return -1; }
     QWidget* GetPopupControl() override;
     void DoPopupInit(TRect& rect) override;
     void DoPopupShow() override {}
     void DoPopupClose(bool accept) override;
 
     void Loaded() override;
+    // Besides bounds and font, the popup's size in the style scales with the form.
+    void ChangeScale(int M, int D) override;
+    // The input method of the inner editor: imDisable switches it off, the alphanumeric modes ask for Latin input;
+    // the other modes and the input method's name have no counterpart here and are only kept.
+    TImeMode ImeMode() const { return imeMode_; }
+    void SetImeMode(TImeMode value);
+    QString ImeName;
 
     bool CellEditor = false;
     TNotifyEvent OnButtonClick, OnChange, OnClear, OnEnter, OnExit;
@@ -356,6 +367,8 @@ protected:
     void DoOnChange();
 
     void Paint() override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
@@ -389,6 +402,8 @@ private:
     TfxEditType editType_ = etText;
     TfxEditMode editMode_ = xemStandard;
     TEditCharCase charCase_ = ecNormal;
+    TImeMode imeMode_ = imDontCare;
+    void applyImeMode();
     QChar passwordChar_;
     QString editMask_;
     int maxLength_ = 0;
@@ -398,6 +413,8 @@ private:
     bool canClearButton_ = true;
     bool editing_ = true;
     bool keyDown_ = false;
+    bool forwarding_ = false;
+    QKeyEvent* passedKey_ = nullptr;  // the inner editor's key event now on its way up  // a press passed on to the inner editor, whose release follows it
     bool mouseInside_ = false;
     bool wasHidden_ = true;
     bool destroying_ = false;
@@ -421,6 +438,8 @@ class PKG_CORE_EXPORT TfxEdit : public TfxCustomEdit {
     Q_PROPERTY(TfxEditMode EditMode READ EditMode WRITE SetEditMode)
     Q_PROPERTY(QString Text READ GetText WRITE SetText)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(TImeMode ImeMode READ ImeMode WRITE SetImeMode)
+    Q_PROPERTY(QString ImeName MEMBER ImeName)
     Q_PROPERTY(TNotifyEvent OnButtonClick MEMBER OnButtonClick)
     Q_PROPERTY(TfxEditGetDisplayTextEvent OnGetDisplayText MEMBER OnGetDisplayText)
     Q_PROPERTY(TfxEditUpDownEvent OnUpDown MEMBER OnUpDown)

@@ -8,6 +8,7 @@
 #include <QShortcutEvent>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QStyledItemDelegate>
 
 void PaintTxt(TCanvas* canvas, int indent, TRect& rect, const QString& text, bool red, bool bold, TAlignment alignment)
 {
@@ -212,8 +213,8 @@ void TfxCustomCheckBox::AdjustBounds()
     const int textHeight = fm.height();
     int w = img.width();
     if (!Caption().isEmpty())
-        w += kCheckSpacing + fm.horizontalAdvance(text) + 4;
-    resize(w, qMax(textHeight, img.height()) + 4);
+        w += kCheckSpacing + fm.horizontalAdvance(text) + 2;
+    resize(w, textHeight + 3);
 }
 
 void TfxCustomCheckBox::CalcPaintInfo(TRect& imageRect, TRect& textRect)
@@ -587,17 +588,116 @@ void TfxMemo::focusOutEvent(QFocusEvent* e)
 
 // ---- combo box ------------------------------------------------------------------------------------------------------
 
+namespace {
+// Draws and measures the items of an owner-drawn list through the box's events.
+class TfxComboItemDelegate : public QStyledItemDelegate {
+public:
+    explicit TfxComboItemDelegate(TfxCustomComboBox* combo) : QStyledItemDelegate(combo), combo_(combo) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (combo_->IsOwnerDraw())
+            size.setHeight(combo_->MeasureItem(index.row()));
+        return size;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!combo_->IsOwnerDraw() || !combo_->OnDrawItem.Assigned()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        TOwnerDrawState state;
+        if (option.state & QStyle::State_Selected)
+            state.Include(odSelected);
+        if (!(option.state & QStyle::State_Enabled))
+            state.Include(odDisabled);
+        if (option.state & QStyle::State_HasFocus)
+            state.Include(odFocused);
+        // The item's background is the handler's to paint; the canvas starts with the list's colours.
+        TCanvas canvas(painter);
+        const bool selected = state.Contains(odSelected);
+        canvas.Brush.Color = selected ? clHighlight : FromQColor(option.palette.color(QPalette::Base));
+        canvas.FontColor = selected ? clHighlightText : FromQColor(option.palette.color(QPalette::Text));
+        canvas.Font = combo_->font();
+        SafeHandle([&] { combo_->OnDrawItem(combo_, index.row(), TRect(option.rect), state); });
+    }
+
+private:
+    TfxCustomComboBox* combo_;
+};
+}  // namespace
+
 TfxCustomComboBox::TfxCustomComboBox(QObject* AOwner) : QComboBox(qobject_cast<QWidget*>(AOwner))
 {
     InitComponent(this, AOwner);
     lab_ = new TfxEditLabel(this);
     setMaxVisibleItems(8);
+    setEditable(true);
+    setItemDelegate(new TfxComboItemDelegate(this));
     connect(this, &QComboBox::activated, this, [this](int) { SafeHandle([this] { DoChanged(); }); });
     // A selection moved with the keys while the list is closed counts as soon as it happens.
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!dropped_)
             SafeHandle([this] { DoChanged(); });
     });
+}
+
+void TfxCustomComboBox::SetStyle(TComboBoxStyle v)
+{
+    if (style_ == v)
+        return;
+    style_ = v;
+    // The drop-down kinds with a text field; a list-only box and the owner-drawn ones select from the list.
+    setEditable(v == csDropDown || v == csSimple);
+    autoItemHeight();
+    view()->doItemsLayout();
+}
+
+void TfxCustomComboBox::SetItemHeight(int v)
+{
+    if (v <= 0 || v == itemHeight_)
+        return;
+    itemHeight_ = v;
+    if (IsOwnerDraw())
+        view()->doItemsLayout();
+}
+
+void TfxCustomComboBox::SetAutoSize(bool v)
+{
+    if (autoSize_ == v)
+        return;
+    autoSize_ = v;
+    autoItemHeight();
+}
+
+void TfxCustomComboBox::autoItemHeight()
+{
+    if (autoSize_ && IsOwnerDraw() && !IsLoading(this))
+        SetItemHeight(GetComboItemHeight());
+}
+
+int TfxCustomComboBox::MeasureItem(int index) const
+{
+    int h = itemHeight_;
+    if (style_ == csOwnerDrawVariable && OnMeasureItem.Assigned())
+        SafeHandle([&] { OnMeasureItem(const_cast<TfxCustomComboBox*>(this), index, h); });
+    return h;
+}
+
+void TfxCustomComboBox::Loaded()
+{
+    TComponentHooks::Loaded();
+    autoItemHeight();
+    lab_->Update();
+}
+
+void TfxCustomComboBox::changeEvent(QEvent* e)
+{
+    QComboBox::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        autoItemHeight();
 }
 
 void TfxCustomComboBox::SetBorderStyle(TfxBorderStyle v)
@@ -615,6 +715,9 @@ void TfxCustomComboBox::SetDropDownWidth(int v)
 
 void TfxCustomComboBox::showPopup()
 {
+    // A variable list takes the height of its first item as the item height before it opens.
+    if (style_ == csOwnerDrawVariable && count() > 0)
+        SetItemHeight(MeasureItem(0));
     droppedIndex_ = currentIndex();
     dropped_ = true;
     QComboBox::showPopup();

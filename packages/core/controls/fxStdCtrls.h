@@ -191,6 +191,13 @@ private:
     bool mouseOver_ = false;
 };
 
+FX_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
+FX_ENUM(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight,
+        odInactive, odNoAccel, odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit)
+FX_SET(TOwnerDrawState, TOwnerDrawStateItem)
+FX_EVENT(TDrawItemEvent, QObject*, int, TRect, TOwnerDrawState)
+FX_EVENT(TMeasureItemEvent, QObject*, int, int&)
+
 class PKG_CORE_EXPORT TfxCustomComboBox : public QComboBox, public TComponentHooks {
     Q_OBJECT
 public:
@@ -203,14 +210,28 @@ public:
     void SetDropDownWidth(int v);
     int ItemIndex() const { return currentIndex(); }
     void SetItemIndex(int v) { setCurrentIndex(v); }
+    TComboBoxStyle Style() const { return style_; }
+    void SetStyle(TComboBoxStyle v);
+    // The height of the list's items: all of them when owner-drawn with a fixed height, the preset that
+    // OnMeasureItem starts from when variable.
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int v);
+    bool AutoSize() const { return autoSize_; }
+    virtual void SetAutoSize(bool v);
+    bool IsOwnerDraw() const { return style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable; }
     bool AutoDropDown = false;
     virtual void SearchChanged(int index) { SetItemIndex(index); }
     virtual int GetComboItemHeight() const { return Font_tmHeight(font()) + 2; }
     bool DroppedDown() const { return dropped_; }
+    // The height of one item of the list (OnMeasureItem for a variable owner-drawn list).
+    int MeasureItem(int index) const;
     TNotifyEvent OnChanged;
+    TDrawItemEvent OnDrawItem;
+    TMeasureItemEvent OnMeasureItem;
 
     void showPopup() override;
     void hidePopup() override;
+    void Loaded() override;
 
 protected:
     virtual void Changed();
@@ -219,10 +240,15 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    void autoItemHeight();
     TfxEditLabel* lab_;
     TfxBorderStyle borderStyle_ = xbsDefault;
+    TComboBoxStyle style_ = csDropDown;
+    int itemHeight_ = 16;
+    bool autoSize_ = true;
     int dropDownWidth_ = 0;
     int droppedIndex_ = -1;
     bool dropped_ = false;
@@ -236,6 +262,11 @@ class PKG_CORE_EXPORT TfxComboBox : public TfxCustomComboBox {
     Q_PROPERTY(int DropDownWidth READ DropDownWidth WRITE SetDropDownWidth)
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
     Q_PROPERTY(int DropDownCount READ maxVisibleItems WRITE setMaxVisibleItems)
+    Q_PROPERTY(TComboBoxStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_PROPERTY(TDrawItemEvent OnDrawItem MEMBER OnDrawItem)
+    Q_PROPERTY(TMeasureItemEvent OnMeasureItem MEMBER OnMeasureItem)
     Q_PROPERTY(bool AutoDropDown MEMBER AutoDropDown)
     Q_PROPERTY(TNotifyEvent OnChanged MEMBER OnChanged)
 public:

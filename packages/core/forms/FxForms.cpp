@@ -631,10 +631,21 @@ void scaleTree(QWidget* w, int n, int d, bool top)
 }
 }  // namespace
 
+// What a control keeps in pixels besides its bounds and font (an edit's popup size) it scales itself.
+static void changeScaleTree(QWidget* w, int n, int d)
+{
+    if (auto* hooks = dynamic_cast<TComponentHooks*>(w))
+        hooks->ChangeScale(n, d);
+    for (QObject* child : w->children())
+        if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow())
+            changeScaleTree(cw, n, d);
+}
+
 void TfxAppStyle::ApplyScale(QWidget* control, int newScale, int oldScale)
 {
     if (newScale == oldScale || oldScale == 0)
         return;
+    changeScaleTree(control, newScale, oldScale);
     setLoadingTree(control, true);
     try {
         scaleTree(control, newScale, oldScale, true);

@@ -3,11 +3,12 @@
 #include "Format.h"
 #include "Messages.h"
 #include "fxEdits.h"
+#include "FxForms.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QScreen>
-#include <QSizeGrip>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -153,6 +154,17 @@ TEST(fxEdits, PasteOfJunkIntoANumberEditIsRefused)
     QApplication::clipboard()->setText("x1");
     f.edit->InplaceEdit()->paste();
     EXPECT_EQ(f.edit->GetText(), "53,25");
+    // Number characters that make no number are kept but never read as a part of one.
+    f.edit->InplaceEdit()->end(false);
+    f.type("-1");
+    EXPECT_EQ(f.edit->GetText(), "53,25-1");
+    try {
+        f.edit->GetAsFloat();
+        ADD_FAILURE() << "read as a number";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'53,25-1' is not a valid floating point value");
+    }
+    EXPECT_EQ(f.edit->GetDisplayText(), "53,25-1");
 }
 
 TEST(fxEdits, DisplayTextFollowsTheValueType)
@@ -343,11 +355,28 @@ TEST(fxEdits, ColoursOfReadOnlyAndDisabledEdits)
 
 TEST(fxEdits, EditMaskOfTheClassLibrary)
 {
-    EXPECT_EQ(ConvertEditMask("!99/99/0000;1;_"), "!00/00/9999;_");
-    EXPECT_EQ(ConvertEditMask("LLL-aa\\0;0; "), "AAA-nn\\0; ");
-    bool save = true;
-    ConvertEditMask("000-000;0;_", &save);
-    EXPECT_FALSE(save);
+    struct Case {
+        QString mask, expected;
+        bool save;
+    };
+    // Separators follow the process settings (date ".", time ":"); line-editor mask characters that are literals
+    // here get escaped; the blank is "_" unless given.
+    const QList<Case> cases = {
+        {"!99/99/0000;1;_", "00.00.9999;_", true},
+        {"!99/99/9999;1; ", "00.00.0000; ", true},
+        {"LLL-aa\\0;0; ", "AAA-nn\\0; ", false},
+        {">LL<ll<>cc", ">AA<aa!xx;_", true},
+        {"99:99;1", "00:00;_", true},
+        {"(999)NX_0;1;*", "(000)\\N\\X 9;*", true},
+        {"\\;##;0", "\\;##;_", false},
+        {"000-000-00-00;1;_", "999-999-99-99;_", true},
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        bool save = !c.save;
+        EXPECT_EQ(ConvertEditMask(c.mask, &save), c.expected) << c.mask.toStdString();
+        EXPECT_EQ(save, c.save) << c.mask.toStdString();
+    }
 
     EditForm f;
     f.edit->SetEditMask("000-000;0;_");
@@ -543,7 +572,7 @@ TEST(FxPopup, SystemPanelCloseButtonAndGrip)
         TfxPopupForm* popup = f.edit->PopupLink()->PopupForm();
         pan = popup->PanelRect();
         closeRect = popup->CloseButtonRect();
-        gripShown = popup->findChild<QSizeGrip*>()->isVisible();
+        gripShown = !popup->GripRect().IsEmpty();
         const QPoint p(closeRect.Left + closeRect.Width() / 2, closeRect.Top + closeRect.Height() / 2);
         QTest::mousePress(popup, Qt::LeftButton, {}, p);
         QTest::mouseRelease(popup, Qt::LeftButton, {}, p);
@@ -551,7 +580,7 @@ TEST(FxPopup, SystemPanelCloseButtonAndGrip)
     f.edit->DropDown();
     // Opened downwards with the grip bottom right: the panel is at the bottom, the close button at its left end.
     EXPECT_EQ(pan.Height(), GetDropDownPanHeight());
-    EXPECT_EQ(closeRect.Left, 0);
+    EXPECT_EQ(closeRect.Left, pan.Left);
     EXPECT_EQ(closeRect.Bottom, pan.Bottom);
     EXPECT_TRUE(gripShown);
     EXPECT_EQ(f.closes, QList<bool>{false});
@@ -582,4 +611,364 @@ TEST(FxPopup, ShowingWithoutOwnerControlIsAnError)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "TfxPopupForm: OwnerControl = nil");
     }
+}
+
+TEST(FxPopup, ControllerIsFoundByItsInterface)
+{
+    TfxEdit edit;
+    TfxPopupLink link;
+    TPanel plain;
+    IPtr<IfxPopupController> c;
+    EXPECT_TRUE(Supports(ComponentIntf(&edit), c));
+    EXPECT_EQ(c->GetPopupControl(), nullptr);
+    EXPECT_TRUE(Supports(ComponentIntf(&link), c));
+    EXPECT_EQ(ComponentIntf(&plain), nullptr);
+
+    // A link of its own (not bound) is the controller and the sender of its events.
+    EditForm f;
+    auto* panel = new TPanel(&f.form);
+    panel->setGeometry(0, 0, 80, 50);
+    TfxPopupLink own(&f.form);
+    own.SetControl(f.next);
+    own.SetPopupControl(panel);
+    QList<QObject*> senders;
+    own.OnPopupInit = [&](QObject* sender, TRect& r) {
+        senders << sender;
+        EXPECT_EQ(r.ToQRect(), QRect(0, 0, f.next->width(), f.next->height()));
+    };
+    own.OnPopupClose = [&](QObject* sender, bool accept) {
+        senders << sender;
+        EXPECT_TRUE(accept);
+    };
+    QTimer::singleShot(0, &f.form, [&] { own.CloseUp(true); });
+    own.Execute();
+    EXPECT_EQ(senders, (QList<QObject*>{&own, &own}));
+    EXPECT_EQ(panel->parentWidget(), &f.form);
+}
+
+namespace {
+// A popup placed (not shown) under an owner control whose position gives the wanted grip corner.
+struct PlacedPopup : EditForm {
+    TPanel* panel = new TPanel(&form);
+    TPanel* owner = new TPanel(&form);
+    TfxPopupForm* popup = CreatePopupForm(owner, panel);
+    TfxPopupStyle style;
+
+    PlacedPopup(TfxCorner corner, bool sizeable = true)
+    {
+        panel->setGeometry(0, 0, 200, 120);
+        style.Sizeable = sizeable;
+        const QRect work = GetScreenWorkArea(QPoint(0, 0));
+        const bool up = corner == xcoTopLeft || corner == xcoTopRight;
+        const bool right = corner == xcoTopLeft || corner == xcoBottomLeft;
+        form.move(right ? work.right() - 150 : work.left() + 10, up ? work.bottom() - 150 : work.top() + 10);
+        owner->setGeometry(10, 10, 60, 21);
+        QApplication::processEvents();
+        popup->InitPopup(TRect(0, 0, owner->width(), owner->height()), &style);
+    }
+    // The code at a point given as fractions of the popup's size (0 and 1: the outermost pixels).
+    int at(double fx, double fy) const
+    {
+        return popup->HitTest(QPoint(qRound(fx * (popup->width() - 1)), qRound(fy * (popup->height() - 1))));
+    }
+};
+}  // namespace
+
+TEST(FxPopup, OnlyTheGripCornersEdgesSizeThePopup)
+{
+    struct Case {
+        TfxCorner corner;
+        QList<int> kept;  // top-left, top, top-right, right, bottom-right, bottom, bottom-left, left
+    };
+    const QList<Case> cases = {
+        {xcoBottomRight, {HTNOWHERE, HTNOWHERE, HTNOWHERE, HTRIGHT, HTBOTTOMRIGHT, HTBOTTOM, HTNOWHERE, HTNOWHERE}},
+        {xcoBottomLeft, {HTNOWHERE, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTBOTTOM, HTBOTTOMLEFT, HTLEFT}},
+        {xcoTopRight, {HTNOWHERE, HTTOP, HTTOPRIGHT, HTRIGHT, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTNOWHERE}},
+        {xcoTopLeft, {HTTOPLEFT, HTTOP, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTNOWHERE, HTLEFT}},
+    };
+    const QList<QPointF> points = {{0, 0}, {0.5, 0}, {1, 0}, {1, 0.5}, {1, 1}, {0.5, 1}, {0, 1}, {0, 0.5}};
+    for (const Case& c : cases) {
+        PlacedPopup p(c.corner);
+        ASSERT_EQ(p.popup->GripCorner(), c.corner);
+        QList<int> got;
+        for (QPointF pt : points)
+            got << p.at(pt.x(), pt.y());
+        EXPECT_EQ(got, c.kept) << "grip corner " << int(c.corner);
+        EXPECT_EQ(p.at(0.5, 0.5), HTCLIENT);
+        // The grip answers its corner's code; the panel stands on the grip's side.
+        const TRect grip = p.popup->GripRect();
+        EXPECT_EQ(p.popup->HitTest(grip.ToQRect().center()), GetHitTestByCorner(c.corner));
+        const bool top = c.corner == xcoTopLeft || c.corner == xcoTopRight;
+        EXPECT_EQ(p.popup->PanelRect().Top == p.popup->FrameWidth(), top);
+        EXPECT_EQ(p.popup->HitTest(p.popup->CloseButtonRect().ToQRect().center()), HTNOWHERE);
+    }
+    PlacedPopup fixed(xcoBottomRight, false);
+    EXPECT_EQ(fixed.at(1, 1), HTNOWHERE);
+    EXPECT_EQ(fixed.at(1, 0.5), HTNOWHERE);
+    EXPECT_TRUE(fixed.popup->GripRect().IsEmpty());
+}
+
+TEST(FxPopup, DraggingAnEdgeResizesAndKeepsTheOppositeEdge)
+{
+    struct Case {
+        TfxCorner corner;
+        QPointF from;
+        QPoint delta;
+        QMargins expected;  // growth of left, top, right, bottom
+    };
+    const QList<Case> cases = {
+        {xcoBottomRight, {1, 0.5}, {30, 0}, {0, 0, 30, 0}},
+        {xcoBottomRight, {1, 1}, {20, 25}, {0, 0, 20, 25}},
+        {xcoBottomRight, {0, 0.5}, {-30, 0}, {0, 0, 0, 0}},  // the edge against the owner does not size
+        {xcoTopLeft, {0.5, 0}, {0, -20}, {0, 20, 0, 0}},
+        {xcoTopLeft, {0, 0.5}, {-15, 0}, {15, 0, 0, 0}},
+        {xcoBottomRight, {1, 0.5}, {-500, 0}, {0, 0, -(200 + 4 - 150), 0}},  // stops at the minimum width
+    };
+    for (const Case& c : cases) {
+        PlacedPopup p(c.corner);
+        p.style.SetMinWidth(150);
+        p.popup->InitPopup(TRect(0, 0, p.owner->width(), p.owner->height()), &p.style);
+        TfxPopupForm* popup = p.popup;
+        QRect before;
+        QTimer::singleShot(0, popup, [&] {
+            before = popup->geometry();
+            const QPoint from(qRound(c.from.x() * (popup->width() - 1)), qRound(c.from.y() * (popup->height() - 1)));
+            QTest::mousePress(popup, Qt::LeftButton, {}, from);
+            QTest::mouseMove(popup, from + c.delta);
+            QTest::mouseRelease(popup, Qt::LeftButton, {}, from + c.delta);
+            QApplication::processEvents();
+            const QRect after = popup->geometry();
+            EXPECT_EQ(QMargins(before.left() - after.left(), before.top() - after.top(),
+                               after.right() - before.right(), after.bottom() - before.bottom()),
+                      c.expected)
+                << "grip corner " << int(c.corner) << " from " << c.from.x() << "," << c.from.y();
+            // The content follows the new size inside the frame.
+            EXPECT_EQ(p.panel->width(), popup->width() - 2 * popup->FrameWidth());
+            popup->ClosePopup(false);
+        });
+        popup->ShowPopup();
+        EXPECT_TRUE(before.isValid());
+    }
+}
+
+namespace {
+class KeyLog : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() != Qt::Key_Shift && e->key() != Qt::Key_Control)
+            keys << e->key();
+        QWidget::keyPressEvent(e);
+    }
+};
+}  // namespace
+
+TEST(FxPopup, AltSystemKeysAreSwallowedAndCtrlEnterAccepts)
+{
+    PopupForm f;
+    auto* log = new KeyLog(f.panel);
+    log->setFocusPolicy(Qt::StrongFocus);
+    log->setGeometry(5, 5, 50, 20);
+    bool open = false;
+    f.whenOpen([&] {
+        log->setFocus();
+        QTest::keyClick(log, Qt::Key_Return, Qt::AltModifier);
+        QTest::keyClick(log, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
+        QTest::keyClick(log, Qt::Key_Space, Qt::AltModifier);
+        QTest::keyClick(log, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyClick(log, Qt::Key_A);
+        QTest::keyClick(log, Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier);  // not Ctrl alone
+        QApplication::processEvents();
+        open = f.edit->GetDroppedDown();
+        QTest::keyClick(log, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    });
+    f.edit->DropDown();
+    EXPECT_EQ(log->keys, (QList<int>{Qt::Key_A, Qt::Key_Return, Qt::Key_Enter}));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(f.closes, QList<bool>{true});
+}
+
+TEST(FxPopup, ActivatingAnotherWindowClosesThePopup)
+{
+    PopupForm f;
+    TForm other;
+    other.setGeometry(600, 400, 100, 80);
+    f.whenOpen([&] {
+        other.show();
+        other.activateWindow();
+        // Never hangs: a popup still open after a while is closed and reported below.
+        QTimer::singleShot(2000, &f.form, [&] { f.edit->CloseUp(true); });
+    });
+    f.edit->DropDown();
+    EXPECT_EQ(f.closes, QList<bool>{false});
+}
+
+TEST(fxEdits, ScalingTheFormScalesThePopupSize)
+{
+    TfxForm form;
+    auto* edit = new TfxEdit(&form);
+    edit->PopupStyle()->Width = 200;
+    edit->PopupStyle()->Height = 101;
+    edit->PopupStyle()->SetMinWidth(50);
+    edit->PopupStyle()->SetMinHeight(0);
+    AppStyle->ApplyScale(&form, 150, 100);
+    EXPECT_EQ(edit->PopupStyle()->Width, 300);
+    EXPECT_EQ(edit->PopupStyle()->Height, 152);
+    EXPECT_EQ(edit->PopupStyle()->MinWidth(), 75);
+    EXPECT_EQ(edit->PopupStyle()->MinHeight(), 0);
+    AppStyle->ApplyScale(&form, 100, 100);  // no change of scale, nothing scales
+    EXPECT_EQ(edit->PopupStyle()->Width, 300);
+}
+
+TEST(fxEdits, InputMethodTextPassesTheSameChecksAsTyping)
+{
+    EditForm f(etInteger);
+    QLineEdit* inner = f.edit->InplaceEdit();
+    ASSERT_TRUE(inner->hasFocus());
+    EXPECT_TRUE(inner->testAttribute(Qt::WA_InputMethodEnabled));
+    const auto commit = [&](const QString& text) {
+        QInputMethodEvent e;
+        e.setCommitString(text);
+        QApplication::sendEvent(inner, &e);
+    };
+    commit("42");
+    EXPECT_EQ(f.edit->GetText(), "42");
+    commit("7x");  // a commit with junk is refused whole
+    EXPECT_EQ(f.edit->GetText(), "42");
+    QInputMethodEvent composing("9", {});
+    QApplication::sendEvent(inner, &composing);
+    EXPECT_EQ(f.edit->GetText(), "42") << "text being composed is not yet the edit's";
+    EXPECT_EQ(f.edit->GetAsInteger(), 42);
+
+    f.edit->SetImeMode(imDisable);
+    EXPECT_FALSE(inner->testAttribute(Qt::WA_InputMethodEnabled));
+    f.edit->SetImeMode(imAlpha);
+    EXPECT_TRUE(inner->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_EQ(inner->inputMethodHints(), Qt::ImhLatinOnly);
+}
+
+TEST(FxPopup, ModalResultOfAPopupButtonClosesIt)
+{
+    PopupForm f;
+    auto* ok = new TButton(f.panel);
+    ok->ModalResult = mrOk;
+    auto* cancel = new TButton(f.panel);
+    cancel->ModalResult = mrCancel;
+    cancel->move(0, 30);
+    bool refuse = true;
+    f.edit->PopupLink()->GetPopupForm()->OnCloseQuery = [&](QObject*, bool& canClose) { canClose = !refuse; };
+    int stillOpen = 0;
+    f.whenOpen([&] {
+        QTest::mouseClick(ok, Qt::LeftButton);  // refused by the close query: the popup stays
+        QApplication::processEvents();
+        stillOpen += f.edit->GetDroppedDown();
+        refuse = false;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTimer::singleShot(3000, &f.form, [&] { f.edit->CloseUp(false); });  // never hangs
+    });
+    f.edit->DropDown();
+    EXPECT_EQ(stillOpen, 1);
+    EXPECT_EQ(f.closes, QList<bool>{true});
+    f.whenOpen([&] { QTest::mouseClick(cancel, Qt::LeftButton); });
+    f.edit->DropDown();
+    EXPECT_EQ(f.closes, (QList<bool>{true, false}));
+}
+
+TEST(fxEdits, CharCasePasswordAndCellEditorHeight)
+{
+    EditForm f;
+    f.edit->SetCharCase(ecUpperCase);
+    f.type("abc");
+    EXPECT_EQ(f.edit->GetText(), "ABC");
+    QApplication::clipboard()->setText("def");
+    QTest::keyClick(f.edit->InplaceEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.edit->GetText(), "ABCDEF");
+    f.edit->SetCharCase(ecLowerCase);
+    EXPECT_EQ(f.edit->GetText(), "abcdef");
+    f.edit->SetText("XyZ");
+    EXPECT_EQ(f.edit->GetText(), "xyz");
+
+    f.edit->SetPasswordChar(u'#');
+    EXPECT_EQ(f.edit->InplaceEdit()->displayText(), "###");
+
+    TfxEdit cell;
+    cell.CellEditor = true;
+    cell.AdjustHeight();
+    EXPECT_EQ(cell.height(), Font_tmHeight(cell.font()) + 2);
+    TfxEdit plain;
+    EXPECT_EQ(plain.height(), Font_tmHeight(plain.font()) + 8);
+}
+
+TEST(fxEdits, ClickPlacesTheCaretAndASecondClickSelectsTheWord)
+{
+    EditForm f;
+    f.edit->SetText("alpha beta");
+    EditForm::activate(f.next);
+    int clicks = 0;
+    f.edit->OnClick = [&](QObject*) { ++clicks; };
+    const TRect r = f.edit->EditRect();
+    const QPoint atEnd(r.Right - 3, r.Top + r.Height() / 2);
+    QTest::mouseClick(f.edit, Qt::LeftButton, {}, atEnd);
+    QLineEdit* inner = f.edit->InplaceEdit();
+    ASSERT_TRUE(inner->hasFocus());
+    EXPECT_FALSE(inner->hasSelectedText()) << "the press went on to the editor, past the first showing's selection";
+    EXPECT_EQ(inner->cursorPosition(), 10);
+    // The second press lands on the editor itself, soon after the first: a double click.
+    const QPoint onBeta = inner->mapFrom(f.edit, QPoint(r.Left + inner->fontMetrics().horizontalAdvance("alpha be"),
+                                                         atEnd.y()));
+    QTest::mouseClick(inner, Qt::LeftButton, {}, onBeta);
+    EXPECT_EQ(inner->selectedText(), "beta");
+    EXPECT_GE(clicks, 1);
+}
+
+TEST(FxPopup, FrameAndPanelSeparatorArePainted)
+{
+    struct Case {
+        bool border3D;
+        TColor outer, separator;
+    };
+    for (const Case& c : {Case{true, clBtnHighlight, clBtnShadow}, Case{false, clWindowFrame, clWindowFrame}}) {
+        PopupForm f;
+        // Two controls in the popup: the 3-D panel gets its etched line.
+        new TPanel(f.panel);
+        new TPanel(f.panel);
+        f.edit->PopupStyle()->Border3D = c.border3D;
+        QImage shot;
+        TRect pan;
+        f.whenOpen([&] {
+            TfxPopupForm* popup = f.edit->PopupLink()->PopupForm();
+            pan = popup->PanelRect();
+            shot = popup->grab().toImage();
+            f.edit->CloseUp(false);
+        });
+        f.edit->DropDown();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.pixelColor(0, 0), ToQColor(c.outer)) << "3-D " << c.border3D;
+        EXPECT_EQ(shot.pixelColor(pan.Left + pan.Width() / 2, pan.Top), ToQColor(c.separator)) << "3-D " << c.border3D;
+        EXPECT_EQ(pan.Height(), GetDropDownPanHeight() + (c.border3D ? 0 : 1));
+    }
+}
+
+TEST(fxEdits, EachKeyReachesTheHandlersOnce)
+{
+    EditForm f;
+    QList<int> downs;
+    f.edit->OnKeyDown = [&](QObject*, int& key, TShiftState) { downs << key; };
+    for (int key : {Qt::Key_Return, Qt::Key_A, Qt::Key_Escape, Qt::Key_Left})
+        QTest::keyClick(f.edit->InplaceEdit(), Qt::Key(key));
+    EXPECT_EQ(downs, (QList<int>{Qt::Key_Return, Qt::Key_A, Qt::Key_Escape, Qt::Key_Left}));
+    // A cell editor asks for Tab too: its owner's handler gets it and may keep it.
+    f.edit->CellEditor = true;
+    downs.clear();
+    f.edit->OnKeyDown = [&](QObject*, int& key, TShiftState) {
+        downs << key;
+        key = 0;
+    };
+    QTest::keyClick(f.edit->InplaceEdit(), Qt::Key_Tab);
+    EXPECT_EQ(downs, QList<int>{Qt::Key_Tab});
+    EXPECT_TRUE(f.edit->InplaceEdit()->hasFocus());
 }

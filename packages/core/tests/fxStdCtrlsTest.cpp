@@ -1,6 +1,7 @@
 #include "FxSB.h"
 #include "fxStdCtrls.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -111,6 +112,14 @@ TEST(fxStdCtrls, EmptyCaptionBoxIsAsWideAsItsImage)
     box.SetCaption("");
     const int image = fxCheckImages ? fxCheckImages->Width() : 13;
     EXPECT_EQ(box.width(), image);
+    const QFontMetrics fm(box.font());
+    EXPECT_EQ(box.height(), fm.height() + 3);
+    // With a caption: image, spacing 2, the caption (accelerator not counted) and 2 more.
+    box.SetCaption("&Да");
+    EXPECT_EQ(box.width(), image + 2 + fm.horizontalAdvance("Да") + 2);
+    box.SetAutoSize(false);
+    box.SetCaption("Длинная подпись");
+    EXPECT_EQ(box.width(), image + 2 + fm.horizontalAdvance("Да") + 2);
 }
 
 TEST(fxStdCtrls, PaintTxtPlacesTextsSideBySide)
@@ -165,6 +174,52 @@ TEST(fxStdCtrls, ComboReportsEachRealChangeOnce)
     combo->hidePopup();
     EXPECT_EQ(changed, 2);
     EXPECT_EQ(combo->GetComboItemHeight(), Font_tmHeight(combo->font()) + 2);
+}
+
+TEST(fxStdCtrls, OwnerDrawnComboItemHeights)
+{
+    TForm form;
+    auto* combo = new TfxComboBox(&form);
+    combo->addItems({"first", "second", "third"});
+    form.show();
+    const int rowHeight = [&] { return combo->view()->sizeHintForRow(1); }();
+    // A plain list keeps its own item height whatever ItemHeight says.
+    combo->SetItemHeight(40);
+    EXPECT_EQ(combo->view()->sizeHintForRow(1), rowHeight);
+
+    // Owner-drawn with AutoSize: the height follows the font, also when the font changes.
+    combo->SetStyle(csOwnerDrawFixed);
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(combo->ItemHeight(), Font_tmHeight(combo->font()) + 2);
+    QFont big = combo->font();
+    big.setPixelSize(30);
+    combo->setFont(big);
+    EXPECT_EQ(combo->ItemHeight(), Font_tmHeight(big) + 2);
+    EXPECT_EQ(combo->view()->sizeHintForRow(2), combo->ItemHeight());
+    // Without AutoSize the set height stays.
+    combo->SetAutoSize(false);
+    combo->SetItemHeight(25);
+    combo->setFont(QFont());
+    EXPECT_EQ(combo->ItemHeight(), 25);
+    combo->SetAutoSize(true);
+    EXPECT_EQ(combo->ItemHeight(), Font_tmHeight(QFont()) + 2);
+
+    // Variable: every item asks; the first one's height becomes ItemHeight when the list drops down.
+    combo->SetStyle(csOwnerDrawVariable);
+    combo->OnMeasureItem = [](QObject*, int index, int& height) { height = 20 + 10 * index; };
+    QList<int> drawn;
+    combo->OnDrawItem = [&](QObject* sender, int index, TRect r, TOwnerDrawState) {
+        EXPECT_EQ(sender, combo);
+        EXPECT_EQ(r.Height(), 20 + 10 * index);
+        drawn << index;
+    };
+    EXPECT_EQ(combo->MeasureItem(2), 40);
+    combo->showPopup();
+    QApplication::processEvents();
+    EXPECT_EQ(combo->ItemHeight(), 20);
+    combo->view()->viewport()->grab();
+    combo->hidePopup();
+    EXPECT_TRUE(drawn.contains(1));
 }
 
 TEST(fxStdCtrls, MemoAndComboCarryALabel)

@@ -186,6 +186,9 @@ TEST_F(ClientQueryTest, BrokenTextIsReportedWithItsPlaceAndNothingRuns)
     const QString macroText = messageOf([&] { q.Open(); });
     EXPECT_TRUE(macroText.contains(u"COND")) << macroText.toStdString();
     EXPECT_FALSE(q.Active());
+    q.MacroByName(QStringLiteral("COND")).SetAsString(QStringLiteral("ID = 1 and %OTHER"));
+    EXPECT_EQ(messageOf([&] { q.Open(); }),
+              QStringLiteral("Ошибка в тексте SQL: неизвестный макрос %OTHER (строка 1, позиция 42)"));
 
     TfxClientQuery fx;
     fx.SetDatabaseName(DBName);
