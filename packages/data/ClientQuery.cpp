@@ -558,7 +558,7 @@ void TClientQuery::SetSQL(const QStringList& lines)
     RebuildNames(Params(), ReplaceMacros(raw, macros_), u':', ftUnknown);
 }
 
-void TClientQuery::SetSQLText(const QString& text) { SetSQL(text.split(u'\n')); }
+void TClientQuery::SetSQLText(const QString& text) { SetSQL(SplitSQLLines(text)); }
 
 bool TClientQuery::KeyFieldsStored() const
 {

@@ -4,6 +4,7 @@
 #include "DB.h"
 #include "DBIntf.h"
 #include "SQLParams.h"
+#include "SysServ.h"
 
 #include <QObject>
 #include <functional>
@@ -78,6 +79,8 @@ private:
 template <class Q>
 Q* CreateQuery(QObject* owner, IDataBase* db, const QString& sql, TSQLParamList list, bool open)
 {
+    if (!db)
+        BUG(QStringLiteral("CreateClientQuery: database is nil"));
     auto query = std::make_unique<Q>();
     query->SetDatabaseName(db->get_Name());
     query->SetSQLText(sql);

@@ -3,6 +3,8 @@
 #include "AccessMasks.h"
 #include "AppIntf.h"
 #include "DBClasses.h"
+#include "DataSetHelpers.h"
+#include "FxClientQuery.h"
 #include "Format.h"
 #include "ModuleIntf.h"
 #include "SysClasses.h"
@@ -276,8 +278,18 @@ bool TfxDataHandler::execScript(IXItem* step, IfxDataParams* params)
 
 bool TfxDataHandler::execQuery(IXItem* step, IfxDataParams* params)
 {
-    (void)step;
-    (void)params;
+    IPtr<IDataBase> db;
+    params->get_DB(db);
+    const QString sql = TfxProviderPr::GetSQL(VarToStr(step->get_Attr(QStringLiteral("provider"))));
+    std::unique_ptr<TfxClientQuery> query(fxCreateClientQuery(nullptr, db.get(), sql, {}, false));
+    // Provider statements take the parameters as macros: each becomes the SQL literal of its value.
+    TParams& macros = query->Macros();
+    for (int i = 0; i < macros.Count(); ++i)
+        macros[i].SetAsString(VarToSQLValue(params->get_ByName(macros[i].Name)));
+    query->Open();
+    Data_CheckEmpty(query.get());
+    for (TField* field : query->Fields())
+        params->set_ByName(field->FieldName, field->Value());
     return true;
 }
 

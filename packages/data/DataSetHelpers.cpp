@@ -8,7 +8,9 @@
 #include "SysServ.h"
 
 #include "AppServ.h"
+#include "ClientQuery.h"
 #include "Components.h"
+#include "FxClientQuery.h"
 
 #include <QCursor>
 #include <QFile>
@@ -345,6 +347,38 @@ void Data_SetSQLText(QObject* component, const QString& text)
         prop.write(component, text);
 }
 
+QString Data_GetDataBaseName(const TDataSet* dataSet)
+{
+    if (auto* q = dynamic_cast<const TClientQuery*>(dataSet))
+        return q->DatabaseName();
+    if (auto* q = dynamic_cast<const TfxClientQuery*>(dataSet))
+        return q->DatabaseName();
+    return Data_GetDataBaseName(componentOf(dataSet));
+}
+
+bool Data_GetSQL(const TDataSet* dataSet, QString& sql)
+{
+    if (auto* q = dynamic_cast<const TClientQuery*>(dataSet)) {
+        sql = q->SQLText();
+        return true;
+    }
+    if (auto* q = dynamic_cast<const TfxClientQuery*>(dataSet)) {
+        sql = q->SQLText();
+        return true;
+    }
+    return Data_GetSQL(componentOf(dataSet), sql);
+}
+
+void Data_SetSQLText(TDataSet* dataSet, const QString& text)
+{
+    if (auto* q = dynamic_cast<TClientQuery*>(dataSet))
+        q->SetSQLText(text);
+    else if (auto* q = dynamic_cast<TfxClientQuery*>(dataSet))
+        q->SetSQLText(text);
+    else
+        Data_SetSQLText(componentOf(dataSet), text);
+}
+
 IDataBase* Data_SetDataBase(QObject* owner, IDataBase* db)
 {
     SetCompsPropValue(owner, nullptr, u"DATABASENAME"_qs, db ? db->get_Name() : QString());
@@ -521,16 +555,17 @@ void Data_UnLockCtrls(TDataSet* dataSet, const TBookmark& bookmark)
 
 QString Data_GetOrderBy(const TDataSet* dataSet)
 {
-    return TfxSQLPr::GetSection(Data_GetSQL(componentOf(dataSet)), sqlOrderBy);
+    QString sql;
+    Data_GetSQL(dataSet, sql);
+    return TfxSQLPr::GetSection(sql, sqlOrderBy);
 }
 
 void Data_SetOrderBy(TDataSet* dataSet, const QString& text)
 {
-    QObject* component = componentOf(dataSet);
     QString sql;
-    if (!Data_GetSQL(component, sql))
+    if (!Data_GetSQL(dataSet, sql))
         BUG(u"Data_SetOrderBy: нет свойства SQL"_qs);
-    Data_SetSQLText(component, TfxSQLPr::SetSection(sql, sqlOrderBy, text, false));
+    Data_SetSQLText(dataSet, TfxSQLPr::SetSection(sql, sqlOrderBy, text, false));
 }
 
 void ShowProcessCursor(bool& changed)
@@ -913,23 +948,6 @@ bool Data_Reopen2(TDataSet* dataSet, const QString& keyFields)
 // ---------------------------------------------------------------------------------------------------------------
 // Required fields
 
-namespace {
-
-// Takes the user to the field of a record-check entry.
-class TELField : public Implements<TInterfacedObject, IfxErrLink> {
-public:
-    explicit TELField(TField* field) : field_(field) {}
-    bool Click() override
-    {
-        field_->FocusControl();
-        return true;
-    }
-
-private:
-    TField* field_;
-};
-
-} // namespace
 
 void Data_CheckRec(const TDataSet* dataSet, IfxErrList* errList)
 {

@@ -87,6 +87,11 @@ PKG_DATA_EXPORT QString Data_GetDataBaseName(const QObject* component);
 PKG_DATA_EXPORT bool Data_GetSQL(const QObject* component, QString& sql);
 PKG_DATA_EXPORT QString Data_GetSQL(const QObject* component);
 PKG_DATA_EXPORT void Data_SetSQLText(QObject* component, const QString& text);
+// The same for a data set: the client queries answer with their own statement and connection name, a data set that
+// is a component with its published properties.
+PKG_DATA_EXPORT QString Data_GetDataBaseName(const TDataSet* dataSet);
+PKG_DATA_EXPORT bool Data_GetSQL(const TDataSet* dataSet, QString& sql);
+PKG_DATA_EXPORT void Data_SetSQLText(TDataSet* dataSet, const QString& text);
 // Every component of the owner (and, for a widget owner, of its child controls) with "DATABASENAME" gets the
 // connection's name; returns db.
 PKG_DATA_EXPORT IDataBase* Data_SetDataBase(QObject* owner, IDataBase* db);

@@ -29,57 +29,6 @@ constexpr QChar CR = u'\r';
 
 // ---- the data set as a component: its SQL, connection name, attached XML item and owner
 
-TClientQuery* asClientQuery(TDataSet* dataSet)
-{
-    return dynamic_cast<TClientQuery*>(dataSet);
-}
-
-TfxClientQuery* asFxClientQuery(TDataSet* dataSet)
-{
-    return dynamic_cast<TfxClientQuery*>(dataSet);
-}
-
-bool dataSetSQL(TDataSet* dataSet, QString& sql)
-{
-    if (TClientQuery* q = asClientQuery(dataSet)) {
-        sql = q->SQLText();
-        return true;
-    }
-    if (TfxClientQuery* q = asFxClientQuery(dataSet)) {
-        sql = q->SQLText();
-        return true;
-    }
-    if (auto* component = dynamic_cast<QObject*>(dataSet))
-        return Data_GetSQL(component, sql);
-    return false;
-}
-
-QStringList splitSQLLines(const QString& sql)
-{
-    return sql.split(QRegularExpression(u"\r\n|\r|\n"_qs));
-}
-
-void setDataSetSQL(TDataSet* dataSet, const QString& sql)
-{
-    if (TClientQuery* q = asClientQuery(dataSet))
-        q->SetSQL(splitSQLLines(sql));
-    else if (TfxClientQuery* q = asFxClientQuery(dataSet))
-        q->SetSQL(splitSQLLines(sql));
-    else if (auto* component = dynamic_cast<QObject*>(dataSet))
-        Data_SetSQLText(component, sql);
-}
-
-QString dataSetDatabaseName(TDataSet* dataSet)
-{
-    if (TClientQuery* q = asClientQuery(dataSet))
-        return q->DatabaseName();
-    if (TfxClientQuery* q = asFxClientQuery(dataSet))
-        return q->DatabaseName();
-    if (auto* component = dynamic_cast<QObject*>(dataSet))
-        return Data_GetDataBaseName(component);
-    return QString();
-}
-
 // The XML item attached to the data set (IXTag), nullptr when it carries none.
 IPtr<IXItem> dataSetTag(TDataSet* dataSet)
 {
@@ -660,7 +609,7 @@ QString TfxDSPrIntf::get_DatabaseName()
 {
     if (!databaseName_.isEmpty() || !dataSet_)
         return databaseName_;
-    return dataSetDatabaseName(dataSet_);
+    return Data_GetDataBaseName(dataSet_);
 }
 
 IPtr<IDataBase> TfxDSPrIntf::get_DB()
@@ -964,7 +913,7 @@ void GetDSPrIntf(TDataSet* dataSet, IfxSQLPrData* model, IPtr<IfxDSPr>& dsPr)
     }
     dsPr = make_intf<TfxDSPrIntf, IfxDSPr>(dataSet, data.get());
     QString sql;
-    if (!model && data->IsEmpty() && dataSet && dataSet->Active() && dataSetSQL(dataSet, sql) &&
+    if (!model && data->IsEmpty() && dataSet && dataSet->Active() && Data_GetSQL(dataSet, sql) &&
         !sql.trimmed().isEmpty())
         dsPr->Parse(sql, false);
 }
@@ -988,7 +937,7 @@ void ConstructFields(TDataSet* dataSet, QStringList* sqlLines, const QList<QObje
     QString sql;
     if (sqlLines)
         sql = sqlLines->join(u'\n');
-    else if (!dataSetSQL(dataSet, sql))
+    else if (!Data_GetSQL(dataSet, sql))
         return;
     if (sql.trimmed().isEmpty())
         return;
@@ -1008,14 +957,14 @@ void ConstructFields(TDataSet* dataSet, QStringList* sqlLines, const QList<QObje
     }
     // The SQL changes last: a failure above leaves it as it was.
     if (sqlLines)
-        *sqlLines = splitSQLLines(result);
+        *sqlLines = SplitSQLLines(result);
     else
-        setDataSetSQL(dataSet, result);
+        Data_SetSQLText(dataSet, result);
 }
 
 void ConstructFields(TDataSet* dataSet, const QString& sqlText, const QList<QObject*>& objects)
 {
-    QStringList lines = splitSQLLines(sqlText);
+    QStringList lines = SplitSQLLines(sqlText);
     ConstructFields(dataSet, &lines, objects);
 }
 

@@ -349,7 +349,7 @@ void TfxClientQuery::SetSQL(const QStringList& lines)
     RebuildNames(params_, ReplaceMacros(raw, macros_), u':', ftUnknown);
 }
 
-void TfxClientQuery::SetSQLText(const QString& text) { SetSQL(text.split(u'\n')); }
+void TfxClientQuery::SetSQLText(const QString& text) { SetSQL(SplitSQLLines(text)); }
 
 void TfxClientQuery::Loaded()
 {

@@ -97,7 +97,7 @@ public:
     const std::vector<std::unique_ptr<TfxRDBLink>>& get_LinkObjs() override { return linkObjs_; }
     void get_DataModule(IPtr<IfxRDBDataModule>& module) override;
     bool GetObj(const QString& name, IPtr<IfxRDBObj>& obj, bool mustExist) override;
-    bool ExpandMacros(QObject* component) override;
+    bool ExpandMacros(TDataSet* component) override;
     void BeforeOpen(TDataSet* dataSet) override;
 
 private:
@@ -386,7 +386,7 @@ void TfxRDBLib::get_DataModule(IPtr<IfxRDBDataModule>& module)
     module = dataModule_;
 }
 
-bool TfxRDBLib::ExpandMacros(QObject* component)
+bool TfxRDBLib::ExpandMacros(TDataSet* component)
 {
     QString sql;
     if (!Data_GetSQL(component, sql) || !RDB_ExpandSQL(this, sql))
@@ -397,10 +397,9 @@ bool TfxRDBLib::ExpandMacros(QObject* component)
 
 void TfxRDBLib::BeforeOpen(TDataSet* dataSet)
 {
-    QObject* component = dynamic_cast<QObject*>(dataSet);
-    const bool expanded = ExpandMacros(component);
+    const bool expanded = ExpandMacros(dataSet);
     QString sql;
-    if (dataSet->FieldCount() > 0 || !Data_GetSQL(component, sql))
+    if (dataSet->FieldCount() > 0 || !Data_GetSQL(dataSet, sql))
         return;
     // Fields come from the annotations when the macros wrote the select list, or when the list asks for it.
     const QString select = TfxSQLPr::GetSection(sql, sqlSelect);

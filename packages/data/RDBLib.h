@@ -47,8 +47,8 @@ struct PKG_DATA_EXPORT IfxRDBLib : IUnknown {
     virtual const std::vector<std::unique_ptr<TfxRDBLink>>& get_LinkObjs() = 0;
     virtual void get_DataModule(IPtr<IfxRDBDataModule>& module) = 0;
     virtual bool GetObj(const QString& name, IPtr<IfxRDBObj>& obj, bool mustExist) = 0;
-    // Expands the relation macros of the component's SQL; true when anything was replaced.
-    virtual bool ExpandMacros(QObject* component) = 0;
+    // Expands the relation macros of the data set's SQL; true when anything was replaced.
+    virtual bool ExpandMacros(TDataSet* component) = 0;
     virtual void BeforeOpen(TDataSet* dataSet) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "SQLParser.h"
 
+#include <QRegularExpression>
+
 #include "SysServ.h"
 
 #include <QStringList>
@@ -794,4 +796,10 @@ void TfxSQLPr::CheckSQL(const QString& sql)
     }
     if (!open.empty())
         fail(QStringLiteral("незакрытая скобка"), open.back());
+}
+
+QStringList SplitSQLLines(const QString& sql)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    return sql.split(lineBreak);
 }

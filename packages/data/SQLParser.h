@@ -6,6 +6,7 @@
 #include "SysIntf.h"
 
 #include <QString>
+#include <QStringList>
 
 enum TSQLTokenKind : int {
     tkEnd = 0,
@@ -87,3 +88,6 @@ public:
 
     static QString OrIDs(const QString& field, IfxIDList* ids, int& count);
 };
+
+// The lines of a statement, cut at any kind of line break.
+PKG_DATA_EXPORT QStringList SplitSQLLines(const QString& sql);

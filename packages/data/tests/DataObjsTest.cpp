@@ -1,6 +1,9 @@
 #include "DataObjs.h"
 
 #include "AppIntf.h"
+#include "DBClasses.h"
+#include "IBClient.h"
+#include "TestDatabase.h"
 #include "SysClasses.h"
 #include "SysDump.h"
 #include "TestUtil.h"
@@ -24,17 +27,27 @@ const char* const Actions = R"(<actions>
   <action code="x.module"><exec dll="fixture_data_handler.so" proc="add_values"/></action>
   <action code="x.params"><params><param name="P">7</param></params><exec type="default"/></action>
   <action code="doc.insert"><exec type="default"/></action>
+  <action code="goods.find"><exec type="query" provider="goods.byCode"/></action>
   <action code="x.guarded"><access><test code=""/><test code="goods.edit"/></access><exec type="handler" code="x.count"/></action>
 </actions>)";
 
 IPtr<IXItem> actionsDoc;
+const char* const Providers = R"(<providers>
+  <provider id="goods.byCode"><sql>select ID, NAME from OBJ_GOODS where CODE = %CODE</sql></provider>
+</providers>)";
 
 class ActionData : public Implements<TInterfacedObject, IfxAppData> {
 public:
     void GetAttributes(IPtr<IXItemIndex>& index) override { index = nullptr; }
     void GetViews(IPtr<IXItemIndex>& index) override { index = nullptr; }
     void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetProviders(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetProviders(IPtr<IXItemIndex>& index) override
+    {
+        IPtr<IXItem> doc;
+        GetXItemIntf(doc);
+        doc->set_XML(QString::fromUtf8(Providers));
+        GetXItemIndexIntf(XMatchPatt(doc.get(), QStringLiteral("provider")).get(), QStringLiteral("id"), index);
+    }
     void GetActions(IPtr<IXItemIndex>& index) override
     {
         GetXItemIndexIntf(XMatchPatt(actionsDoc.get(), QStringLiteral("action")).get(), QStringLiteral("code"), index);
@@ -238,4 +251,25 @@ TEST(DataParams, ListNodesAndFlagsBecomeEntries)
     EXPECT_EQ(params->get_ByName(QStringLiteral("ID")).ToInt(), 5);
     EXPECT_TRUE(params->IfDef(QStringLiteral("NEW")));
     EXPECT_FALSE(params->IfDef(QStringLiteral("OLD")));
+}
+
+TEST_F(DataHandlers, QueryStepCopiesTheFirstRowOfAProviderQuery)
+{
+    RegisterIBXDriver();
+    IPtr<IDataBase> db = DBSession()->ConnectEx(QStringLiteral("DataObjs"), NewTestDatabase(QStringLiteral("objs.fdb")),
+                                                QStringLiteral("SYSDBA"), QString(), false);
+    db->ExecSQL(QStringLiteral("create table OBJ_GOODS (ID integer, CODE varchar(20), NAME varchar(40))"), nullptr);
+    db->ExecSQL(QStringLiteral("insert into OBJ_GOODS values (7, 'A''1', 'Гвозди')"), nullptr);
+    db->ExecSQL(QStringLiteral("insert into OBJ_GOODS values (8, 'B', 'Скобы')"), nullptr);
+
+    // the value travels as a quoted literal: quotes and comment marks stay text
+    IPtr<IDump> values = Dump_ByValues(QStringLiteral("CODE"), Variant("A'1"));
+    EXPECT_TRUE(ExecDataHandler(db.get(), QStringLiteral("goods.find"), values.get()));
+    EXPECT_EQ(values->get_ByName(QStringLiteral("ID")).ToInt(), 7);
+    EXPECT_EQ(VarToStr(values->get_ByName(QStringLiteral("NAME"))), u"Гвозди");
+
+    IPtr<IDump> hostile = Dump_ByValues(QStringLiteral("CODE"), Variant("B' or 1=1 --"));
+    EXPECT_EQ(messageOf([&] { ExecDataHandler(db.get(), QStringLiteral("goods.find"), hostile.get()); }), u"Нет данных");
+    EXPECT_LT(hostile->IndexOf(QStringLiteral("ID")), 0);
+    EXPECT_NE(messageOf([&] { run("goods.find"); }), u"<no exception>");  // no value for the macro
 }

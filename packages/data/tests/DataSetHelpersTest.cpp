@@ -747,7 +747,7 @@ TEST(DataSetHelpers, OwnedDataSetsAndTheirSQL)
     auto* nested = new TSQLTable(master);  // owned by a component of the form
     EXPECT_EQ(Data_SetDataBase(&form, db.get()), db.get());
     EXPECT_EQ(master->databaseName, u"dshelpers_owner"_qs);
-    EXPECT_EQ(Data_GetDataBaseName(master), u"dshelpers_owner"_qs);
+    EXPECT_EQ(Data_GetDataBaseName(static_cast<TDataSet*>(master)), u"dshelpers_owner"_qs);
     EXPECT_EQ(Data_GetDataBaseName(&form), QString());
 
     Data_Close(&form);

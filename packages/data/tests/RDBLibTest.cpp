@@ -1,12 +1,17 @@
 #include "RDBLib.h"
 
 #include "AppIntf.h"
+#include "DBClasses.h"
+#include "IBClient.h"
+#include "SysClasses.h"
+#include "TestDatabase.h"
+#include "FxClientQuery.h"
+#include "MemData.h"
 #include "TestUtil.h"
 #include "XData.h"
 
 #include <gtest/gtest.h>
 
-#include <QObject>
 
 namespace {
 
@@ -233,24 +238,198 @@ TEST(RDBNames, ExtractRDBName)
     EXPECT_EQ(ExtractRDBName(QStringLiteral("rdb#")), QString());
 }
 
-namespace {
-class SqlHolder : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString SQL MEMBER sql)
-public:
-    QString sql;
-};
-}  // namespace
-
-TEST_F(RDB, ComponentsGetTheirSQLExpandedInPlace)
+TEST_F(RDB, DataSetsGetTheirSQLExpandedInPlace)
 {
-    SqlHolder holder;
-    holder.sql = QStringLiteral("select {rdb#UNITS.#alias}.ID from {rdb#UNITS} u");
-    EXPECT_TRUE(lib->ExpandMacros(&holder));
-    EXPECT_EQ(holder.sql, u"select u.ID from UNITS u");
-    EXPECT_FALSE(lib->ExpandMacros(&holder));
-    QObject plain;
+    TfxClientQuery query;
+    query.SetSQLText(QStringLiteral("select {rdb#UNITS.#alias}.ID\nfrom {rdb#UNITS} u"));
+    EXPECT_TRUE(lib->ExpandMacros(&query));
+    EXPECT_EQ(query.SQLText(), u"select u.ID\nfrom UNITS u");
+    EXPECT_FALSE(lib->ExpandMacros(&query));
+    TMemTable plain;
     EXPECT_FALSE(lib->ExpandMacros(&plain));
 }
 
-#include "RDBLibTest.moc"
+namespace {
+
+// The catalogue library of a program: one document.
+class CatalogueLib : public Implements<TInterfacedObject, IXLib> {
+public:
+    static inline IPtr<IXItem> Doc;
+    int get_Count() override { return 1; }
+    IPtr<IXItem> get_Items(int) override { return Doc; }
+    QString get_Names(int) override { return QStringLiteral("goods.rdb.xml"); }
+    QString get_FileNames(int) override { return QStringLiteral("goods.rdb.xml"); }
+    void LoadMask(const QString&) override {}
+    bool FindDoc(const QString&, IPtr<IXItem>& root) override
+    {
+        root = Doc;
+        return true;
+    }
+    int IndexOfPrefix(const QString&) override { return 0; }
+    bool SelectByMask(const QString&, const QString& pattern, IPtr<IXItemList>& list) override
+    {
+        return Select(pattern, list);
+    }
+    bool Select(const QString& pattern, IPtr<IXItemList>& list) override
+    {
+        list = XMatchPatt(Doc.get(), pattern);
+        return list->get_Count() > 0;
+    }
+    bool SelectIndex(const QString&, const QString&, IPtr<IXItemIndex>&) override { return false; }
+    bool GetIndex(const QString&, const QString&, IPtr<IXItemIndex>&) override { return false; }
+};
+
+// A connection's data module: named data sets it owns.
+class LookupModule : public Implements<TfxInterfacedObject, IDataModule> {
+public:
+    explicit LookupModule(IDataBase* db) : db_(db) {}
+    IPtr<IDataBase> get_DataBase() override { return IPtr<IDataBase>(db_); }
+    IPtr<IDump> get_Params() override { return GetDumpIntf(); }
+    int get_DataSourceCount() override { return int(sets_.size()); }
+    IPtr<IDataSource> get_DataSource(int index) override { return sets_[size_t(index)].intf; }
+    bool FindDataSource(const QString& name, IPtr<IDataSource>& source) override
+    {
+        for (const auto& s : sets_)
+            if (SameName(s.name, name)) {
+                source = s.intf;
+                return true;
+            }
+        return false;
+    }
+    void AddDataSource(IDataSource*) override {}
+    IPtr<IDataSet> AddDataSet(const QString& name, std::unique_ptr<TDataSet> dataSet) override
+    {
+        auto intf = make_intf<Holder, IDataSet>(dataSet.get());
+        sets_.push_back({name, std::move(dataSet), intf});
+        return intf;
+    }
+    void CloseDataSources() override {}
+
+private:
+    class Holder : public Implements<TInterfacedObject, IDataSet> {
+    public:
+        explicit Holder(TDataSet* ds) : ds_(ds) {}
+        void SetDataSet(TDataSet* ds, bool) override { ds_ = ds; }
+        TDataSet* get_DataSet() override { return ds_; }
+
+    private:
+        TDataSet* ds_;
+    };
+    struct Entry {
+        QString name;
+        std::unique_ptr<TDataSet> dataSet;
+        IPtr<IDataSet> intf;
+    };
+    IDataBase* db_;
+    std::vector<Entry> sets_;
+};
+
+// The attribute catalogue that describes the columns of the relation objects.
+class ColumnAttributes : public Implements<TInterfacedObject, IfxAppData> {
+public:
+    void GetAttributes(IPtr<IXItemIndex>& index) override
+    {
+        IPtr<IXItem> doc;
+        GetXItemIntf(doc);
+        doc->set_XML(QStringLiteral("<attributes><attribute id=\"id\"><type>Integer</type></attribute>"
+                                    "<attribute id=\"name\"><type>String</type><size>40</size><label>Наименование</label>"
+                                    "<visible>1</visible></attribute></attributes>"));
+        GetXItemIndexIntf(XMatchPatt(doc.get(), QStringLiteral("attribute")).get(), QStringLiteral("id"), index);
+    }
+    void GetViews(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetProviders(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetActions(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void GetObjects(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    void Reset() override {}
+};
+
+class RDBCatalogue : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetXItemIntf(CatalogueLib::Doc);
+        CatalogueLib::Doc->set_XML(QString::fromUtf8(R"(<rdb>
+          <object name="GROUPS"><table>RDB_GROUPS</table><options lookup="true"/>
+            <attributes><attribute name="ID"/><attribute name="NAME"/></attributes>
+            <constraint>KIND = 1</constraint></object>
+          <object name="GOODS"><table>RDB_GOODS</table>
+            <attributes><attribute name="ID"/><attribute name="NAME"/>
+              <attribute name="GROUP_ID"><link to="GROUPS" key="ID"/></attribute></attributes></object>
+        </rdb>)"));
+        savedData_ = FGetAppDataIntf;
+        FGetAppDataIntf = [](IPtr<IfxAppData>& data) { data = make_intf<ColumnAttributes, IfxAppData>(); };
+        savedLib_ = FGetXLibIntf;
+        FGetXLibIntf = [](const QString&, IPtr<IXLib>& lib) { lib = make_intf<CatalogueLib, IXLib>(); };
+        RDBLib_Reset();
+        RegisterIBXDriver();
+        db_ = DBSession()->ConnectEx(QStringLiteral("RDBCatalogue"), NewTestDatabase(QStringLiteral("rdb.fdb")),
+                                     QStringLiteral("SYSDBA"), QString(), true);
+        for (const char* sql : {"create table RDB_GROUPS (ID integer, NAME varchar(40), KIND integer)",
+                                "create table RDB_GOODS (ID integer, NAME varchar(40), GROUP_ID integer)"})
+            db_->ExecSQL(QString::fromUtf8(sql), nullptr);
+        for (const char* sql : {"insert into RDB_GROUPS values (1, 'Крепёж', 1)",
+                                "insert into RDB_GROUPS values (2, 'Инструмент', 1)",
+                                "insert into RDB_GROUPS values (3, 'Архив', 0)",
+                                "insert into RDB_GOODS values (10, 'Гвоздь', 1)"})
+            db_->ExecSQL(QString::fromUtf8(sql), nullptr);
+    }
+    void TearDown() override
+    {
+        RDBLib_Reset();
+        FGetXLibIntf = savedLib_;
+        FGetAppDataIntf = savedData_;
+        CatalogueLib::Doc = nullptr;
+        db_ = nullptr;
+    }
+
+    IPtr<IDataBase> db_;
+
+private:
+    TGetXLibIntfProc savedLib_ = nullptr;
+    TGetAppDataIntfProc savedData_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RDBCatalogue, AClientQueryOpensWithItsMacrosExpanded)
+{
+    std::unique_ptr<TfxClientQuery> query(
+        fxCreateClientQuery(nullptr, db_.get(), QStringLiteral("select {rdb#GOODS.*} from {rdb#GOODS} g"), {}, true));
+    const QString sql = query->SQLText().simplified();
+    EXPECT_EQ(sql, u"select g.id as g_id, g.name as g_name from RDB_GOODS g");
+    ASSERT_TRUE(query->FindField(QStringLiteral("G_NAME")));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("G_NAME"))->AsString(), u"Гвоздь");
+    // the fields were built from the attribute catalogue
+    EXPECT_EQ(query->FieldByName(QStringLiteral("G_NAME"))->DisplayLabel(), u"Наименование");
+}
+
+TEST_F(RDBCatalogue, LookupDataSetsStartWithAnEmptyRowAndNeedADataModule)
+{
+    IPtr<IfxRDBDataModule> module;
+    EXPECT_TRUE(messageOf([] {
+                    IPtr<IfxRDBDataModule> m;
+                    RDBLib()->get_DataModule(m);
+                }).contains(u"TfxRDBDataModule.Create\r\rUse DBObjs"));
+
+    DBSession()->RegisterIntf(IDataModule::IID, [](IDataBase* db) -> IPtr<IUnknown> {
+        return make_intf<LookupModule, IDataModule>(db);
+    }, 0, 1);
+    RDBLib_Reset();
+    RDBLib()->get_DataModule(module);
+    IPtr<IDataSet> ds;
+    module->GetDataSet(QStringLiteral("rdb#GROUPS"), ds);
+    TDataSet* groups = ds->get_DataSet();
+    QStringList names;
+    for (groups->First(); !groups->Eof(); groups->Next())
+        names << (groups->FieldByName(QStringLiteral("NAME"))->IsNull() ? u"<пусто>"_qs
+                                                                         : groups->FieldByName(u"NAME"_qs)->AsString());
+    EXPECT_EQ(names.join(u','), u"<пусто>,Инструмент,Крепёж");  // ordered by name, the archive filtered out
+    IPtr<IDataSet> again;
+    module->GetDataSet(QStringLiteral("GROUPS"), again);
+    EXPECT_EQ(again->get_DataSet(), groups);
+
+    db_->ExecSQL(QStringLiteral("insert into RDB_GROUPS values (4, 'Бытовое', 1)"), nullptr);
+    module->Refresh(QStringLiteral("rdb#GROUPS;UNKNOWN"));
+    EXPECT_EQ(groups->RecordCount(), 3);  // reopened: the new row is in, the empty first row is not made again
+}
