@@ -1,4 +1,5 @@
 #include "IBDatabase.h"
+#include "SQLNames.h"
 
 #include <QRegularExpression>
 
@@ -394,62 +395,21 @@ void TIBSQL::SetSQL(const QString& sql, bool paramCheck)
     QString out;
     out.reserve(sql.size());
     int position = 0;
-    const qsizetype n = sql.size();
-    auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out += sql.mid(i, j + 1 - i);
-            i = j + 1;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            qsizetype j = sql.indexOf(u'\n', i);
-            j = j < 0 ? n : j;
-            out += sql.mid(i, j - i);
-            i = j;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            out += sql.mid(i, j - i);
-            i = j;
-        } else if (c == u':' && i + 1 < n && (identChar(sql[i + 1]) || sql[i + 1] == u'"')) {
-            qsizetype j = i + 1;
-            QString name;
-            if (sql[j] == u'"') {
-                const qsizetype close = sql.indexOf(u'"', j + 1);
-                const qsizetype end = close < 0 ? n : close;
-                name = sql.mid(j + 1, end - j - 1);
-                j = close < 0 ? n : close + 1;
-            } else {
-                while (j < n && identChar(sql[j]))
-                    ++j;
-                name = sql.mid(i + 1, j - i - 1);
-            }
-            const int index = ParamIndex(name);
-            if (index < 0) {
-                paramNames_.push_back(name);
-                paramPositions_.push_back({position});
-            } else {
-                paramPositions_[size_t(index)].push_back(position);
-            }
-            ++position;
-            out += u'?';
-            i = j;
+    qsizetype from = 0;
+    for (const TSQLNameRef& ref : ScanSQLNames(sql, u':')) {
+        out += QStringView(sql).mid(from, ref.Position - from);
+        out += u'?';
+        from = ref.Position + ref.Length;
+        const int index = ParamIndex(ref.Name);
+        if (index < 0) {
+            paramNames_.push_back(ref.Name);
+            paramPositions_.push_back({position});
         } else {
-            out += c;
-            ++i;
+            paramPositions_[size_t(index)].push_back(position);
         }
+        ++position;
     }
+    out += QStringView(sql).mid(from);
     processed_ = out.toUtf8();
 }
 

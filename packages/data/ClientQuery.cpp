@@ -3,6 +3,7 @@
 #include "DBClasses.h"
 #include "Forms.h"
 #include "SQLFmt.h"
+#include "SQLNames.h"
 #include "SQLParser.h"
 #include "SysClasses.h"
 #include "SysServ.h"
@@ -19,74 +20,12 @@
 
 namespace clientquery_p {
 
-namespace {
-bool nameStart(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
-bool nameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
-}  // namespace
-
 bool ScanNames(const QString& text, QChar marker, std::vector<SQLName>& names, qsizetype& openAt)
 {
     names.clear();
-    openAt = -1;
-    const qsizetype n = text.size();
-    const QChar* s = text.constData();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = s[i];
-        if (c == u'\'' || c == u'"') {
-            // A literal or a quoted name; a doubled quote inside stays inside.
-            qsizetype j = i + 1;
-            for (;;) {
-                if (j >= n) {
-                    openAt = i;
-                    return false;
-                }
-                if (s[j] == c) {
-                    if (j + 1 < n && s[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            i = j + 1;
-        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            const qsizetype j = text.indexOf(u'\n', i);
-            i = j < 0 ? n : j;
-        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const qsizetype j = text.indexOf(QStringLiteral("*/"), i + 2);
-            if (j < 0) {
-                openAt = i;
-                return false;
-            }
-            i = j + 2;
-        } else if (c == marker) {
-            if (i + 1 < n && s[i + 1] == marker) {
-                i += 2;
-                continue;
-            }
-            if (i + 1 < n && s[i + 1] == u'"') {
-                const qsizetype close = text.indexOf(u'"', i + 2);
-                if (close < 0) {
-                    openAt = i + 1;
-                    return false;
-                }
-                names.push_back({text.mid(i + 2, close - i - 2), i, close + 1});
-                i = close + 1;
-            } else if (i + 1 < n && nameStart(s[i + 1])) {
-                qsizetype j = i + 1;
-                while (j < n && nameChar(s[j]))
-                    ++j;
-                names.push_back({text.mid(i + 1, j - i - 1), i, j});
-                i = j;
-            } else {
-                ++i;
-            }
-        } else {
-            ++i;
-        }
-    }
-    return true;
+    for (const TSQLNameRef& ref : ScanSQLNames(text, marker, &openAt))
+        names.push_back({ref.Name, ref.Position, ref.Position + ref.Length});
+    return openAt < 0;
 }
 
 QString ReplaceMacros(const QString& text, const TParams& macros)
@@ -274,26 +213,6 @@ struct DeltaAccess : TCustomMemDataSet {
     }
 };
 
-// Same values in the sense of the statement generator: arrays element by element, Empty and Null only as themselves.
-bool SameValue(const Variant& a, const Variant& b)
-{
-    if (a.IsArray() || b.IsArray()) {
-        if (!a.IsArray() || !b.IsArray() || a.ArrayCount() != b.ArrayCount())
-            return false;
-        for (int i = 0; i < a.ArrayCount(); ++i)
-            if (!SameValue(a.At(a.ArrayLowBound() + i), b.At(b.ArrayLowBound() + i)))
-                return false;
-        return true;
-    }
-    if (a.IsEmptyOrNull() || b.IsEmptyOrNull())
-        return VarIsNull(a) == VarIsNull(b) && VarIsEmpty(a) == VarIsEmpty(b);
-    try {
-        return VarSameValue(a, b);
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -424,7 +343,7 @@ struct TClientUpdateObject::Cache {
             const Variant& v = values->get_Value(i);
             char code = v.IsEmpty() ? 0 : (VarIsNull(v) ? 1 : 2);
             const int twin = twins[size_t(i)];
-            if (twin >= 0 && SameValue(v, values->get_Value(twin)))
+            if (twin >= 0 && SQLSameValue(v, values->get_Value(twin)))
                 code |= 4;
             pattern[i + 1] = code;
         }

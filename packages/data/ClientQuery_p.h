@@ -20,8 +20,8 @@ struct SQLName {
     qsizetype end;    // one past the name
 };
 
-// The names marked by marker outside string literals, quoted names and comments, in text order; a doubled marker is
-// no name. Returns false when a literal, quoted name or comment is left open, with its position in openAt.
+// The names marked by marker outside string literals, quoted names and comments, in text order (ScanSQLNames); a
+// doubled marker is no name. Returns false when a literal, quoted name or comment is left open, with its position in openAt.
 bool ScanNames(const QString& text, QChar marker, std::vector<SQLName>& names, qsizetype& openAt);
 
 // The text with every macro replaced by its text value (a macro never set gives an empty text).

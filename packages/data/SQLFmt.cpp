@@ -19,13 +19,22 @@ QStringList splitList(const QString& list)
     return out;
 }
 
-bool sameValue(const Variant& a, const Variant& b)
+QString cutTail(QString text, const QString& tail)
+{
+    if (text.endsWith(tail))
+        text.chop(tail.size());
+    return text;
+}
+
+} // namespace
+
+bool SQLSameValue(const Variant& a, const Variant& b)
 {
     if (a.IsArray() || b.IsArray()) {
         if (!a.IsArray() || !b.IsArray() || a.ArrayCount() != b.ArrayCount())
             return false;
         for (int i = 0; i < a.ArrayCount(); ++i)
-            if (!sameValue(a.At(a.ArrayLowBound() + i), b.At(b.ArrayLowBound() + i)))
+            if (!SQLSameValue(a.At(a.ArrayLowBound() + i), b.At(b.ArrayLowBound() + i)))
                 return false;
         return true;
     }
@@ -37,15 +46,6 @@ bool sameValue(const Variant& a, const Variant& b)
         return false;  // values that cannot be compared differ
     }
 }
-
-QString cutTail(QString text, const QString& tail)
-{
-    if (text.endsWith(tail))
-        text.chop(tail.size());
-    return text;
-}
-
-} // namespace
 
 bool TfxSQLFmt::ExtractFieldName(const QString& list, int& position, QString& item)
 {
@@ -240,7 +240,7 @@ bool TfxSQLFmt::GetUpdateSQL(const QString& table, const QString& fieldDefs, con
             continue;
         if (values && !param.isEmpty()) {
             const int oldIndex = values->IndexOf(u"old_"_qs + param);
-            if (oldIndex >= 0 && sameValue(values->get_ByName(param), values->get_Value(oldIndex)))
+            if (oldIndex >= 0 && SQLSameValue(values->get_ByName(param), values->get_Value(oldIndex)))
                 continue;
         }
         text += u"\r  "_qs + field + u" = "_qs + expr + u',';

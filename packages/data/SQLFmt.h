@@ -4,6 +4,7 @@
 
 #include "pkg_data_global.h"
 #include "SysIntf.h"
+#include "Variant.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,3 +58,7 @@ public:
     // A string literal for SQL text: single quotes doubled, so the value cannot end the literal.
     static QString QuotedSQL(const QString& value);
 };
+
+// Same values in the sense of the statement generator: arrays element by element, Empty and Null only as themselves,
+// values that cannot be compared differ.
+PKG_DATA_EXPORT bool SQLSameValue(const Variant& a, const Variant& b);

@@ -1,6 +1,7 @@
 #include "SQLParams.h"
 
 #include "SQLFmt.h"
+#include "SQLNames.h"
 #include "SQLParser.h"
 #include "DBClasses.h"
 #include "SysDump.h"
@@ -390,60 +391,6 @@ QString GenSelectSQL(const QString& table, const QString& fields, const QString&
 
 namespace {
 
-struct TParamRef {
-    QString Name;
-    qsizetype Position;  // of the marker, 0-based in the text
-};
-
-// The ":name" references of a statement, read the way the driver binds them: outside literals, quoted names and
-// comments.
-std::vector<TParamRef> paramRefs(const QString& sql)
-{
-    std::vector<TParamRef> refs;
-    const qsizetype n = sql.size();
-    auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            i = j + 1;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            const qsizetype j = sql.indexOf(u'\n', i);
-            i = j < 0 ? n : j;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype j = sql.indexOf(u"*/"_qs, i + 2);
-            i = j < 0 ? n : j + 2;
-        } else if (c == u':' && i + 1 < n && (identChar(sql[i + 1]) || sql[i + 1] == u'"')) {
-            qsizetype j = i + 1;
-            QString name;
-            if (sql[j] == u'"') {
-                const qsizetype close = sql.indexOf(u'"', j + 1);
-                name = sql.mid(j + 1, (close < 0 ? n : close) - j - 1);
-                j = close < 0 ? n : close + 1;
-            } else {
-                while (j < n && identChar(sql[j]))
-                    ++j;
-                name = sql.mid(i + 1, j - i - 1);
-            }
-            refs.push_back({name, i});
-            i = j;
-        } else {
-            ++i;
-        }
-    }
-    return refs;
-}
-
 // Statements that carry a procedural body, whose ":name" are its own variables when no parameters are bound.
 bool hasProceduralBody(const QString& statement)
 {
@@ -473,7 +420,8 @@ void checkParams(const QString& text, qsizetype offset, const QString& statement
     const bool bound = params && params->get_Count() > 0;
     if (!bound && hasProceduralBody(statement))
         return;
-    for (const TParamRef& ref : paramRefs(statement)) {
+    // The ":name" references the way the driver binds them.
+    for (const TSQLNameRef& ref : ScanSQLNames(statement, u':')) {
         if (bound && params->IndexOf(ref.Name) >= 0)
             continue;
         int line = 0, column = 0;
@@ -845,12 +793,42 @@ QString paramLiteral(const Variant& value)
     }
 }
 
+// The text with every marked name that has a value replaced by the value's text. A name without a value, or with an
+// Empty one, stays as written, or is an error when strict.
+QString replaceNames(const QString& sql, IDump* values, QChar marker, bool strict)
+{
+    QString out;
+    out.reserve(sql.size());
+    qsizetype from = 0;
+    for (const TSQLNameRef& ref : ScanSQLNames(sql, marker)) {
+        const int index = values->IndexOf(ref.Name);
+        if (index < 0) {
+            if (strict)
+                DIE(QStringLiteral("Parameter \"%s\" not found"), {ref.Name});
+            continue;
+        }
+        const Variant value = values->get_Value(index);
+        if (value.IsEmpty()) {
+            if (strict)
+                DIE(QStringLiteral("Value of parameter \"%s\" is empty"), {ref.Name});
+            continue;
+        }
+        out += QStringView(sql).mid(from, ref.Position - from);
+        out += VarToStr(value);
+        from = ref.Position + ref.Length;
+    }
+    out += QStringView(sql).mid(from);
+    return out;
+}
+
 }  // namespace
 
 void GetSQLParams(const QString& sql, IPtr<IDump>& names, QChar marker)
 {
     names = GetDumpIntf();
-    ParseParams(sql, names.get(), marker, false);
+    for (const TSQLNameRef& ref : ScanSQLNames(sql, marker))
+        if (names->IndexOf(ref.Name) < 0)
+            names->set_ByName(ref.Name, Variant());
 }
 
 void ParseSQLParams(const QString& sql, TParams& params, QChar marker, TFieldType dataType)
@@ -867,7 +845,7 @@ QString ReplaceSQLParams(const QString& sql, const TParams& params, QChar marker
     IPtr<IDump> literals = GetDumpIntf();
     for (const TParam& param : params)
         literals->set_ByName(param.Name, paramLiteral(param.Value()));
-    return ParseParams(sql, literals.get(), marker, strict);
+    return replaceNames(sql, literals.get(), marker, strict);
 }
 
 QString ReplaceSQLMacros(const QString& sql, const TParams& macros)
@@ -875,7 +853,7 @@ QString ReplaceSQLMacros(const QString& sql, const TParams& macros)
     IPtr<IDump> texts = GetDumpIntf();
     for (const TParam& macro : macros)
         texts->set_ByName(macro.Name, macro.AsString());
-    return ParseParams(sql, texts.get(), u'%', false);
+    return replaceNames(sql, texts.get(), u'%', false);
 }
 
 QString ReplaceSQLMacros(const QString& sql, TSQLParamList list)
@@ -883,7 +861,7 @@ QString ReplaceSQLMacros(const QString& sql, TSQLParamList list)
     IPtr<IDump> texts = GetDumpIntf();
     for (const TSQLParam* node = list.get(); node; node = node->Next.get())
         texts->set_ByName(node->Name, VarToStr(node->Value));
-    return ParseParams(sql, texts.get(), u'%', false);
+    return replaceNames(sql, texts.get(), u'%', false);
 }
 
 void ReplaceSQLMacros(QStringList& sql, const TParams& macros)

@@ -1,6 +1,7 @@
 // Field definitions, fields, their conversions and texts, and parameters.
 #include "DB.h"
 #include "Format.h"
+#include "SQLNames.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -772,44 +773,10 @@ void TParams::AssignValues(const TParams& other)
 
 QString TParams::ParseSQL(const QString& sql, bool doCreate)
 {
-    // ":name" outside quotes and comments; "::" is a cast, not a parameter.
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-            continue;
-        }
-        if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
-            while (i < sql.size() && sql[i] != u'\n')
-                ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? sql.size() : end + 1;
-            continue;
-        }
-        if (c == u':' && i + 1 < sql.size()) {
-            if (sql[i + 1] == u':') {
-                ++i;
-                continue;
-            }
-            qsizetype j = i + 1;
-            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$'))
-                ++j;
-            if (j > i + 1) {
-                const QString name = sql.mid(i + 1, j - i - 1);
-                if (doCreate && !FindParam(name))
-                    CreateParam(ftUnknown, name, ptInput);
-                i = j - 1;
-            }
-        }
-    }
+    // ":name" outside literals, quoted names and comments; "::" is a cast, not a parameter.
+    if (doCreate)
+        for (const TSQLNameRef& ref : ScanSQLNames(sql, u':'))
+            if (!FindParam(ref.Name))
+                CreateParam(ftUnknown, ref.Name, ptInput);
     return sql;
 }
