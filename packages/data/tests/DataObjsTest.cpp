@@ -11,7 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 namespace {
+
+// Puts a hook variable back when the test ends.
+template <class T>
+class HookGuardOf {
+public:
+    HookGuardOf(T& hook, T value) : hook_(hook), saved_(hook) { hook_ = value; }
+    ~HookGuardOf() { hook_ = saved_; }
+
+private:
+    T& hook_;
+    T saved_;
+};
 
 const char* const Actions = R"(<actions>
   <action code="cheque.fiscalize"><exec1 type="default"/></action>
@@ -24,9 +38,10 @@ const char* const Actions = R"(<actions>
   <action code="x.break"><exec type="default"/></action>
   <action code="x.unregistered"><exec type="default"/><note>not a step</note></action>
   <action code="x.bad"><exec type="DLL"/></action>
-  <action code="x.module"><exec dll="fixture_data_handler.so" proc="add_values"/></action>
+  <action code="x.module"><exec dll="fixture_data_handler.dll" proc="add_values"/></action>
   <action code="x.params"><params><param name="P">7</param></params><exec type="default"/></action>
   <action code="doc.insert"><exec type="default"/></action>
+  <action code="x.script"><exec type="script" url="calc.pas" proc="Calc"/></action>
   <action code="goods.find"><exec type="query" provider="goods.byCode"/></action>
   <action code="x.guarded"><access><test code=""/><test code="goods.edit"/></access><exec type="handler" code="x.count"/></action>
 </actions>)";
@@ -272,4 +287,51 @@ TEST_F(DataHandlers, QueryStepCopiesTheFirstRowOfAProviderQuery)
     EXPECT_EQ(messageOf([&] { ExecDataHandler(db.get(), QStringLiteral("goods.find"), hostile.get()); }), u"Нет данных");
     EXPECT_LT(hostile->IndexOf(QStringLiteral("ID")), 0);
     EXPECT_NE(messageOf([&] { run("goods.find"); }), u"<no exception>");  // no value for the macro
+}
+
+namespace {
+QString scriptFile;
+QString scriptText;
+
+class OneFile : public Implements<TInterfacedObject, IXFiles> {
+public:
+    int get_Count() override { return 1; }
+    QString get_Files(int) override { return scriptFile; }
+};
+
+// Stands for the host's script engine: records the text and runs "Calc" as PRICE * QUANT into SUM.
+class RecordingScript : public Implements<TInterfacedObject, IfxScript> {
+public:
+    void GetText(QString& text) override { text = scriptText; }
+    void SetText(const QString& text) override { scriptText = text; }
+    bool Compile(bool) override { return true; }
+    void CallFunction(const QString& name, const Variant& args, Variant& result) override
+    {
+        IPtr<IDump> values = args.At(args.ArrayLowBound()).ToInterface().query<IDump>();
+        if (name == u"Calc")
+            values->set_ByName(QStringLiteral("SUM"), Variant(values->get_ByName(u"PRICE"_qs).ToInt() *
+                                                              values->get_ByName(u"QUANT"_qs).ToInt()));
+        result = Variant(true);
+    }
+};
+}  // namespace
+
+TEST_F(DataHandlers, ScriptStepRunsAFunctionOnACopyAndTakesItsValuesBack)
+{
+    scriptFile = TestTempDir() + u"/calc.pas"_qs;
+    QFile file(scriptFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("function Calc(P); begin end;");
+    file.close();
+    HookGuardOf<TGetXFilesIntfProc> files(FGetXFilesIntf, [](const QString&, IPtr<IXFiles>& out) {
+        out = make_intf<OneFile, IXFiles>();
+        return true;
+    });
+    HookGuardOf<TGetScriptIntfProc> scripts(FGetScriptIntf, [](IPtr<IfxScript>& out) {
+        out = make_intf<RecordingScript, IfxScript>();
+    });
+    IPtr<IDump> values = Dump_ByValues(QStringLiteral("PRICE;QUANT"), VarArrayOf({Variant(6), Variant(7)}));
+    EXPECT_TRUE(run("x.script", values.get()));
+    EXPECT_EQ(scriptText.trimmed(), u"function Calc(P); begin end;");
+    EXPECT_EQ(values->get_ByName(QStringLiteral("SUM")).ToInt(), 42);
 }
