@@ -1,6 +1,7 @@
 #include "AccessMasks.h"
 
 #include "DBClasses.h"
+#include "DataTestUtil.h"
 #include "IBClient.h"
 #include "SysServ.h"
 #include "TestDatabase.h"
@@ -20,9 +21,7 @@ QString bytes(std::initializer_list<int> values)
 
 IPtr<IDataBase> Connect(const QString& name)
 {
-    RegisterIBXDriver();
-    IPtr<IDataBase> db = DBSession()->ConnectEx(name, TestDatabasePath(), QStringLiteral("SYSDBA"), QString(), false);
-    return db;
+    return ConnectTestDatabase(name, TestDatabasePath());
 }
 
 QList<int> selectIDs(IDataBase* db, const QString& sql)

@@ -1,7 +1,7 @@
 #include "ClientQuery.h"
 #include "DBClasses.h"
 #include "DataSetHelpers.h"
-#include "AppIntf.h"
+#include "DataTestUtil.h"
 #include "FieldAnnotations.h"
 #include "XData.h"
 #include "FxClientQuery.h"
@@ -20,31 +20,15 @@
 
 namespace {
 
-const QString DBName = QStringLiteral("CQTEST");
+// One database for these tests: a goods table (its 50 rows in five groups are put in by each test).
+SharedTestDatabase sharedDB(QStringLiteral("CQTEST"), QStringLiteral("clientquery.fdb"), [](IDataBase* db) {
+    db->ExecSQL(QStringLiteral("create table CQ_GOODS (ID integer not null primary key, NAME varchar(60), "
+                               "PRICE numeric(15,2), GROUP_ID integer, NOTE varchar(200))"),
+                nullptr);
+});
+const QString& DBName = sharedDB.Name();
 
-IPtr<IDataBase> sharedDB;
-
-// The connection goes before the process ends, while the engine is still there to detach it.
-class ReleaseDB : public ::testing::Environment {
-public:
-    void TearDown() override { sharedDB.reset(); }
-};
-::testing::Environment* const releaseDB = ::testing::AddGlobalTestEnvironment(new ReleaseDB);
-
-// One database for these tests: a goods table of 50 rows in five groups.
-IPtr<IDataBase> TestDB()
-{
-    IPtr<IDataBase>& db = sharedDB;
-    if (!db) {
-        RegisterIBXDriver();
-        const QString path = NewTestDatabase(QStringLiteral("clientquery.fdb"));
-        db = DBSession()->ConnectEx(DBName, path, QStringLiteral("SYSDBA"), QString(), false);
-        db->ExecSQL(QStringLiteral("create table CQ_GOODS (ID integer not null primary key, NAME varchar(60), "
-                                   "PRICE numeric(15,2), GROUP_ID integer, NOTE varchar(200))"),
-                    nullptr);
-    }
-    return db;
-}
+IPtr<IDataBase> TestDB() { return sharedDB.Get(); }
 
 class ClientQueryTest : public ::testing::Test {
 protected:
@@ -558,16 +542,11 @@ TEST_F(ClientQueryTest, CreationRoutinesTakeTheListAndGoWithTheirOwner)
 TEST_F(ClientQueryTest, TheOpenAndFieldHooksSeeBothQueries)
 {
     QStringList calls;
-    struct Restore {
-        TDataSetProc open = DataSet_BeforeOpenProc, fields = DataSet_CreateFieldsProc;
-        ~Restore()
-        {
-            DataSet_BeforeOpenProc = open;
-            DataSet_CreateFieldsProc = fields;
-        }
-    } restore;
-    DataSet_BeforeOpenProc = [&](TDataSet* ds) { calls << QStringLiteral("open:") + ds->Name; };
-    DataSet_CreateFieldsProc = [&](TDataSet* ds) { calls << QStringLiteral("fields:%1").arg(ds->FieldCount()); };
+    HookGuard<TDataSetProc> open(DataSet_BeforeOpenProc,
+                                 [&](TDataSet* ds) { calls << QStringLiteral("open:") + ds->Name; });
+    HookGuard<TDataSetProc> fields(DataSet_CreateFieldsProc, [&](TDataSet* ds) {
+        calls << QStringLiteral("fields:%1").arg(ds->FieldCount());
+    });
     TClientQuery q;
     q.Name = QStringLiteral("q");
     q.SetDatabaseName(DBName);
@@ -609,42 +588,15 @@ TEST_F(ClientQueryTest, LoadingDefersTheOpenAndReopenKeepsThePosition)
 // Single rows
 
 // The attribute catalogue the annotations below name.
-class CatalogueAppData : public Implements<TInterfacedObject, IfxAppData> {
-public:
-    void GetAttributes(IPtr<IXItemIndex>& index) override
-    {
-        IPtr<IXItem> root;
-        GetXItemIntf(root);
-        root->set_XML(QStringLiteral("<attributes>"
-                                     "<attribute id=\"string\"><type>String</type><size>100</size></attribute>"
-                                     "<attribute id=\"integer\"><type>Integer</type></attribute>"
-                                     "<attribute id=\"float\"><type>Float</type></attribute>"
-                                     "</attributes>"));
-        IPtr<IXItemList> list;
-        GetXItemListIntf(list);
-        list->AddItems(root.get());
-        GetXItemIndexIntf(list.get(), QStringLiteral("id"), index);
-    }
-    void GetViews(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetProviders(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetActions(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetObjects(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void Reset() override {}
-};
-
-struct CatalogueHook {
-    TGetAppDataIntfProc saved = FGetAppDataIntf;
-    CatalogueHook()
-    {
-        FGetAppDataIntf = [](IPtr<IfxAppData>& data) { data = make_intf<CatalogueAppData, IfxAppData>(); };
-    }
-    ~CatalogueHook() { FGetAppDataIntf = saved; }
-};
+const QString Catalogue = QStringLiteral("<attributes>"
+                                         "<attribute id=\"string\"><type>String</type><size>100</size></attribute>"
+                                         "<attribute id=\"integer\"><type>Integer</type></attribute>"
+                                         "<attribute id=\"float\"><type>Float</type></attribute>"
+                                         "</attributes>");
 
 // A query of group 1 built from its annotations, on its first row.
 struct AnnotatedQuery : TfxClientQuery {
-    CatalogueHook hook;
+    TestAppDataScope appData{{.attributes = Catalogue}};
     AnnotatedQuery()
     {
         SetDatabaseName(DBName);

@@ -1,4 +1,5 @@
 #include "DBClasses.h"
+#include "DataTestUtil.h"
 
 #include "IBClient.h"
 #include "SysServ.h"
@@ -12,8 +13,7 @@ namespace {
 
 IPtr<IDataBase> Connect(const QString& name, bool asDefault = false)
 {
-    RegisterIBXDriver();
-    return DBSession()->ConnectEx(name, TestDatabasePath(), QStringLiteral("SYSDBA"), QString(), asDefault);
+    return ConnectTestDatabase(name, TestDatabasePath(), asDefault);
 }
 
 struct ITestPart : IUnknown {
@@ -109,11 +109,11 @@ TEST(DBSession, ReportsASecondDriverAndMissingServices)
 {
     RegisterIBXDriver();
     QString shown;
-    TMessageBoxProc saved = FMessageBoxProc;
-    FMessageBoxProc = [&](const QString&, const QString& text) { shown = text; };
     IPtr<IfxDBDriver> before = DBSession()->GetDriver();
-    DBSession()->SetDriver([] { return make_intf<TDBDriverIntf, IfxDBDriver>(); });
-    FMessageBoxProc = saved;
+    {
+        HookGuard<TMessageBoxProc> box(FMessageBoxProc, [&](const QString&, const QString& text) { shown = text; });
+        DBSession()->SetDriver([] { return make_intf<TDBDriverIntf, IfxDBDriver>(); });
+    }
     EXPECT_EQ(shown, "Драйвер доступа к базам данных уже установлен.\r\rDBDriver: \"IBX\"");
     EXPECT_EQ(DBSession()->GetDriver(), before);
 

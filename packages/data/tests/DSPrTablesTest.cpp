@@ -1,8 +1,8 @@
 #include "DSPrTables.h"
 
-#include "AppIntf.h"
 #include "DBClasses.h"
 #include "DataSetHelpers.h"
+#include "DataTestUtil.h"
 #include "FxClientQuery.h"
 #include "IBClient.h"
 #include "RDBLib.h"
@@ -16,50 +16,21 @@
 
 namespace {
 
-const QString DBName = QStringLiteral("DSPRTEST");
-IPtr<IDataBase> sharedDB;
+SharedTestDatabase sharedDB(QStringLiteral("DSPRTEST"), u"dstables.fdb"_qs, [](IDataBase* db) {
+    db->ExecSQL(u"create table FACES (ID integer not null primary key, NAME varchar(60))"_qs, nullptr);
+    db->ExecSQL(u"create table DOCS (ID integer not null primary key, FACE_ID integer, NOTE varchar(60), "
+                "STATE integer default 7)"_qs,
+                nullptr);
+});
+const QString& DBName = sharedDB.Name();
 
-class ReleaseDB : public ::testing::Environment {
-public:
-    void TearDown() override { sharedDB.reset(); }
-};
-::testing::Environment* const releaseDB = ::testing::AddGlobalTestEnvironment(new ReleaseDB);
-
-IPtr<IDataBase> TestDB()
-{
-    if (!sharedDB) {
-        RegisterIBXDriver();
-        sharedDB = DBSession()->ConnectEx(DBName, NewTestDatabase(u"dstables.fdb"_qs), u"SYSDBA"_qs, QString(), false);
-        sharedDB->ExecSQL(u"create table FACES (ID integer not null primary key, NAME varchar(60))"_qs, nullptr);
-        sharedDB->ExecSQL(u"create table DOCS (ID integer not null primary key, FACE_ID integer, NOTE varchar(60), "
-                          "STATE integer default 7)"_qs,
-                          nullptr);
-    }
-    return sharedDB;
-}
+IPtr<IDataBase> TestDB() { return sharedDB.Get(); }
 
 // The attribute catalogue: two types; the plain columns of the statements have no description.
-class SmallCatalogue : public Implements<TInterfacedObject, IfxAppData> {
-public:
-    void GetAttributes(IPtr<IXItemIndex>& index) override
-    {
-        IPtr<IXItem> root;
-        GetXItemIntf(root);
-        root->set_XML(u"<attributes><attribute id=\"integer\"><type>Integer</type></attribute>"
-                      "<attribute id=\"string\"><type>String</type><size>60</size></attribute></attributes>"_qs);
-        IPtr<IXItemList> list;
-        GetXItemListIntf(list);
-        list->AddItems(root.get());
-        GetXItemIndexIntf(list.get(), u"id"_qs, index);
-    }
-    void GetViews(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetProviders(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetActions(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetObjects(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void Reset() override {}
-    static void Hook(IPtr<IfxAppData>& data) { data = make_intf<SmallCatalogue, IfxAppData>(); }
-};
+const QString SmallCatalogue = u"<attributes>"
+                               "<attribute id=\"integer\"><type>Integer</type></attribute>"
+                               "<attribute id=\"string\"><type>String</type><size>60</size></attribute>"
+                               "</attributes>"_qs;
 
 const QString JoinSQL = u"select d.ID, d.FACE_ID, d.NOTE, f.NAME as FACE_NAME\n"
                         "from DOCS d\n"
@@ -78,8 +49,6 @@ class DSPrTables : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedAppData_ = FGetAppDataIntf;
-        FGetAppDataIntf = SmallCatalogue::Hook;
         db = TestDB();
         db->ExecSQL(u"delete from DOCS"_qs, nullptr);
         db->ExecSQL(u"delete from FACES"_qs, nullptr);
@@ -88,7 +57,6 @@ protected:
         db->ExecSQL(u"insert into DOCS values (10, 1, 'первый', 1)"_qs, nullptr);
         db->ExecSQL(u"insert into DOCS values (11, 2, 'второй', 1)"_qs, nullptr);
     }
-    void TearDown() override { FGetAppDataIntf = savedAppData_; }
 
     // The query open on its first row, and its field attributes (parsed on request).
     IPtr<IfxDSPr> Open(TfxClientQuery& query, const QString& sql = JoinSQL)
@@ -112,7 +80,7 @@ protected:
     IPtr<IDataBase> db;
 
 private:
-    TGetAppDataIntfProc savedAppData_ = nullptr;
+    TestAppDataScope appData_{{.attributes = SmallCatalogue}};
 };
 
 }  // namespace
@@ -426,44 +394,18 @@ TEST_F(DSPrTables, InsertAndDeleteOfOneTable)
 namespace {
 
 // The relational catalogue offered to the library as "*.rdb.xml".
-class RDBCatalogue : public Implements<TInterfacedObject, IXLib> {
-public:
-    int get_Count() override { return 0; }
-    IPtr<IXItem> get_Items(int) override { return nullptr; }
-    QString get_Names(int) override { return {}; }
-    QString get_FileNames(int) override { return {}; }
-    void LoadMask(const QString&) override {}
-    bool FindDoc(const QString&, IPtr<IXItem>&) override { return false; }
-    int IndexOfPrefix(const QString&) override { return -1; }
-    bool SelectByMask(const QString&, const QString&, IPtr<IXItemList>&) override { return false; }
-    bool Select(const QString& pattern, IPtr<IXItemList>& list) override
-    {
-        IPtr<IXItem> doc;
-        GetXItemIntf(doc);
-        doc->set_XML(u"<rdb><object name=\"DOCS\" key=\"ID\"><table>DOCS</table><attributes>"
-                     "<attribute name=\"ID\"/><attribute name=\"NOTE\"/></attributes></object></rdb>"_qs);
-        list = XMatchPatt(doc.get(), pattern);
-        return true;
-    }
-    bool SelectIndex(const QString&, const QString&, IPtr<IXItemIndex>&) override { return false; }
-    bool GetIndex(const QString&, const QString&, IPtr<IXItemIndex>&) override { return false; }
-};
+const QString RDBCatalogue = u"<rdb><object name=\"DOCS\" key=\"ID\"><table>DOCS</table><attributes>"
+                             "<attribute name=\"ID\"/><attribute name=\"NOTE\"/></attributes></object></rdb>"_qs;
 
 }  // namespace
 
 TEST_F(DSPrTables, KeyOfTheRelationalObject)
 {
-    const TGetXLibIntfProc saved = FGetXLibIntf;
-    FGetXLibIntf = [](const QString&, IPtr<IXLib>& lib) { lib = make_intf<RDBCatalogue, IXLib>(); };
+    struct ResetRDBLib {
+        ~ResetRDBLib() { RDBLib_Reset(); }
+    } resetAfter;  // after the library below is gone
+    TestXLibScope lib(RDBCatalogue, u"docs.rdb.xml"_qs);
     RDBLib_Reset();
-    struct Restore {
-        TGetXLibIntfProc hook;
-        ~Restore()
-        {
-            FGetXLibIntf = hook;
-            RDBLib_Reset();
-        }
-    } restore{saved};
 
     TfxClientQuery query;
     IPtr<IfxDSPr> dsPr = Open(query);

@@ -1,7 +1,7 @@
 #include "DataObjs.h"
 
-#include "AppIntf.h"
 #include "DBClasses.h"
+#include "DataTestUtil.h"
 #include "IBClient.h"
 #include "TestDatabase.h"
 #include "SysClasses.h"
@@ -46,30 +46,9 @@ const char* const Actions = R"(<actions>
   <action code="x.guarded"><access><test code=""/><test code="goods.edit"/></access><exec type="handler" code="x.count"/></action>
 </actions>)";
 
-IPtr<IXItem> actionsDoc;
 const char* const Providers = R"(<providers>
   <provider id="goods.byCode"><sql>select ID, NAME from OBJ_GOODS where CODE = %CODE</sql></provider>
 </providers>)";
-
-class ActionData : public Implements<TInterfacedObject, IfxAppData> {
-public:
-    void GetAttributes(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetViews(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetProviders(IPtr<IXItemIndex>& index) override
-    {
-        IPtr<IXItem> doc;
-        GetXItemIntf(doc);
-        doc->set_XML(QString::fromUtf8(Providers));
-        GetXItemIndexIntf(XMatchPatt(doc.get(), QStringLiteral("provider")).get(), QStringLiteral("id"), index);
-    }
-    void GetActions(IPtr<IXItemIndex>& index) override
-    {
-        GetXItemIndexIntf(XMatchPatt(actionsDoc.get(), QStringLiteral("action")).get(), QStringLiteral("code"), index);
-    }
-    void GetObjects(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void Reset() override {}
-};
 
 int counted = 0;
 QString innerAct;
@@ -79,10 +58,6 @@ class DataHandlers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GetXItemIntf(actionsDoc);
-        actionsDoc->set_XML(QString::fromUtf8(Actions));
-        saved_ = FGetAppDataIntf;
-        FGetAppDataIntf = [](IPtr<IfxAppData>& data) { data = make_intf<ActionData, IfxAppData>(); };
         counted = 0;
         RegisterDataHandlerProc(QStringLiteral("X.NO"), [](IUnknown*, IfxDataParams*) { return false; });
         RegisterDataHandlerProc(QStringLiteral("x.count"), [](IUnknown*, IfxDataParams*) { return ++counted > 0; });
@@ -102,11 +77,6 @@ protected:
             return true;
         });
     }
-    void TearDown() override
-    {
-        FGetAppDataIntf = saved_;
-        actionsDoc = nullptr;
-    }
     bool run(const char* code, IDump* params = nullptr)
     {
         IPtr<IDump> values = params ? IPtr<IDump>(params) : GetDumpIntf();
@@ -114,7 +84,8 @@ protected:
     }
 
 private:
-    TGetAppDataIntfProc saved_ = nullptr;
+    TestAppDataScope appData_{
+        {.providers = QString::fromUtf8(Providers), .actions = QString::fromUtf8(Actions)}};
 };
 
 class Listener : public Implements<TInterfacedObject, IfxDataNotify> {
@@ -270,9 +241,7 @@ TEST(DataParams, ListNodesAndFlagsBecomeEntries)
 
 TEST_F(DataHandlers, QueryStepCopiesTheFirstRowOfAProviderQuery)
 {
-    RegisterIBXDriver();
-    IPtr<IDataBase> db = DBSession()->ConnectEx(QStringLiteral("DataObjs"), NewTestDatabase(QStringLiteral("objs.fdb")),
-                                                QStringLiteral("SYSDBA"), QString(), false);
+    IPtr<IDataBase> db = ConnectNewTestDatabase(QStringLiteral("DataObjs"), QStringLiteral("objs.fdb"));
     db->ExecSQL(QStringLiteral("create table OBJ_GOODS (ID integer, CODE varchar(20), NAME varchar(40))"), nullptr);
     db->ExecSQL(QStringLiteral("insert into OBJ_GOODS values (7, 'A''1', 'Гвозди')"), nullptr);
     db->ExecSQL(QStringLiteral("insert into OBJ_GOODS values (8, 'B', 'Скобы')"), nullptr);

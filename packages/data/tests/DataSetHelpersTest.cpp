@@ -3,6 +3,7 @@
 #include "DBClasses.h"
 #include "Components.h"
 #include "DBClient.h"
+#include "DataTestUtil.h"
 #include "IBClient.h"
 #include "TestDatabase.h"
 #include "Exceptions.h"
@@ -376,9 +377,7 @@ TEST(DataSetHelpers, CalcFieldsAreAddedOnce)
 
 TEST(DataSetHelpersDB, ReopenStandsOnTheSameRowOfAClientQuery)
 {
-    RegisterIBXDriver();
-    IPtr<IDataBase> db =
-        DBSession()->ConnectEx(u"dshelpers"_qs, TestDatabasePath(), u"SYSDBA"_qs, QString(), false);
+    IPtr<IDataBase> db = ConnectTestDatabase(u"dshelpers"_qs, TestDatabasePath());
     db->ExecSQL(u"create table DSH_GOODS (ID integer not null primary key, NAME varchar(20))"_qs, nullptr);
     for (int id = 1; id <= 20; ++id)
         db->ExecSQL(u"insert into DSH_GOODS values (%1, 'n%1')"_qs.arg(id), nullptr);
@@ -436,9 +435,7 @@ public:
 
 TEST(DataSetHelpersDB, CachedClientRecordsById)
 {
-    RegisterIBXDriver();
-    IPtr<IDataBase> db =
-        DBSession()->ConnectEx(u"dshelpers_cds"_qs, TestDatabasePath(), u"SYSDBA"_qs, QString(), false);
+    IPtr<IDataBase> db = ConnectTestDatabase(u"dshelpers_cds"_qs, TestDatabasePath());
     DBSession()->RegisterIntf(IDBClientData::IID,
                               [](IDataBase*) { return IPtr<IUnknown>(make_intf<TUnitsData, IDBClientData>()); }, 0, 1);
     IPtr<IDump> rec = CDS_GetRec(db.get(), u"units"_qs, 2);
@@ -555,17 +552,15 @@ public:
 
 TEST_F(DSGoods, CheckRecShowsTheOwnersList)
 {
-    const auto saved = FGetErrListIntf;
-    FGetErrListIntf = [](QObject*, const QString&, IPtr<IfxErrList>& list) { list = hostList; };
-    hostList = IPtr<TErrList>(new TShownErrList);
+    HookGuard<TGetErrListIntfProc> errList(FGetErrListIntf,
+                                           [](QObject*, const QString&, IPtr<IfxErrList>& list) { list = hostList; });
+    HookGuard<IPtr<TErrList>> shownList(hostList, IPtr<TErrList>(new TShownErrList));
     Data_CheckRec(&t);  // nothing missing: shown empty, no error
     t.Append();
     t.FieldByName(u"ID"_qs)->Tag = 32;
     EXPECT_THROW(Data_CheckRec(&t), EAbort);
     EXPECT_EQ(hostList->entries, QStringList({u"2:Нет данных в поле \"ID\""_qs}));
     t.Cancel();
-    FGetErrListIntf = saved;
-    hostList = nullptr;
 }
 
 TEST_F(DSGoods, RefilterAndTheWaitCursor)
@@ -739,9 +734,7 @@ public:
 
 TEST(DataSetHelpers, OwnedDataSetsAndTheirSQL)
 {
-    RegisterIBXDriver();
-    IPtr<IDataBase> db =
-        DBSession()->ConnectEx(u"dshelpers_owner"_qs, TestDatabasePath(), u"SYSDBA"_qs, QString(), false);
+    IPtr<IDataBase> db = ConnectTestDatabase(u"dshelpers_owner"_qs, TestDatabasePath());
     QObject form;
     auto* master = new TSQLTable(&form);
     auto* nested = new TSQLTable(master);  // owned by a component of the form

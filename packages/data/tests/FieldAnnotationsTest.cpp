@@ -1,9 +1,9 @@
 #include "FieldAnnotations.h"
 
-#include "AppIntf.h"
 #include "Components.h"
 #include "DBClasses.h"
 #include "DataSetHelpers.h"
+#include "DataTestUtil.h"
 #include "FieldExtraProps.h"
 #include "FxClientQuery.h"
 #include "IBClient.h"
@@ -32,27 +32,6 @@ const QString Catalogue = QStringLiteral(
     "<attribute id=\"PRICE\"><type>Float</type><label>Цена</label><visible>1</visible></attribute>"
     "</attributes>");
 
-class CatalogueAppData : public Implements<TInterfacedObject, IfxAppData> {
-public:
-    void GetAttributes(IPtr<IXItemIndex>& index) override
-    {
-        IPtr<IXItem> root;
-        GetXItemIntf(root);
-        root->set_XML(Catalogue);
-        IPtr<IXItemList> list;
-        GetXItemListIntf(list);
-        list->AddItems(root.get());
-        GetXItemIndexIntf(list.get(), QStringLiteral("id"), index);
-    }
-    void GetViews(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetProviders(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetActions(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetObjects(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void Reset() override {}
-    static void Hook(IPtr<IfxAppData>& data) { data = make_intf<CatalogueAppData, IfxAppData>(); }
-};
-
 // Dump entries as "key=value;key=value" in their order.
 QString DumpText(IDump* dump)
 {
@@ -63,16 +42,8 @@ QString DumpText(IDump* dump)
 }
 
 class AnnotationTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        savedAppData_ = FGetAppDataIntf;
-        FGetAppDataIntf = CatalogueAppData::Hook;
-    }
-    void TearDown() override { FGetAppDataIntf = savedAppData_; }
-
 private:
-    TGetAppDataIntfProc savedAppData_ = nullptr;
+    TestAppDataScope appData_{{.attributes = Catalogue}};
 };
 
 }  // namespace
@@ -400,25 +371,16 @@ TEST_F(AnnotationTest, ColumnsOfTheRelationalDescription)
                    "<attribute name=\"UNIT\"><type>String</type><size>20</size><visible>1</visible>"
                    "<link to=\"UNITS\" key=\"UNIT_ID\"/></attribute>"
                    "</attributes>"_qs);
-    const TRDBFindAttrProc savedFind = FRDBFindAttr;
-    const TRDBLookupDataSetProc savedLookup = FRDBLookupDataSet;
     TMemTable units;
     QStringList asked;
-    FRDBFindAttr = [&](const QString& object, const QString& attr, IPtr<IXItem>& item) {
+    HookGuard<TRDBFindAttrProc> find(FRDBFindAttr, [&](const QString& object, const QString& attr, IPtr<IXItem>& item) {
         asked << object + u'.' + attr;
         return object.compare(u"GOODS", Qt::CaseInsensitive) == 0 &&
                FindXItem(goods.get(), u"attribute"_qs, u"name"_qs, Variant(attr.toUpper()), item);
-    };
-    FRDBLookupDataSet = [&](const QString& object) { return object == u"UNITS" ? &units : nullptr; };
-    struct Restore {
-        TRDBFindAttrProc find;
-        TRDBLookupDataSetProc lookup;
-        ~Restore()
-        {
-            FRDBFindAttr = find;
-            FRDBLookupDataSet = lookup;
-        }
-    } restore{savedFind, savedLookup};
+    });
+    HookGuard<TRDBLookupDataSetProc> lookup(FRDBLookupDataSet, [&](const QString& object) {
+        return object == u"UNITS" ? &units : nullptr;
+    });
 
     TMemTable table;
     ConstructFields(&table,
@@ -476,44 +438,26 @@ TEST_F(AnnotationTest, DatabaseNameAndModelSharing)
 
 namespace {
 
-// The hook as the package's initialisation left it (other tests replace it and empty it afterwards).
+// The hook as the package's initialisation left it (other tests may replace it while they run).
 const TDataSetProc installedCreateFieldsHook = DataSet_CreateFieldsProc;
 
-const QString DBName = QStringLiteral("ANNTEST");
-IPtr<IDataBase> sharedDB;
+SharedTestDatabase sharedDB(QStringLiteral("ANNTEST"), QStringLiteral("annotations.fdb"), [](IDataBase* db) {
+    db->ExecSQL(u"create table AN_GOODS (ID integer not null primary key, NAME varchar(60), "
+                "PRICE numeric(15,2), ACTIVE smallint)"_qs,
+                nullptr);
+    db->ExecSQL(u"insert into AN_GOODS values (1, 'Молоко', 50.5, 1)"_qs, nullptr);
+    db->ExecSQL(u"insert into AN_GOODS values (2, 'Хлеб', 30, 0)"_qs, nullptr);
+});
+const QString& DBName = sharedDB.Name();
 
-class ReleaseDB : public ::testing::Environment {
-public:
-    void TearDown() override { sharedDB.reset(); }
-};
-::testing::Environment* const releaseDB = ::testing::AddGlobalTestEnvironment(new ReleaseDB);
-
-IPtr<IDataBase> TestDB()
-{
-    if (!sharedDB) {
-        RegisterIBXDriver();
-        const QString path = NewTestDatabase(QStringLiteral("annotations.fdb"));
-        sharedDB = DBSession()->ConnectEx(DBName, path, QStringLiteral("SYSDBA"), QString(), false);
-        sharedDB->ExecSQL(u"create table AN_GOODS (ID integer not null primary key, NAME varchar(60), "
-                          "PRICE numeric(15,2), ACTIVE smallint)"_qs,
-                          nullptr);
-        sharedDB->ExecSQL(u"insert into AN_GOODS values (1, 'Молоко', 50.5, 1)"_qs, nullptr);
-        sharedDB->ExecSQL(u"insert into AN_GOODS values (2, 'Хлеб', 30, 0)"_qs, nullptr);
-    }
-    return sharedDB;
-}
+IPtr<IDataBase> TestDB() { return sharedDB.Get(); }
 
 }  // namespace
 
 TEST_F(AnnotationTest, ClientQueryBuiltFromAnnotatedSelect)
 {
     TestDB();
-    const TDataSetProc saved = DataSet_CreateFieldsProc;
-    DataSet_CreateFieldsProc = installedCreateFieldsHook;
-    struct Restore {
-        TDataSetProc hook;
-        ~Restore() { DataSet_CreateFieldsProc = hook; }
-    } restore{saved};
+    HookGuard<TDataSetProc> createFields(DataSet_CreateFieldsProc, installedCreateFieldsHook);
     TfxClientQuery query;
     query.SetDatabaseName(DBName);
     query.SetSQLText(u"select g.ID [@integer],\n"

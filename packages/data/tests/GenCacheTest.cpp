@@ -1,6 +1,7 @@
 #include "GenCache.h"
 
 #include "DBClasses.h"
+#include "DataTestUtil.h"
 #include "IBClient.h"
 #include "TestDatabase.h"
 
@@ -18,7 +19,6 @@ class GenCacheTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        RegisterIBXDriver();
         path_ = NewTestDatabase(QStringLiteral("gencache.fdb"));
         IPtr<IDataBase> db = Connect(QStringLiteral("GenCacheSetup"));
         db->ExecSQL(QStringLiteral("create sequence GC_DOC_ID"), nullptr);
@@ -27,7 +27,7 @@ protected:
 
     static IPtr<IDataBase> Connect(const QString& name)
     {
-        return DBSession()->ConnectEx(name, path_, QStringLiteral("SYSDBA"), QString(), false);
+        return ConnectTestDatabase(name, path_);
     }
 
     // The generator's current value, read without advancing it.

@@ -1,7 +1,7 @@
 #include "RDBLib.h"
 
-#include "AppIntf.h"
 #include "DBClasses.h"
+#include "DataTestUtil.h"
 #include "IBClient.h"
 #include "SysClasses.h"
 #include "TestDatabase.h"
@@ -183,31 +183,10 @@ TEST_F(RDB, LinksAreFlattenedWithTablesAndConstraints)
     EXPECT_EQ(name, u"GROUPS");
 }
 
-namespace {
-IPtr<IXItem> systemAttributes;
-class SysAttrData : public Implements<TInterfacedObject, IfxAppData> {
-public:
-    void GetAttributes(IPtr<IXItemIndex>& index) override
-    {
-        GetXItemIndexIntf(XMatchPatt(systemAttributes.get(), QStringLiteral("attribute")).get(), QStringLiteral("id"),
-                          index);
-    }
-    void GetViews(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetProviders(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetActions(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetObjects(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void Reset() override {}
-};
-}  // namespace
-
 TEST(RDBSystemAttributes, MergeUnderTheAttributeAndRejectUnknownInherit)
 {
-    GetXItemIntf(systemAttributes);
-    systemAttributes->set_XML(QStringLiteral(
-        "<atts><attribute id=\"NAME\"><caption>Наименование</caption><column>false</column></attribute></atts>"));
-    const TGetAppDataIntfProc saved = FGetAppDataIntf;
-    FGetAppDataIntf = [](IPtr<IfxAppData>& data) { data = make_intf<SysAttrData, IfxAppData>(); };
+    TestAppDataScope appData({.attributes = QStringLiteral("<atts><attribute id=\"NAME\"><caption>Наименование</caption>"
+                                                           "<column>false</column></attribute></atts>")});
 
     IPtr<IfxRDBLib> lib = CreateRDBLib(objectsOf(R"(<rdb><object name="A"><table>A</table><attributes>
         <attribute name="NAME"><column>true</column></attribute><attribute name="TITLE" inherit="NAME"/>
@@ -223,9 +202,6 @@ TEST(RDBSystemAttributes, MergeUnderTheAttributeAndRejectUnknownInherit)
     EXPECT_EQ(VarToStr(XValue(attr.get(), QStringLiteral("visible"), Variant())), u"false");
     EXPECT_EQ(messageOf([&] { lib->GetObj(QStringLiteral("B"), a, true); }),
               QStringLiteral("Неизвестный системный атрибут \"NOSUCH\""));
-
-    FGetAppDataIntf = saved;
-    systemAttributes = nullptr;
 }
 
 TEST(RDBNames, ExtractRDBName)
@@ -250,34 +226,6 @@ TEST_F(RDB, DataSetsGetTheirSQLExpandedInPlace)
 }
 
 namespace {
-
-// The catalogue library of a program: one document.
-class CatalogueLib : public Implements<TInterfacedObject, IXLib> {
-public:
-    static inline IPtr<IXItem> Doc;
-    int get_Count() override { return 1; }
-    IPtr<IXItem> get_Items(int) override { return Doc; }
-    QString get_Names(int) override { return QStringLiteral("goods.rdb.xml"); }
-    QString get_FileNames(int) override { return QStringLiteral("goods.rdb.xml"); }
-    void LoadMask(const QString&) override {}
-    bool FindDoc(const QString&, IPtr<IXItem>& root) override
-    {
-        root = Doc;
-        return true;
-    }
-    int IndexOfPrefix(const QString&) override { return 0; }
-    bool SelectByMask(const QString&, const QString& pattern, IPtr<IXItemList>& list) override
-    {
-        return Select(pattern, list);
-    }
-    bool Select(const QString& pattern, IPtr<IXItemList>& list) override
-    {
-        list = XMatchPatt(Doc.get(), pattern);
-        return list->get_Count() > 0;
-    }
-    bool SelectIndex(const QString&, const QString&, IPtr<IXItemIndex>&) override { return false; }
-    bool GetIndex(const QString&, const QString&, IPtr<IXItemIndex>&) override { return false; }
-};
 
 // A connection's data module: named data sets it owns.
 class LookupModule : public Implements<TfxInterfacedObject, IDataModule> {
@@ -325,46 +273,27 @@ private:
 };
 
 // The attribute catalogue that describes the columns of the relation objects.
-class ColumnAttributes : public Implements<TInterfacedObject, IfxAppData> {
-public:
-    void GetAttributes(IPtr<IXItemIndex>& index) override
-    {
-        IPtr<IXItem> doc;
-        GetXItemIntf(doc);
-        doc->set_XML(QStringLiteral("<attributes><attribute id=\"id\"><type>Integer</type></attribute>"
-                                    "<attribute id=\"name\"><type>String</type><size>40</size><label>Наименование</label>"
-                                    "<visible>1</visible></attribute></attributes>"));
-        GetXItemIndexIntf(XMatchPatt(doc.get(), QStringLiteral("attribute")).get(), QStringLiteral("id"), index);
-    }
-    void GetViews(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetProviders(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetActions(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void GetObjects(IPtr<IXItemIndex>& index) override { index = nullptr; }
-    void Reset() override {}
-};
+const QString ColumnAttributes =
+    QStringLiteral("<attributes><attribute id=\"id\"><type>Integer</type></attribute>"
+                   "<attribute id=\"name\"><type>String</type><size>40</size><label>Наименование</label>"
+                   "<visible>1</visible></attribute></attributes>");
+
+// The relational catalogue of a program: the one document of its library.
+const char* const GoodsCatalogue = R"(<rdb>
+  <object name="GROUPS"><table>RDB_GROUPS</table><options lookup="true"/>
+    <attributes><attribute name="ID"/><attribute name="NAME"/></attributes>
+    <constraint>KIND = 1</constraint></object>
+  <object name="GOODS"><table>RDB_GOODS</table>
+    <attributes><attribute name="ID"/><attribute name="NAME"/>
+      <attribute name="GROUP_ID"><link to="GROUPS" key="ID"/></attribute></attributes></object>
+</rdb>)";
 
 class RDBCatalogue : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GetXItemIntf(CatalogueLib::Doc);
-        CatalogueLib::Doc->set_XML(QString::fromUtf8(R"(<rdb>
-          <object name="GROUPS"><table>RDB_GROUPS</table><options lookup="true"/>
-            <attributes><attribute name="ID"/><attribute name="NAME"/></attributes>
-            <constraint>KIND = 1</constraint></object>
-          <object name="GOODS"><table>RDB_GOODS</table>
-            <attributes><attribute name="ID"/><attribute name="NAME"/>
-              <attribute name="GROUP_ID"><link to="GROUPS" key="ID"/></attribute></attributes></object>
-        </rdb>)"));
-        savedData_ = FGetAppDataIntf;
-        FGetAppDataIntf = [](IPtr<IfxAppData>& data) { data = make_intf<ColumnAttributes, IfxAppData>(); };
-        savedLib_ = FGetXLibIntf;
-        FGetXLibIntf = [](const QString&, IPtr<IXLib>& lib) { lib = make_intf<CatalogueLib, IXLib>(); };
         RDBLib_Reset();
-        RegisterIBXDriver();
-        db_ = DBSession()->ConnectEx(QStringLiteral("RDBCatalogue"), NewTestDatabase(QStringLiteral("rdb.fdb")),
-                                     QStringLiteral("SYSDBA"), QString(), true);
+        db_ = ConnectNewTestDatabase(QStringLiteral("RDBCatalogue"), QStringLiteral("rdb.fdb"), true);
         for (const char* sql : {"create table RDB_GROUPS (ID integer, NAME varchar(40), KIND integer)",
                                 "create table RDB_GOODS (ID integer, NAME varchar(40), GROUP_ID integer)"})
             db_->ExecSQL(QString::fromUtf8(sql), nullptr);
@@ -376,18 +305,15 @@ protected:
     }
     void TearDown() override
     {
-        RDBLib_Reset();
-        FGetXLibIntf = savedLib_;
-        FGetAppDataIntf = savedData_;
-        CatalogueLib::Doc = nullptr;
+        RDBLib_Reset();  // before the catalogues below are given back
         db_ = nullptr;
     }
 
     IPtr<IDataBase> db_;
 
 private:
-    TGetXLibIntfProc savedLib_ = nullptr;
-    TGetAppDataIntfProc savedData_ = nullptr;
+    TestAppDataScope appData_{{.attributes = ColumnAttributes}};
+    TestXLibScope lib_{QString::fromUtf8(GoodsCatalogue), QStringLiteral("goods.rdb.xml")};
 };
 
 }  // namespace

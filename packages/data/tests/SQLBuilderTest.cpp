@@ -2,6 +2,7 @@
 
 #include "AccessMasks.h"
 #include "DBClasses.h"
+#include "DataTestUtil.h"
 #include "IBClient.h"
 #include "SysServ.h"
 #include "TestDatabase.h"
@@ -332,9 +333,7 @@ TEST(SQLBuilder, AddJoinAddsColumnsAndTheJoin)
 TEST(SQLBuilder, RunsWithHostileValuesInTheDatabase)
 {
     installRDB();
-    RegisterIBXDriver();
-    IPtr<IDataBase> db =
-        DBSession()->ConnectEx("SQLBuilderDB", TestDatabasePath(), QStringLiteral("SYSDBA"), QString(), false);
+    IPtr<IDataBase> db = ConnectTestDatabase(QStringLiteral("SQLBuilderDB"), TestDatabasePath());
     for (const char* ddl : {
              "create table FACES (ID integer, NAME varchar(60), ACTIVED integer)",
              "create table DOCS (ID integer, NUM integer, FACE_ID integer, NAME varchar(60))",

@@ -1,6 +1,7 @@
 #include "SQLParams.h"
 
 #include "DBClasses.h"
+#include "DataTestUtil.h"
 #include "IBClient.h"
 #include "MemData.h"
 #include "SysClasses.h"
@@ -286,8 +287,7 @@ class SQLParamsDB : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        RegisterIBXDriver();
-        db = DBSession()->ConnectEx("SQLParams", TestDatabasePath(), "SYSDBA", QString(), false);
+        db = ConnectTestDatabase(QStringLiteral("SQLParams"), TestDatabasePath());
         db->ExecSQL("recreate table SP_GOODS (ID integer not null primary key, NAME varchar(100), PRICE numeric(15,2), "
                     "CREATED date, PARENT_ID integer)",
                     nullptr);

@@ -1,6 +1,7 @@
 #include "TreeTables.h"
 
 #include "DBClasses.h"
+#include "DataTestUtil.h"
 #include "IBClient.h"
 #include "SysClasses.h"
 #include "SysServ.h"
@@ -17,9 +18,7 @@ class TreeTablesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        RegisterIBXDriver();
-        db_ = DBSession()->ConnectEx(QStringLiteral("TreeTables"), NewTestDatabase(QStringLiteral("trees.fdb")),
-                                     QStringLiteral("SYSDBA"), QString(), false);
+        db_ = ConnectNewTestDatabase(QStringLiteral("TreeTables"), QStringLiteral("trees.fdb"));
         for (const char* sql : {
                  "create table TREE_T (ID integer not null primary key, PARENT_ID integer references TREE_T(ID),"
                  " NAME varchar(50))",
