@@ -15,18 +15,6 @@
 
 namespace {
 
-// Puts a hook variable back when the test ends.
-template <class T>
-class HookGuardOf {
-public:
-    HookGuardOf(T& hook, T value) : hook_(hook), saved_(hook) { hook_ = value; }
-    ~HookGuardOf() { hook_ = saved_; }
-
-private:
-    T& hook_;
-    T saved_;
-};
-
 const char* const Actions = R"(<actions>
   <action code="cheque.fiscalize"><exec1 type="default"/></action>
   <action code="outer.run"><exec type="handler" code="inner.do"/></action>
@@ -292,11 +280,11 @@ TEST_F(DataHandlers, ScriptStepRunsAFunctionOnACopyAndTakesItsValuesBack)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("function Calc(P); begin end;");
     file.close();
-    HookGuardOf<TGetXFilesIntfProc> files(FGetXFilesIntf, [](const QString&, IPtr<IXFiles>& out) {
+    HookGuard<TGetXFilesIntfProc> files(FGetXFilesIntf, [](const QString&, IPtr<IXFiles>& out) {
         out = make_intf<OneFile, IXFiles>();
         return true;
     });
-    HookGuardOf<TGetScriptIntfProc> scripts(FGetScriptIntf, [](IPtr<IfxScript>& out) {
+    HookGuard<TGetScriptIntfProc> scripts(FGetScriptIntf, [](IPtr<IfxScript>& out) {
         out = make_intf<RecordingScript, IfxScript>();
     });
     IPtr<IDump> values = Dump_ByValues(QStringLiteral("PRICE;QUANT"), VarArrayOf({Variant(6), Variant(7)}));
