@@ -492,22 +492,29 @@ IPtr<IfxDBTransaction> TDatabaseIntf::ChooseTransaction(bool read, bool& automat
     return make_intf<TTransactionIntf, IfxDBTransaction>(this, false, 0);
 }
 
-std::shared_ptr<TIBSQL> TDatabaseIntf::cachedStatement(const QString& sql, bool paramCheck)
+TIBSQL* TDatabaseIntf::cachedStatement(const QString& sql, bool paramCheck)
 {
+    LastStatement& last = lastStatement_[paramCheck ? 1 : 0];
+    if (last.statement && last.sql == sql)
+        return last.statement;
     auto& cache = statements_[paramCheck ? 1 : 0];
     auto it = cache.constFind(sql);
-    if (it != cache.cend())
-        return it.value();
-    if (cache.size() >= StatementCacheLimit)
-        cache.clear();
-    auto statement = std::make_shared<TIBSQL>(&db_, nullptr);
-    statement->SetSQL(sql, paramCheck);
-    cache.insert(sql, statement);
-    return statement;
+    if (it == cache.cend()) {
+        if (cache.size() >= StatementCacheLimit)
+            cache.clear();
+        auto statement = std::make_shared<TIBSQL>(&db_, nullptr);
+        statement->SetSQL(sql, paramCheck);
+        it = cache.insert(sql, std::move(statement));
+    }
+    last.sql = it.key();
+    last.statement = it.value().get();
+    return last.statement;
 }
 
 void TDatabaseIntf::clearStatements()
 {
+    for (LastStatement& last : lastStatement_)
+        last = LastStatement();
     statements_[0].clear();
     statements_[1].clear();
 }
@@ -518,7 +525,8 @@ int TDatabaseIntf::ExecSQL(const QString& sql, IDump* params)
         bool automatic = false;
         IPtr<IfxDBTransaction> transaction = ChooseTransaction(false, automatic);
         const bool paramCheck = params && params->get_Count() > 0;
-        std::shared_ptr<TIBSQL> statement = cachedStatement(sql, paramCheck);
+        TIBSQL* statement = cachedStatement(sql, paramCheck);
+        std::shared_ptr<TIBSQL> keep;  // holds the statement once the cache lets it go
         statement->SetTransaction(transaction->Transaction());
         int traceID = 0;
         const bool tracing = TfxSysMonitor::Active();
@@ -530,6 +538,7 @@ int TDatabaseIntf::ExecSQL(const QString& sql, IDump* params)
                 statement->Prepare();
             if (statement->SQLType() == TIBSQLTypes::DDL) {
                 // Prepared statements pin the objects they use; a change of metadata must not meet them.
+                keep = statements_[paramCheck ? 1 : 0].value(sql);
                 clearStatements();
             }
             if (paramCheck)

@@ -83,7 +83,7 @@ public:
     void TraceEvent(const QString& operation, const QString& text);
 
 private:
-    std::shared_ptr<TIBSQL> cachedStatement(const QString& sql, bool paramCheck);
+    TIBSQL* cachedStatement(const QString& sql, bool paramCheck);
     void clearStatements();
     TTransactionIntf* findExplicit(int id, size_t* index);
 
@@ -94,6 +94,12 @@ private:
     std::vector<IPtr<IfxDBTransaction>> transactions_;  // explicit ones, in the order they were started
     // Prepared statements of ExecSQL by text, without and with parameter names.
     QHash<QString, std::shared_ptr<TIBSQL>> statements_[2];
+    // The last one found in each, so that a loop over one text does not hash it on every call.
+    struct LastStatement {
+        QString sql;
+        TIBSQL* statement = nullptr;
+    };
+    LastStatement lastStatement_[2];
     bool traceAll_ = false;
 };
 

@@ -2,6 +2,7 @@
 #include "SQLNames.h"
 
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <cmath>
 #include <cstring>
@@ -574,8 +575,26 @@ void TIBSQL::SetParam(int index, const Variant& value)
         }
         case SQL_VARYING:
         case SQL_TEXT: {
-            QByteArray bytes = value.ToString().toUtf8();
+            const QString text = value.ToString();
             const qsizetype room = described.sqllen;
+            const bool varying = (described.sqltype & ~1) == SQL_VARYING;
+            if (text.size() * 3 <= room) {
+                // Text that fits however it encodes goes straight into the slot, with no buffer between.
+                QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+                char* start = varying ? slot + 2 : slot;
+                const qsizetype size = encoder.appendToBuffer(start, text) - start;
+                if (varying) {
+                    const short len = short(size);
+                    std::memcpy(slot, &len, 2);
+                    var.sqltype = SQL_VARYING | 1;
+                } else {
+                    std::memset(start + size, ' ', size_t(room - size));
+                    var.sqltype = SQL_TEXT | 1;
+                }
+                var.sqllen = described.sqllen;
+                break;
+            }
+            QByteArray bytes = text.toUtf8();
             if (bytes.size() > room) {  // too long for the column: the engine reports the truncation
                 asText(bytes);
                 break;

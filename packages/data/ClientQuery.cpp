@@ -284,14 +284,17 @@ bool TClientUpdateObject::KeyFieldsStored() const
 // The generated statement depends on the values only through which of them are Empty, Null or set and which equal
 // their old value, so the text made for one such pattern serves every row that shows it.
 struct TClientUpdateObject::Cache {
-    QString table, keys, fields;
+    QString table, keys;
+    QStringList updateFields;
+    QString fields;          // updateFields joined by ';'
     QStringList names;       // value names of the rows, in dump order
     std::vector<int> twins;  // per value: the index of its "OLD_" value, -1 for none
     QString fieldList;       // the fields written (every new value when UpdateFields is empty)
     // Per field: its old value matters even when the field did not change (a key, or specifications that name old
     // values themselves); the statement reads the old value of any other field only to compare it with a new one.
     std::vector<bool> oldAlways;
-    IPtr<IDump> values;
+    IPtr<IDump> values;        // the names of row; its values are filled in when a statement is generated
+    std::vector<Variant> row;  // the values of the row being written, in dump order
     // A statement with the values it names, in the order it names them, so binding finds each at its place.
     struct Statement {
         QString sql;  // empty: nothing to write
@@ -300,22 +303,29 @@ struct TClientUpdateObject::Cache {
     };
     QHash<QByteArray, Statement> statements;  // by pattern
     QByteArray pattern;
+    // The statement of the last pattern: rows of one kind follow each other.
+    QByteArray lastPattern;
+    Statement* last = nullptr;
 
-    void Reset(const QString& t, const QString& k, const QString& f)
+    void Reset(const QString& t, const QString& k, const QStringList& f)
     {
         table = t;
         keys = k;
-        fields = f;
+        updateFields = f;
+        fields = f.join(u';');
         names.clear();
         statements.clear();
+        last = nullptr;
     }
     void Define(const QStringList& valueNames, TDataSet* dataSet)
     {
         names = valueNames;
         statements.clear();
+        last = nullptr;
         values = GetDumpIntf();
         for (const QString& name : names)
             values->set_ByName(name, Variant());
+        row.assign(size_t(names.size()), Variant());
         twins.assign(size_t(names.size()), -1);
         for (int i = 0; i < names.size(); ++i)
             twins[size_t(i)] = values->IndexOf(QStringLiteral("old_") + names[i]);
@@ -340,10 +350,11 @@ struct TClientUpdateObject::Cache {
         pattern.resize(n + 1);
         pattern[0] = char(kind);
         for (int i = 0; i < n; ++i) {
-            const Variant& v = values->get_Value(i);
+            const Variant& v = row[size_t(i)];
             char code = v.IsEmpty() ? 0 : (VarIsNull(v) ? 1 : 2);
             const int twin = twins[size_t(i)];
-            if (twin >= 0 && SQLSameValue(v, values->get_Value(twin)))
+            // An unassigned value equals only an unassigned one: no need for the full comparison.
+            if (twin >= 0 && (code == 0 ? row[size_t(twin)].IsEmpty() : SQLSameValue(v, row[size_t(twin)])))
                 code |= 4;
             pattern[i + 1] = code;
         }
@@ -360,9 +371,8 @@ int TClientUpdateObject::ExecSQL(IDataBase* db, TUpdateKind kind, bool checkRows
     if (!cache_)
         cache_ = std::make_unique<Cache>();
     Cache& cache = *cache_;
-    const QString fields = UpdateFields.join(u';');
-    if (cache.table != TableName || cache.keys != KeyFields || cache.fields != fields)
-        cache.Reset(TableName, KeyFields, fields);
+    if (cache.table != TableName || cache.keys != KeyFields || cache.updateFields != UpdateFields)
+        cache.Reset(TableName, KeyFields, UpdateFields);
     // The value names: every field with its new value and, with withOld, "OLD_" + name with the old one.
     const int step = withOld ? 2 : 1;
     bool same = cache.names.size() == dataSet->FieldCount() * step;
@@ -378,18 +388,25 @@ int TClientUpdateObject::ExecSQL(IDataBase* db, TUpdateKind kind, bool checkRows
         cache.Define(names, dataSet);
     }
     IDump* values = cache.values.get();
-    int index = 0;
+    size_t index = 0;
     for (int i = 0; i < dataSet->FieldCount(); ++i) {
         TField* field = dataSet->Fields()[i];
-        Variant value = field->NewValue();
-        const bool unchanged = value.IsEmpty();
-        values->set_Value(index++, value);
-        if (withOld)
-            values->set_Value(index++, unchanged && !cache.oldAlways[size_t(i)] ? Variant() : field->OldValue());
+        Variant& value = cache.row[index++];
+        value = field->NewValue();
+        if (withOld) {
+            Variant& old = cache.row[index++];
+            if (value.IsEmpty() && !cache.oldAlways[size_t(i)])
+                old.Clear();
+            else
+                old = field->OldValue();
+        }
     }
     const QByteArray& pattern = cache.Pattern(kind);
-    auto it = cache.statements.find(pattern);
-    if (it == cache.statements.end()) {
+    const bool again = cache.last && cache.lastPattern == pattern;
+    auto it = again ? cache.statements.end() : cache.statements.find(pattern);
+    if (!again && it == cache.statements.end()) {
+        for (size_t i = 0; i < cache.row.size(); ++i)
+            values->set_Value(int(i), cache.row[i]);
         Cache::Statement statement;
         if (TfxSQLFmt::GenUpdateSQL(int(kind), TableName, cache.fieldList, KeyFields, values, statement.sql)) {
             std::vector<SQLName> names;
@@ -407,12 +424,16 @@ int TClientUpdateObject::ExecSQL(IDataBase* db, TUpdateKind kind, bool checkRows
         }
         it = cache.statements.insert(pattern, statement);
     }
-    Cache::Statement& statement = it.value();
+    if (!again) {
+        cache.lastPattern = pattern;
+        cache.last = &it.value();  // values of a QHash stay in place until the next insert or clear
+    }
+    Cache::Statement& statement = *cache.last;
     if (statement.sql.isEmpty())
         return 0;
     for (size_t i = 0; i < statement.sources.size(); ++i) {
         const int source = statement.sources[i];
-        statement.params->set_Value(int(i), source >= 0 ? values->get_Value(source) : Variant(Null));
+        statement.params->set_Value(int(i), source >= 0 ? cache.row[size_t(source)] : Variant(Null));
     }
     const int rows = db->ExecSQL(statement.sql, statement.params.get());
     if (checkRows && rows != 1)

@@ -104,6 +104,41 @@ TEST_F(DriverTest, ExecSQLFillsNamedParametersAndCountsRows)
     EXPECT_EQ(SelectValue(db.get(), "select count(*) from " + table + " where ID = 9").ToInt(), 0);
 }
 
+// Statements stay prepared between calls: each call must send its own values whole, whatever the last one left in
+// the parameter buffers, also when two texts take turns.
+TEST_F(DriverTest, KeptStatementsTakeEachCallsOwnValues)
+{
+    const QString t = table + "_S";
+    db->ExecSQL("create table " + t + " (ID integer, V varchar(10), C char(4))", nullptr);
+    const QString insert = "insert into " + t + " (ID, V, C) values (:ID, :V, :C)";
+    const QString update = "update " + t + " set V = :V, C = :C where ID = :ID";
+    struct Case {
+        const char* v;
+        const char* c;
+    };
+    const std::vector<Case> cases = {{"десять букв", "abcd"}, {"ab", "x"}, {"", ""}, {"Ёж ёж", "яя"}, {"0123456789", "a"}};
+    int id = 0;
+    for (const Case& c : cases) {
+        const QString v = QString::fromUtf8(c.v).left(10), ch = QString::fromUtf8(c.c);
+        SCOPED_TRACE(v.toStdString());
+        ++id;
+        db->ExecSQL(insert, Params({{"ID", id}, {"V", QStringLiteral("заполнено")}, {"C", QStringLiteral("wxyz")}}).get());
+        EXPECT_EQ(db->ExecSQL(update, Params({{"V", v}, {"C", ch}, {"ID", id}}).get()), 1);
+        EXPECT_EQ(SelectValue(db.get(), QStringLiteral("select V from %1 where ID = %2").arg(t).arg(id)).ToString(), v);
+        EXPECT_EQ(SelectValue(db.get(), QStringLiteral("select trim(trailing from C) || '|' from %1 where ID = %2")
+                                            .arg(t)
+                                            .arg(id))
+                      .ToString(),
+                  ch + u'|');
+    }
+    // Too long either way is the engine's truncation error and writes nothing.
+    for (const QString& tooLong : {QString(11, QChar(u'я')), QString(14, QChar(u'z'))}) {
+        const QString error = messageOf([&] { db->ExecSQL(update, Params({{"V", tooLong}, {"C", "a"}, {"ID", 1}}).get()); });
+        EXPECT_TRUE(error.contains("truncation")) << error.toStdString();
+    }
+    EXPECT_EQ(SelectValue(db.get(), "select V from " + t + " where ID = 1").ToString(), QStringLiteral("десять бук"));
+}
+
 TEST_F(DriverTest, MissingParameterIsReportedBeforeAnythingRuns)
 {
     const QString error = messageOf([&] {

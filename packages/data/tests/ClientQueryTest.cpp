@@ -238,6 +238,45 @@ TEST_F(ClientQueryTest, ApplyUpdatesWritesInsertsChangesAndDeletesWithGeneratedS
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from CQ_GOODS")).ToInt(), 50);
 }
 
+// Rows whose changes take turns between statements each get their own, also in a later apply of the same query.
+TEST_F(ClientQueryTest, RowsTakingTurnsBetweenStatementsEachWriteTheirOwnFields)
+{
+    TClientQuery q;
+    q.SetDatabaseName(DBName);
+    q.SetSQLText(QStringLiteral("select ID, NAME, PRICE from CQ_GOODS where ID between 6 and 9 order by ID"));
+    q.TableName = QStringLiteral("CQ_GOODS");
+    q.UpdateFields = QStringList{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("PRICE")};
+    q.Open();
+    auto editAll = [&](const QString& suffix) {
+        q.First();
+        for (int i = 0; !q.Eof(); ++i, q.Next()) {
+            q.Edit();
+            if (i % 2 == 0)
+                q.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("имя %1%2").arg(i).arg(suffix));
+            else
+                q.FieldByName(QStringLiteral("PRICE"))->SetAsFloat(100 + i);
+            q.Post();
+        }
+        q.ApplyUpdates(0);
+    };
+    const Variant price6 = Scalar(QStringLiteral("select PRICE from CQ_GOODS where ID = 6"));
+    editAll(QString());
+    editAll(QStringLiteral(" снова"));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QString name = Scalar(QStringLiteral("select NAME from CQ_GOODS where ID = %1").arg(6 + i)).ToString();
+        const Variant price = Scalar(QStringLiteral("select PRICE from CQ_GOODS where ID = %1").arg(6 + i));
+        if (i % 2 == 0) {
+            EXPECT_EQ(name, QStringLiteral("имя %1 снова").arg(i));
+            if (i == 0)
+                EXPECT_EQ(price.ToDouble(), price6.ToDouble());
+        } else {
+            EXPECT_EQ(name, QStringLiteral("Товар %1").arg(6 + i));
+            EXPECT_EQ(price.ToDouble(), 100 + i);
+        }
+    }
+}
+
 TEST_F(ClientQueryTest, AFailedWriteRollsBackEverythingAndKeepsTheChangeLog)
 {
     TClientQuery q;
