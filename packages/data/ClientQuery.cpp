@@ -183,6 +183,104 @@ void ReopenDataSet(TDataSet* dataSet, bool keepPosition)
     dataSet->EnableControls();
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// TQueryStatement
+
+TQueryStatement::TQueryStatement(TDataSet* dataSet, TParams* params, std::unique_ptr<TClientQueryLink> link)
+    : dataSet_(dataSet), params_(params ? params : &ownParams_), link_(std::move(link))
+{
+}
+
+TQueryStatement::~TQueryStatement() = default;
+
+void TQueryStatement::Detach()
+{
+    link_->SetDataSource(nullptr);
+    if (auto* link = static_cast<TOwnerLink*>(ownerLink_)) {
+        link->Forget();
+        delete link;
+    }
+}
+
+void TQueryStatement::SetDatabaseName(const QString& name)
+{
+    if (name.compare(databaseName_, Qt::CaseInsensitive) != 0)
+        dataSet_->CheckInactive();
+    databaseName_ = name;
+}
+
+IPtr<IDataBase> TQueryStatement::DataBase() const { return NamedDataBase(databaseName_); }
+
+void TQueryStatement::SetSQL(const QStringList& lines)
+{
+    dataSet_->Close();
+    sql_ = lines;
+    const QString raw = SQLText();
+    RebuildNames(macros_, raw, u'%', ftString);
+    RebuildNames(*params_, ReplaceMacros(raw, macros_), u':', ftUnknown);
+}
+
+TParam& TQueryStatement::ParamByName(const QString& name)
+{
+    if (TParam* param = params_->FindParam(name))
+        return *param;
+    DatabaseError(Format(QStringLiteral("Parameter '%s' not found"), {name}), dataSet_);
+}
+
+TParam& TQueryStatement::MacroByName(const QString& name)
+{
+    if (TParam* macro = macros_.FindParam(name))
+        return *macro;
+    DatabaseError(Format(QStringLiteral("Macro '%s' not found"), {name}), dataSet_);
+}
+
+QString TQueryStatement::GetSQLText(bool replaceMacros) const
+{
+    const QString raw = SQLText();
+    return replaceMacros ? ReplaceMacros(raw, macros_) : raw;
+}
+
+QString TQueryStatement::CheckedSQLText() const
+{
+    const QString raw = SQLText();
+    const QString text = ReplaceMacros(raw, macros_);
+    CheckSQLText(raw, macros_, text);
+    return text;
+}
+
+void TQueryStatement::SetDataSource(TDataSource* source)
+{
+    if (source && source->IsLinkedTo(dataSet_))
+        DatabaseError(QStringLiteral("Circular datalinks are not allowed"), dataSet_);
+    link_->SetDataSource(source);
+}
+
+TDataSource* TQueryStatement::DataSource() const { return link_->DataSource(); }
+
+bool TQueryStatement::Loaded()
+{
+    loading_ = false;
+    const bool open = openOnLoaded_;
+    openOnLoaded_ = false;
+    return open;
+}
+
+bool TQueryStatement::BeforeSetActive(bool value)
+{
+    if (loading_) {
+        openOnLoaded_ = value;
+        return false;
+    }
+    if (value && !dataSet_->Active()) {
+        if (TDataSet* master = link_->DataSet()) {
+            if (!master->Active())
+                DatabaseError(QStringLiteral("Cannot open detail table with master closed"), dataSet_);
+            TakeMasterValues(master, *params_);
+        }
+    }
+    return true;
+}
+
 }  // namespace clientquery_p
 
 using namespace clientquery_p;
@@ -451,7 +549,9 @@ struct TClientQuery::FieldsIndex {
 };
 
 TClientQuery::TClientQuery()
-    : link_(std::make_unique<TClientQueryLink>(this, &DataWait)), fieldsIndex_(std::make_unique<FieldsIndex>())
+    : statement_(
+          std::make_unique<TQueryStatement>(this, &Params(), std::make_unique<TClientQueryLink>(this, &DataWait))),
+      fieldsIndex_(std::make_unique<FieldsIndex>())
 {
 }
 
@@ -461,44 +561,30 @@ TClientQuery::~TClientQuery()
         Close();
     } catch (...) {
     }
-    link_->SetDataSource(nullptr);
-    if (auto* link = static_cast<TOwnerLink*>(ownerLink_)) {
-        link->Forget();
-        delete link;
-    }
+    statement_->Detach();
 }
 
-void TClientQuery::SetDatabaseName(const QString& name)
-{
-    if (name.compare(databaseName_, Qt::CaseInsensitive) == 0) {
-        databaseName_ = name;
-        return;
-    }
-    CheckInactive();
-    databaseName_ = name;
-}
+QString TClientQuery::DatabaseName() const { return statement_->DatabaseName(); }
 
-void TClientQuery::SetDataSource(TDataSource* source)
-{
-    if (source && source->IsLinkedTo(this))
-        DatabaseError(QStringLiteral("Circular datalinks are not allowed"), this);
-    link_->SetDataSource(source);
-}
+void TClientQuery::SetDatabaseName(const QString& name) { statement_->SetDatabaseName(name); }
 
-TDataSource* TClientQuery::GetDataSource() const { return link_->DataSource(); }
+void TClientQuery::SetDataSource(TDataSource* source) { statement_->SetDataSource(source); }
 
-QString TClientQuery::SQLText() const { return sql_.join(u'\n'); }
+TDataSource* TClientQuery::GetDataSource() const { return statement_->DataSource(); }
 
-void TClientQuery::SetSQL(const QStringList& lines)
-{
-    Close();
-    sql_ = lines;
-    const QString raw = SQLText();
-    RebuildNames(macros_, raw, u'%', ftString);
-    RebuildNames(Params(), ReplaceMacros(raw, macros_), u':', ftUnknown);
-}
+QStringList TClientQuery::SQL() const { return statement_->SQL(); }
+
+QString TClientQuery::SQLText() const { return statement_->SQLText(); }
+
+void TClientQuery::SetSQL(const QStringList& lines) { statement_->SetSQL(lines); }
 
 void TClientQuery::SetSQLText(const QString& text) { SetSQL(SplitSQLLines(text)); }
+
+TParams& TClientQuery::Macros() { return statement_->Macros(); }
+
+TClientQueryLink* TClientQuery::MasterLink() const { return statement_->Link(); }
+
+void TClientQuery::SetOwnerLink(QObject* link) { statement_->SetOwnerLink(link); }
 
 bool TClientQuery::KeyFieldsStored() const
 {
@@ -511,28 +597,17 @@ void TClientQuery::SetLogChanges(bool value)
     TClientDataSet::SetLogChanges(value);
 }
 
+void TClientQuery::BeginLoading() { statement_->BeginLoading(); }
+
 void TClientQuery::Loaded()
 {
-    loading_ = false;
-    if (openOnLoaded_) {
-        openOnLoaded_ = false;
+    if (statement_->Loaded())
         SetActive(true);
-    }
 }
 
-TParam& TClientQuery::ParamByName(const QString& name)
-{
-    if (TParam* param = Params().FindParam(name))
-        return *param;
-    DatabaseError(Format(QStringLiteral("Parameter '%s' not found"), {name}), this);
-}
+TParam& TClientQuery::ParamByName(const QString& name) { return statement_->ParamByName(name); }
 
-TParam& TClientQuery::MacroByName(const QString& name)
-{
-    if (TParam* macro = macros_.FindParam(name))
-        return *macro;
-    DatabaseError(Format(QStringLiteral("Macro '%s' not found"), {name}), this);
-}
+TParam& TClientQuery::MacroByName(const QString& name) { return statement_->MacroByName(name); }
 
 HRESULT TClientQuery::QueryInterface(const GUID& iid, void** obj)
 {
@@ -586,26 +661,12 @@ void TClientQuery::DataEvent(TDataEvent event, TField* field)
 
 void TClientQuery::Reopen(bool keepPosition) { ReopenDataSet(this, keepPosition); }
 
-QString TClientQuery::GetSQLText(bool replaceMacros) const
-{
-    const QString raw = SQLText();
-    return replaceMacros ? ReplaceMacros(raw, macros_) : raw;
-}
+QString TClientQuery::GetSQLText(bool replaceMacros) const { return statement_->GetSQLText(replaceMacros); }
 
 void TClientQuery::SetActive(bool value)
 {
-    if (loading_) {
-        openOnLoaded_ = value;
-        return;
-    }
-    if (value && !Active()) {
-        if (TDataSet* master = link_->DataSet()) {
-            if (!master->Active())
-                DatabaseError(QStringLiteral("Cannot open detail table with master closed"), this);
-            TakeMasterValues(master, Params());
-        }
-    }
-    TClientDataSet::SetActive(value);
+    if (statement_->BeforeSetActive(value))
+        TClientDataSet::SetActive(value);
 }
 
 void TClientQuery::DoBeforeOpen()
@@ -618,10 +679,9 @@ void TClientQuery::DoBeforeOpen()
 void TClientQuery::OpenCursor()
 {
     if (!Provider) {
-        const QString text = GetSQLText(true);
-        CheckSQLText(SQLText(), macros_, text);
+        const QString text = statement_->CheckedSQLText();
         AddMissingNames(Params(), text, u':');
-        IPtr<IDataBase> db = NamedDataBase(databaseName_);
+        IPtr<IDataBase> db = statement_->DataBase();
         providerInfo_ = db->GetProvider();
         CommandText = text;
         Provider = providerInfo_->get_DataProvider();
@@ -673,7 +733,7 @@ TClientUpdateObject* TClientQuery::GetUpdateObject()
 
 void TClientQuery::Apply(TUpdateKind kind, TClientDataSet& delta, bool checkRows)
 {
-    IPtr<IDataBase> db = NamedDataBase(databaseName_);
+    IPtr<IDataBase> db = statement_->DataBase();
     GetUpdateObject()->ExecSQL(db.get(), kind, checkRows, true, &delta);
 }
 
@@ -684,7 +744,7 @@ int TClientQuery::ApplyUpdates(int maxErrors)
     CheckBrowseMode();
     if (ChangeCount() == 0)
         return 0;
-    IPtr<IDataBase> db = NamedDataBase(databaseName_);
+    IPtr<IDataBase> db = statement_->DataBase();
     const bool started = !db->InTransaction();
     if (started)
         db->StartTransaction(1);

@@ -16,6 +16,9 @@
 class QObject;
 class QTimer;
 class TClientQuery;
+namespace clientquery_p {
+class TQueryStatement;
+}
 
 // The master link of a client query: when the master opens, closes or moves to another row, the open detail reads
 // its rows again, at once or DataWait milliseconds after the last move.
@@ -70,17 +73,18 @@ public:
     TClientQuery();
     ~TClientQuery() override;
 
-    QString DatabaseName() const { return databaseName_; }
+    QString DatabaseName() const;
+    // A change beyond letter case needs the query closed.
     void SetDatabaseName(const QString& name);
     // The master; a link that would lead back to this query is refused.
     void SetDataSource(TDataSource* source);
     int DataWait = 600;
-    QStringList SQL() const { return sql_; }
+    QStringList SQL() const;
     QString SQLText() const;
     // Any change closes the query and rebuilds its macros and parameters (values of names that stay are kept).
     void SetSQL(const QStringList& lines);
     void SetSQLText(const QString& text);
-    TParams& Macros() { return macros_; }
+    TParams& Macros();
     QString TableName;
     QString KeyFields = QStringLiteral("id");
     bool KeyFieldsStored() const;
@@ -92,7 +96,7 @@ public:
     bool LogChanges() const { return logChanges_; }
 
     // Component loading: an open requested meanwhile waits for Loaded.
-    void BeginLoading() { loading_ = true; }
+    void BeginLoading();
     void Loaded();
 
     TParam& ParamByName(const QString& name);
@@ -118,9 +122,9 @@ public:
     Variant GetKeyValue() const;
     TClientUpdateObject* GetUpdateObject();
     QStringList GetUpdateFields() const { return UpdateFields; }
-    TClientQueryLink* MasterLink() const { return link_.get(); }
+    TClientQueryLink* MasterLink() const;
     // The link that frees this query with its owner (see CreateClientQuery).
-    void SetOwnerLink(QObject* link) { ownerLink_ = link; }
+    void SetOwnerLink(QObject* link);
     void DataEvent(TDataEvent event, TField* field = nullptr) override;
 
 protected:
@@ -133,19 +137,14 @@ protected:
 
 private:
     void ApplyDelta(IDataBase* db);
-    QString databaseName_;
-    QStringList sql_;
-    TParams macros_;
+    // SQL, macros, connection name, master and owner links, loading state (the parameters are the data set's own).
+    std::unique_ptr<clientquery_p::TQueryStatement> statement_;
     IPtr<IProviderInfo> providerInfo_;
-    std::unique_ptr<TClientQueryLink> link_;
     std::unique_ptr<TClientUpdateObject> updateObject_;
     struct FieldsIndex;
     std::unique_ptr<FieldsIndex> fieldsIndex_;
     IPtr<IXItem> tag_;
-    QObject* ownerLink_ = nullptr;
     bool logChanges_ = true;
-    bool loading_ = false;
-    bool openOnLoaded_ = false;
 };
 
 // Creates a client query on the connection with the SQL, gives the parameters that the SQL declares their values from

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class TClientQueryLink;
+
 namespace clientquery_p {
 
 struct SQLName {
@@ -50,6 +52,62 @@ Variant KeyValues(const TDataSet* dataSet, const QString& keyFields);
 
 // Closes and opens a data set again with controls disabled; with keepPosition back on the row that was current.
 void ReopenDataSet(TDataSet* dataSet, bool keepPosition);
+
+// The statement part both client queries hold: the SQL lines with the %NAME macros and :name parameters read from
+// them, the connection name, the master link, the owner link and the loading state. The query forwards to it.
+class TQueryStatement {
+public:
+    // dataSet is the query (errors name it, changes of the SQL close it); params is the query's parameter collection,
+    // nullptr to keep one here; link is the query's master link.
+    TQueryStatement(TDataSet* dataSet, TParams* params, std::unique_ptr<TClientQueryLink> link);
+    ~TQueryStatement();
+    // Called by the query's destructor once closed: the master link lets go and the owner link goes without freeing it.
+    void Detach();
+
+    const QString& DatabaseName() const { return databaseName_; }
+    // A change beyond letter case needs the query closed.
+    void SetDatabaseName(const QString& name);
+    // The connection named by DatabaseName.
+    IPtr<IDataBase> DataBase() const;
+
+    const QStringList& SQL() const { return sql_; }
+    QString SQLText() const { return sql_.join(u'\n'); }
+    // Closes the query and rebuilds the macros and parameters (values of names that stay are kept).
+    void SetSQL(const QStringList& lines);
+    TParams& Params() { return *params_; }
+    TParams& Macros() { return macros_; }
+    TParam& ParamByName(const QString& name);
+    TParam& MacroByName(const QString& name);
+    QString GetSQLText(bool replaceMacros) const;
+    // The text with macros replaced, checked before it runs (CheckSQLText).
+    QString CheckedSQLText() const;
+
+    TClientQueryLink* Link() const { return link_.get(); }
+    // The master; a link that would lead back to the query is refused.
+    void SetDataSource(TDataSource* source);
+    TDataSource* DataSource() const;
+
+    void BeginLoading() { loading_ = true; }
+    // Ends loading; true when an open was requested meanwhile (the query opens then).
+    bool Loaded();
+    // Called first by the query's SetActive: false while loading (the request waits for Loaded). An open of a detail
+    // needs the master open and takes the master's values for the unbound parameters.
+    bool BeforeSetActive(bool value);
+
+    void SetOwnerLink(QObject* link) { ownerLink_ = link; }
+
+private:
+    TDataSet* dataSet_;
+    QString databaseName_;
+    QStringList sql_;
+    TParams ownParams_;
+    TParams* params_;
+    TParams macros_;
+    std::unique_ptr<TClientQueryLink> link_;
+    QObject* ownerLink_ = nullptr;
+    bool loading_ = false;
+    bool openOnLoaded_ = false;
+};
 
 // Frees a data set when its owner goes; the data set forgets it (Forget) when it goes first.
 class TOwnerLink : public QObject {

@@ -309,7 +309,10 @@ TfxClientQueryLink::~TfxClientQueryLink() = default;
 // ---------------------------------------------------------------------------------------------------------------
 // TfxClientQuery
 
-TfxClientQuery::TfxClientQuery() : link_(std::make_unique<TfxClientQueryLink>(this, &DataWait)) {}
+TfxClientQuery::TfxClientQuery()
+    : statement_(std::make_unique<TQueryStatement>(this, nullptr, std::make_unique<TfxClientQueryLink>(this, &DataWait)))
+{
+}
 
 TfxClientQuery::~TfxClientQuery()
 {
@@ -317,91 +320,62 @@ TfxClientQuery::~TfxClientQuery()
         Close();
     } catch (...) {
     }
-    link_->SetDataSource(nullptr);
-    if (auto* link = static_cast<TOwnerLink*>(ownerLink_)) {
-        link->Forget();
-        delete link;
-    }
+    statement_->Detach();
 }
 
-void TfxClientQuery::SetDatabaseName(const QString& name)
-{
-    if (name.compare(databaseName_, Qt::CaseInsensitive) != 0)
-        CheckInactive();
-    databaseName_ = name;
-}
+QString TfxClientQuery::DatabaseName() const { return statement_->DatabaseName(); }
 
-void TfxClientQuery::SetDataSource(TDataSource* source)
-{
-    if (source && source->IsLinkedTo(this))
-        DatabaseError(QStringLiteral("Circular datalinks are not allowed"), this);
-    link_->SetDataSource(source);
-}
+void TfxClientQuery::SetDatabaseName(const QString& name) { statement_->SetDatabaseName(name); }
 
-TDataSource* TfxClientQuery::GetDataSource() const { return link_->DataSource(); }
+void TfxClientQuery::SetDataSource(TDataSource* source) { statement_->SetDataSource(source); }
 
-void TfxClientQuery::SetSQL(const QStringList& lines)
-{
-    Close();
-    sql_ = lines;
-    const QString raw = SQLText();
-    RebuildNames(macros_, raw, u'%', ftString);
-    RebuildNames(params_, ReplaceMacros(raw, macros_), u':', ftUnknown);
-}
+TDataSource* TfxClientQuery::GetDataSource() const { return statement_->DataSource(); }
+
+TParams& TfxClientQuery::Params() { return statement_->Params(); }
+
+TParams& TfxClientQuery::Macros() { return statement_->Macros(); }
+
+QStringList TfxClientQuery::SQL() const { return statement_->SQL(); }
+
+QString TfxClientQuery::SQLText() const { return statement_->SQLText(); }
+
+void TfxClientQuery::SetSQL(const QStringList& lines) { statement_->SetSQL(lines); }
 
 void TfxClientQuery::SetSQLText(const QString& text) { SetSQL(SplitSQLLines(text)); }
 
+void TfxClientQuery::BeginLoading() { statement_->BeginLoading(); }
+
 void TfxClientQuery::Loaded()
 {
-    loading_ = false;
-    if (openOnLoaded_) {
-        openOnLoaded_ = false;
+    if (statement_->Loaded())
         SetActive(true);
-    }
 }
 
 void TfxClientQuery::SetActive(bool value)
 {
-    if (loading_) {
-        openOnLoaded_ = value;
-        return;
-    }
-    if (value && !Active()) {
-        if (TDataSet* master = link_->DataSet()) {
-            if (!master->Active())
-                DatabaseError(QStringLiteral("Cannot open detail table with master closed"), this);
-            TakeMasterValues(master, params_);
-        }
-    }
-    TfxClientDataSet::SetActive(value);
+    if (statement_->BeforeSetActive(value))
+        TfxClientDataSet::SetActive(value);
 }
 
-TParam& TfxClientQuery::ParamByName(const QString& name)
-{
-    if (TParam* param = params_.FindParam(name))
-        return *param;
-    DatabaseError(Format(QStringLiteral("Parameter '%s' not found"), {name}), this);
-}
+TParam& TfxClientQuery::ParamByName(const QString& name) { return statement_->ParamByName(name); }
 
-TParam& TfxClientQuery::MacroByName(const QString& name)
-{
-    if (TParam* macro = macros_.FindParam(name))
-        return *macro;
-    DatabaseError(Format(QStringLiteral("Macro '%s' not found"), {name}), this);
-}
+TParam& TfxClientQuery::MacroByName(const QString& name) { return statement_->MacroByName(name); }
 
 Variant TfxClientQuery::GetKeyValue() const { return KeyValues(this, KeyFields); }
 
-QString TfxClientQuery::GetSQLText(bool replaceMacros) const
+QString TfxClientQuery::GetSQLText(bool replaceMacros) const { return statement_->GetSQLText(replaceMacros); }
+
+// The link is made a TfxClientQueryLink by the constructor.
+TfxClientQueryLink* TfxClientQuery::MasterLink() const
 {
-    const QString raw = SQLText();
-    return replaceMacros ? ReplaceMacros(raw, macros_) : raw;
+    return static_cast<TfxClientQueryLink*>(statement_->Link());
 }
+
+void TfxClientQuery::SetOwnerLink(QObject* link) { statement_->SetOwnerLink(link); }
 
 QString TfxClientQuery::GetSQLCommand(IPtr<IDump>& params)
 {
-    QString sql = GetSQLText(true);
-    CheckSQLText(SQLText(), macros_, sql);
+    QString sql = statement_->CheckedSQLText();
     params = GetDumpIntf();
     std::vector<SQLName> names;
     qsizetype openAt = -1;
@@ -410,7 +384,7 @@ QString TfxClientQuery::GetSQLCommand(IPtr<IDump>& params)
     for (const SQLName& name : names)
         if (params->IndexOf(name.name) < 0)
             params->set_ByName(name.name, Null);
-    for (const TParam& param : params_)
+    for (const TParam& param : statement_->Params())
         params->set_ByName(param.Name, param.Value());
     DoInitSQL(sql, params.get());
     return sql;
@@ -487,7 +461,7 @@ void TfxClientQuery::OpenCursor()
     if (!HasRowSource() && !Created()) {
         IPtr<IDump> params;
         const QString sql = GetSQLCommand(params);
-        IPtr<IDataBase> db = NamedDataBase(databaseName_);
+        IPtr<IDataBase> db = statement_->DataBase();
         query_ = db->OpenQueryParams(sql, params.get());
         SetRowSource(std::make_unique<TQueryRowSource>(query_.get()));
     }

@@ -80,20 +80,21 @@ public:
     TfxClientQuery();
     ~TfxClientQuery() override;
 
-    QString DatabaseName() const { return databaseName_; }
+    QString DatabaseName() const;
+    // A change beyond letter case needs the query closed.
     void SetDatabaseName(const QString& name);
     void SetDataSource(TDataSource* source);
     int DataWait = 600;
-    TParams& Params() { return params_; }
-    TParams& Macros() { return macros_; }
-    QStringList SQL() const { return sql_; }
-    QString SQLText() const { return sql_.join(u'\n'); }
+    TParams& Params();
+    TParams& Macros();
+    QStringList SQL() const;
+    QString SQLText() const;
     void SetSQL(const QStringList& lines);
     void SetSQLText(const QString& text);
     QString KeyFields = QStringLiteral("id");
     TfxInitSQLEvent OnInitSQL;
 
-    void BeginLoading() { loading_ = true; }
+    void BeginLoading();
     void Loaded();
     void SetActive(bool value) override;
 
@@ -112,8 +113,8 @@ public:
     void AppendRec(const Variant& keyValue);
     // The open query while rows remain to be fetched; released once all are in.
     IQuery* Query() const { return query_.get(); }
-    TfxClientQueryLink* MasterLink() const { return link_.get(); }
-    void SetOwnerLink(QObject* link) { ownerLink_ = link; }
+    TfxClientQueryLink* MasterLink() const;
+    void SetOwnerLink(QObject* link);
 
 protected:
     virtual void DoInitSQL(QString& sql, IDump* params);
@@ -124,15 +125,9 @@ protected:
     void CheckFetchComplete() override;
 
 private:
-    QString databaseName_;
-    QStringList sql_;
-    TParams params_;
-    TParams macros_;
+    // SQL, parameters, macros, connection name, master and owner links, loading state.
+    std::unique_ptr<clientquery_p::TQueryStatement> statement_;
     IPtr<IQuery> query_;
-    std::unique_ptr<TfxClientQueryLink> link_;
-    QObject* ownerLink_ = nullptr;
-    bool loading_ = false;
-    bool openOnLoaded_ = false;
 };
 
 // A TfxClientQuery on the connection with the SQL and the values of the list for the parameters the SQL declares,
