@@ -3,7 +3,6 @@
 #include "MemStore_p.h"
 
 #include <climits>
-#include <unordered_map>
 
 TRowCursor::~TRowCursor() = default;
 TDataProvider::~TDataProvider() = default;
@@ -110,22 +109,25 @@ void TClientDataSet::FetchAll()
 std::vector<TClientDataSet::DeltaRow> TClientDataSet::CollectChanges() const
 {
     std::vector<DeltaRow> changes;
-    std::unordered_map<uint32_t, size_t> byRow;
+    changes.reserve(log_.size());
+    // Change number of each stored row (~0u: none yet); log rows are rows of the store.
+    std::vector<uint32_t> byRow(Store().RowCount(), ~0u);
     for (size_t i = 0; i < log_.size(); ++i) {
         const LogEntry& e = log_[i];
-        auto it = byRow.find(e.row);
-        if (it == byRow.end()) {
+        if (e.row >= byRow.size())
+            byRow.resize(size_t(e.row) + 1, ~0u);
+        if (byRow[e.row] == ~0u) {
             DeltaRow d{e.row, ~0u, usUnmodified, {i}, false};
             switch (e.kind) {
             case ukInsert: d.status = usInserted; break;
             case ukModify: d.status = usModified; d.original = e.image; break;
             case ukDelete: d.status = usDeleted; d.original = e.row; break;
             }
-            byRow.emplace(e.row, changes.size());
+            byRow[e.row] = uint32_t(changes.size());
             changes.push_back(std::move(d));
             continue;
         }
-        DeltaRow& d = changes[it->second];
+        DeltaRow& d = changes[byRow[e.row]];
         d.entries.push_back(i);
         if (e.kind == ukDelete) {
             if (d.status == usInserted)
@@ -147,38 +149,53 @@ std::unique_ptr<TClientDataSet> TClientDataSet::MakeDelta(const std::vector<Delt
     delta->isDelta_ = true;
     delta->CreateDataSet();
     const int cols = FieldDefs().Count();
-    std::vector<Variant> values(static_cast<size_t>(cols));
-    auto readRow = [&](uint32_t row) {
+    memstore::Store& target = delta->Store();
+    // Rows go across column by column in their stored form; a column layout that differs (never expected) falls
+    // back to copying through values.
+    bool sameLayout = target.ColumnCount() == Store().ColumnCount() && cols == Store().ColumnCount();
+    for (int c = 0; sameLayout && c < cols; ++c)
+        sameLayout = target.Col(c).kind == Store().Col(c).kind && target.Col(c).isDate == Store().Col(c).isDate;
+    std::vector<Variant> values;
+    auto copyRow = [&](uint32_t row) -> uint32_t {
+        if (sameLayout) {
+            const uint32_t r = target.NewRow(false);
+            target.CopyValuesFrom(Store(), row, r);
+            return r;
+        }
+        values.resize(size_t(cols));
         for (int c = 0; c < cols; ++c)
             Store().Get(row, c, values[size_t(c)]);
+        return delta->AddLoadedRow(values);
+    };
+    size_t deltaRows = 0;
+    for (const DeltaRow& ch : changes)
+        if (!ch.dropped)
+            deltaRows += ch.status == usModified ? 2 : 1;
+    delta->deltaInfo_.reserve(deltaRows);
+    auto infoOf = [&](uint32_t r) -> DeltaInfo& {
+        if (delta->deltaInfo_.size() <= r)
+            delta->deltaInfo_.resize(r + 1);
+        return delta->deltaInfo_[r];
     };
     deltaRowOfChange.assign(changes.size(), -1);
     for (size_t i = 0; i < changes.size(); ++i) {
         const DeltaRow& ch = changes[i];
         if (ch.dropped)
             continue;
-        DeltaInfo info;
+        uint32_t orig = ~0u;
+        if (ch.status == usModified) {
+            orig = copyRow(ch.original);
+            infoOf(orig).status = usUnmodified;
+        }
+        const uint32_t r = copyRow(ch.status == usDeleted ? ch.original : ch.row);
+        DeltaInfo& info = infoOf(r);
         info.status = ch.status;
         if (ch.status == usModified) {
-            readRow(ch.original);
-            const uint32_t orig = delta->AddLoadedRow(values);
-            DeltaInfo o;
-            o.status = usUnmodified;
-            if (delta->deltaInfo_.size() <= orig)
-                delta->deltaInfo_.resize(orig + 1);
-            delta->deltaInfo_[orig] = o;
             info.original = orig;
             info.changed.resize(size_t(cols));
             for (int c = 0; c < cols; ++c)
                 info.changed[size_t(c)] = ColumnChanged(ch.row, ch.original, c);
-            readRow(ch.row);
-        } else {
-            readRow(ch.status == usDeleted ? ch.original : ch.row);
         }
-        const uint32_t r = delta->AddLoadedRow(values);
-        if (delta->deltaInfo_.size() <= r)
-            delta->deltaInfo_.resize(r + 1);
-        delta->deltaInfo_[r] = std::move(info);
         deltaRowOfChange[i] = int(r);  // rows are appended in order, so the row number is its position
     }
     delta->RowsLoaded(0);

@@ -166,6 +166,35 @@ void Store::CopyValues(uint32_t from, uint32_t to)
     }
 }
 
+void Store::CopyValuesFrom(const Store& src, uint32_t from, uint32_t to)
+{
+    ++version;
+    for (size_t ci = 0; ci < cols_.size(); ++ci) {
+        Column& c = *cols_[ci];
+        const Column& s = *src.cols_[ci];
+        const bool isNull = s.nulls.get(from);
+        c.nulls.set(to, isNull);
+        if (isNull) {
+            if (c.kind == Kind::Var)
+                c.var[to] = Variant();
+            continue;
+        }
+        switch (c.kind) {
+        case Kind::Int16: c.i16[to] = s.i16[from]; break;
+        case Kind::Int32: case Kind::Day: c.i32[to] = s.i32[from]; break;
+        case Kind::Int64: case Kind::Money: c.i64[to] = s.i64[from]; break;
+        case Kind::Double: c.dbl[to] = s.dbl[from]; break;
+        case Kind::Bool: c.b[to] = s.b[from]; break;
+        case Kind::Str: {
+            const StrRef r = s.str[from];
+            c.str[to] = arena.Add(src.arena.Data(r), src.arena.Len(r));
+            break;
+        }
+        case Kind::Var: c.var[to] = s.var[from]; break;
+        }
+    }
+}
+
 uint32_t Store::CopyRow(uint32_t row)
 {
     const uint32_t copy = NewRow();

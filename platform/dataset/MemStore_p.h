@@ -163,6 +163,8 @@ public:
     void FreeRow(uint32_t row);
     uint32_t CopyRow(uint32_t row);  // a copy flagged rsImage (a before-image of the change log)
     void CopyValues(uint32_t from, uint32_t to);
+    // Writes row `from` of src (a store of the same columns) into row `to`, a fresh row of this store.
+    void CopyValuesFrom(const Store& src, uint32_t from, uint32_t to);
     // Row flags are kept only once a row is something other than a plain live row.
     uint8_t Flags(uint32_t row) const { return flagsUsed_ ? flags_[row] : uint8_t(rsLive); }
     uint8_t& FlagsRef(uint32_t row);

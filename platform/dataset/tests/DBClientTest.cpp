@@ -296,3 +296,59 @@ TEST_F(Client, ReconcileCanCorrectTheValuesAndRetry)
 }
 
 }  // namespace
+
+// The delta carries every kind of stored value across unchanged: nulls, empty and long texts, memos, dates, money.
+TEST(ClientDelta, CopiesEveryColumnKindAsStored)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add("ID", ftInteger);
+    cds.FieldDefs().Add("SMALL", ftSmallint);
+    cds.FieldDefs().Add("BIG", ftLargeint);
+    cds.FieldDefs().Add("FLAG", ftBoolean);
+    cds.FieldDefs().Add("DAY", ftDate);
+    cds.FieldDefs().Add("AT", ftDateTime);
+    cds.FieldDefs().Add("SUM", ftCurrency);
+    cds.FieldDefs().Add("NAME", ftString, 100000);
+    cds.FieldDefs().Add("NOTE", ftMemo);
+    cds.CreateDataSet();
+    const QString longText(70000, QChar(u'ж'));
+    const std::vector<std::vector<Variant>> rows = {
+        {1, 7, 5000000000LL, true, TDateTime(45000.0), TDateTime(45000.75), Currency::FromScaled(123456),
+         QStringLiteral("Склад"), QStringLiteral("примечание")},
+        {2, Null, Null, Null, Null, Null, Null, QString(), Null},
+        {3, -1, -1LL, false, TDateTime(1.0), TDateTime(0.5), Currency::FromScaled(-1), longText, longText},
+    };
+    for (const auto& r : rows)
+        cds.AppendRecord(r);
+    cds.MergeChangeLog();
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        cds.Edit();
+        cds.FieldByName("SMALL")->SetValue(cds.FieldByName("ID")->AsInteger() == 2 ? Variant(9) : Variant(Null));
+        cds.Post();
+    }
+
+    auto delta = cds.Delta();
+    ASSERT_EQ(delta->RecordCount(), 6);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        delta->SetRecNo(int(i) * 2 + 2);
+        ASSERT_EQ(delta->UpdateStatus(), usModified);
+        for (int c = 0; c < delta->Fields().Count(); ++c) {
+            TField* f = delta->Fields()[c];
+            const Variant old = f->OldValue();
+            SCOPED_TRACE(f->FieldName.toStdString() + " of row " + std::to_string(i + 1));
+            EXPECT_EQ(old.IsNull(), rows[i][size_t(c)].IsNull());
+            if (f->FieldName == "SMALL") {
+                EXPECT_EQ(VarToStr(f->NewValue()), i == 1 ? "9" : "");
+                EXPECT_FALSE(f->NewValue().IsEmpty());
+                continue;
+            }
+            if (!old.IsNull()) {
+                const QString got = VarToStr(old), want = VarToStr(rows[i][size_t(c)]);
+                EXPECT_TRUE(got == want) << got.left(40).toStdString() << " (" << got.size() << " chars), expected "
+                                         << want.left(40).toStdString() << " (" << want.size() << " chars)";
+            }
+            EXPECT_TRUE(f->NewValue().IsEmpty()) << "unchanged";
+            EXPECT_EQ(VarToStr(f->Value()), VarToStr(old));
+        }
+    }
+}
