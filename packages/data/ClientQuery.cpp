@@ -167,8 +167,7 @@ Variant KeyValues(const TDataSet* dataSet, const QString& keyFields)
 
 void ReopenDataSet(TDataSet* dataSet, bool keepPosition)
 {
-    dataSet->DisableControls();
-    try {
+    WithControlsDisabled(dataSet, [&] {
         TBookmark bookmark;
         if (keepPosition && dataSet->Active() && !dataSet->IsEmpty())
             bookmark = dataSet->Bookmark();
@@ -176,11 +175,7 @@ void ReopenDataSet(TDataSet* dataSet, bool keepPosition)
         dataSet->Open();
         if (!bookmark.isEmpty())
             dataSet->GotoBookmark(bookmark);
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
-    }
-    dataSet->EnableControls();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------

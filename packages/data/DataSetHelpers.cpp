@@ -105,15 +105,10 @@ void SetFieldValue(TDataSet* dataSet, const QString& names, const Variant& value
 
 void Refilter(TDataSet* dataSet)
 {
-    dataSet->DisableControls();
-    try {
+    WithControlsDisabled(dataSet, [&] {
         dataSet->SetFiltered(false);
         dataSet->SetFiltered(true);
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
-    }
-    dataSet->EnableControls();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -876,9 +871,8 @@ bool Data_Locate(TDataSet* dataSet, const QString& fields, const Variant& values
         values.At(values.IsArray() ? values.ArrayLowBound() + int(list.size()) - 1 : 0);
     if (rowMatches(list, values, options))
         return true;
-    bool found = false;
-    dataSet->DisableControls();
-    try {
+    return WithControlsDisabled(dataSet, [&] {
+        bool found = false;
         CalcDetach calc(dataSet, detachCalc);
         const TBookmark bookmark = dataSet->Bookmark();
         for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
@@ -893,12 +887,8 @@ bool Data_Locate(TDataSet* dataSet, const QString& fields, const Variant& values
         calc.attach();
         if (refresh)
             dataSet->Resync();
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
-    }
-    dataSet->EnableControls();
-    return found;
+        return found;
+    });
 }
 
 bool Data_Reopen(TDataSet* dataSet, const Variant& keyValue, bool returnToCurrent, const QString& keyFields)
@@ -911,9 +901,8 @@ bool Data_Reopen(TDataSet* dataSet, const Variant& keyValue, bool returnToCurren
             target = GetFieldValue(dataSet, keyFields);
     }
     const bool hasTarget = !target.IsEmpty();
-    bool found = false;
-    dataSet->DisableControls();
-    try {
+    return WithControlsDisabled(dataSet, [&] {
+        bool found = false;
         CalcDetach calc(dataSet, hasTarget);
         dataSet->Close();
         dataSet->Open();
@@ -922,12 +911,8 @@ bool Data_Reopen(TDataSet* dataSet, const Variant& keyValue, bool returnToCurren
         calc.attach();
         if (hasTarget)
             dataSet->Resync();
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
-    }
-    dataSet->EnableControls();
-    return found;
+        return found;
+    });
 }
 
 bool Data_Reopen(TDataSet* dataSet, const Variant& keyValue, const QString& keyFields)

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class TDataSet;
@@ -724,6 +725,33 @@ private:
     TBookmark insertOrigin_;  // where the cursor stood before an insert, for Cancel
     std::vector<TDataSource*> sources_;
 };
+
+// Runs work with the data set's controls disabled and enables them again however work ends; its result is returned.
+template <class F>
+auto WithControlsDisabled(TDataSet* dataSet, F&& work) -> decltype(work())
+{
+    dataSet->DisableControls();
+    if constexpr (std::is_void_v<decltype(work())>) {
+        try {
+            work();
+        } catch (...) {
+            dataSet->EnableControls();
+            throw;
+        }
+        dataSet->EnableControls();
+    } else {
+        auto result = [&] {
+            try {
+                return work();
+            } catch (...) {
+                dataSet->EnableControls();
+                throw;
+            }
+        }();
+        dataSet->EnableControls();
+        return result;
+    }
+}
 
 // True when the values of a row (one per key field) match Locate's key values under the options.
 DATASET_EXPORT bool LocateValuesMatch(const std::vector<Variant>& row, const Variant& keyValues, TLocateOptions options);

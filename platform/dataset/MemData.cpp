@@ -1268,25 +1268,19 @@ bool TCustomMemDataSet::FindKey(const std::vector<Variant>& keyValues)
     return GotoKey();
 }
 
-void TCustomMemDataSet::SetRangeStart()
+void TCustomMemDataSet::EditRangeKey(std::vector<Variant>& key)
 {
     CheckBrowseMode();
     if (index_.empty())
         DatabaseError(SNoIndex, this);
-    rangeStart_.assign(size_t(store_->ColumnCount()), Variant());
-    editingKey_ = &rangeStart_;
+    key.assign(size_t(store_->ColumnCount()), Variant());
+    editingKey_ = &key;
     SetState(dsSetKey);
 }
 
-void TCustomMemDataSet::SetRangeEnd()
-{
-    CheckBrowseMode();
-    if (index_.empty())
-        DatabaseError(SNoIndex, this);
-    rangeEnd_.assign(size_t(store_->ColumnCount()), Variant());
-    editingKey_ = &rangeEnd_;
-    SetState(dsSetKey);
-}
+void TCustomMemDataSet::SetRangeStart() { EditRangeKey(rangeStart_); }
+
+void TCustomMemDataSet::SetRangeEnd() { EditRangeKey(rangeEnd_); }
 
 void TCustomMemDataSet::ApplyRange()
 {
@@ -1597,34 +1591,33 @@ int TMemTable::LoadFromDataSet(TDataSet* source, bool copyStructure)
         }
         CreateDataSet();
     }
-    std::vector<std::pair<TField*, int>> map;
+    // Per source field: its column here and the own field that converts its values (none: taken as they are).
+    struct Column {
+        TField* source;
+        int col;
+        TField* own;
+    };
+    std::vector<Column> map;
     for (TField* f : source->Fields()) {
         const int col = FieldDefs().IndexOf(f->FieldName);
         if (col >= 0)
-            map.emplace_back(f, col);
+            map.push_back({f, col, Fields().FindField(FieldDefs()[col].Name)});
     }
     const TBookmark saved = source->Bookmark();
-    source->DisableControls();
     int count = 0;
     const uint32_t first = Store().RowCount();
     std::vector<Variant> values(size_t(FieldDefs().Count()));
-    try {
+    WithControlsDisabled(source, [&] {
         for (source->First(); !source->Eof(); source->Next()) {
             std::fill(values.begin(), values.end(), Variant(Null));
-            for (auto& [f, col] : map)
-                values[size_t(col)] = Fields().FindField(FieldDefs()[col].Name)
-                                          ? Fields().FindField(FieldDefs()[col].Name)->ConvertValue(f->Value())
-                                          : f->Value();
+            for (const Column& c : map)
+                values[size_t(c.col)] = c.own ? c.own->ConvertValue(c.source->Value()) : c.source->Value();
             AddLoadedRow(values);
             ++count;
         }
-    } catch (...) {
-        source->EnableControls();
-        throw;
-    }
-    if (!saved.isEmpty() && source->BookmarkValid(saved))
-        source->GotoBookmark(saved);
-    source->EnableControls();
+        if (!saved.isEmpty() && source->BookmarkValid(saved))
+            source->GotoBookmark(saved);
+    });
     RowsLoaded(first);
     First();
     return count;

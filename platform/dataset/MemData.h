@@ -192,6 +192,8 @@ protected:
     memstore::Store& Store() { return *store_; }
     const memstore::Store& Store() const { return *store_; }
     void RebuildView(bool keepPosition = true);
+    // Puts the data set into key entry for a range bound, starting from an empty key.
+    void EditRangeKey(std::vector<Variant>& key);
     uint32_t CurrentRow() const;
 
     // Delta support (descendants build and read deltas)
