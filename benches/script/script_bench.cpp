@@ -40,13 +40,13 @@ public:
 };
 
 struct EngineCase {
-    TfsScript script{TfsScript::GlobalUnit()};
+    TScript script{TScript::GlobalUnit()};
     IPtr<IObjectRTTI> obj = make_intf<TBenchObj, IObjectRTTI>();
     explicit EngineCase(const char* text)
     {
-        TfsScript* unit = TfsScript::GlobalUnit();
+        TScript* unit = TScript::GlobalUnit();
         if (!unit->FindClass(QStringLiteral("TBenchObj"))) {
-            TfsClass* c = unit->AddClass(QStringLiteral("TBenchObj"), QStringLiteral("TObject"));
+            TScriptClass* c = unit->AddClass(QStringLiteral("TBenchObj"), QStringLiteral("TObject"));
             c->AddProperty(QStringLiteral("Value"), QStringLiteral("Integer"));
         }
         script.AddVariable(QStringLiteral("R"), QStringLiteral("Variant"), Variant());
