@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -666,3 +667,89 @@ TEST(ScriptEngine, ScriptsReachNothingTheHostDidNotRegister)
 }
 
 }  // namespace
+
+TEST(ScriptEngine, TerminateStopsAScriptThatOnlyRecurses)
+{
+    Fixture fx;
+    fx.script.SetText(QStringLiteral("function F(N: Integer): Integer; begin if N = 0 then Result := 1 "
+                                     "else Result := F(N - 1) + F(N - 1); end; begin R := F(60); end."));
+    ASSERT_TRUE(fx.script.Compile());
+    std::thread stopper([&] {
+        QThread::msleep(50);
+        fx.script.Terminate();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(fx.script.Execute(), EAbort);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST(ScriptEngine, RaisedAbortIsTheSilentAbort)
+{
+    Fixture fx;
+    fx.script.SetText(QStringLiteral("begin R := 1; raise EAbort.Create('quiet'); R := 2; end."));
+    ASSERT_TRUE(fx.script.Compile());
+    EXPECT_THROW(fx.script.Execute(), EAbort);
+    EXPECT_EQ(fx.result(), QStringLiteral("1"));
+}
+
+// Whatever the shape of the text, compiling, running and freeing stay on a small native stack: what is too deep ends
+// in an error of the script.
+TEST(ScriptEngine, HostileShapesStayWithinASmallStack)
+{
+    auto repeat = [](const char* piece, int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += QLatin1String(piece);
+        return s;
+    };
+    const struct {
+        const char* name;
+        QString source;
+        const char* error;  // the start of the message; empty when the script runs
+    } cases[] = {
+        {"LongOperatorChain", QStringLiteral("var x: Integer; begin R := x") + repeat(" + x", 300000) + QStringLiteral("; end."),
+         "Expression or statement nested too deeply"},
+        {"LongChainWithinTheLimit", QStringLiteral("var x: Integer; begin x := 1; R := x") + repeat(" + x", 150) +
+                                        QStringLiteral("; end."),
+         ""},
+        {"DeepParentheses", QStringLiteral("begin R := ") + repeat("(", 100000) + QStringLiteral("1") + repeat(")", 100000) +
+                                QStringLiteral("; end."),
+         "Expression or statement nested too deeply"},
+        {"LongElseIfChain", QStringLiteral("var x: Integer; begin ") + repeat("if x = 1 then x := 2 else ", 100000) +
+                                QStringLiteral("x := 3; end."),
+         "Expression or statement nested too deeply"},
+        {"LongSelectorChain", QStringLiteral("begin R := AnyObj") + repeat(".Value", 100000) + QStringLiteral("; end."),
+         "Expression or statement nested too deeply"},
+        {"DeepRecursion", QStringLiteral("function F(N: Integer): Integer; begin if N = 0 then Result := 0 "
+                                         "else Result := F(N - 1) + 1; end; begin R := F(100000); end."),
+         "Stack overflow"},
+    };
+    for (const auto& c : cases) {
+        QString message;
+        bool ran = false;
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            Fixture fx;
+            fx.script.SetText(c.source);
+            if (!fx.script.Compile()) {
+                message = fx.script.ErrorMsg;
+                return;
+            }
+            try {
+                fx.script.Execute();
+                ran = true;
+            } catch (const Exception& e) {
+                message = e.Message();
+            }
+        }));
+        t->setStackSize(1024 * 1024);
+        t->start();
+        t->wait();
+        // The native stack check may stop a deep compilation before the depth budget does; both are the script's errors.
+        if (*c.error)
+            EXPECT_TRUE(message.startsWith(QLatin1String(c.error)) || message == QLatin1String("Stack overflow"))
+                << c.name << ": " << message.toStdString();
+        else
+            EXPECT_TRUE(ran) << c.name << ": " << message.toStdString();
+    }
+}
