@@ -317,6 +317,7 @@ private:
     TScriptClass* classOperand();
     std::vector<ExprPtr> parseArgs();
     ExprPtr makeBinary(Op op, ExprPtr l, ExprPtr r, const Pos& p);
+    std::unique_ptr<BinE> fixedBinary(Op op, Expr* l, Expr* r);
     ExprPtr makeConst(const Variant& v, const TypeRef& t, const Pos& p);
     ExprPtr memberAccess(ExprPtr obj, TScriptClass* cls, const QString& name, const Pos& p);
     ExprPtr callScriptFunc(FuncDef* fn, int foreign, const Pos& p);
@@ -1532,12 +1533,61 @@ ExprPtr Compiler::makeBinary(Op op, ExprPtr l, ExprPtr r, const Pos& p)
         c->type = t;
         return c;
     }
-    auto b = node<BinE>(p);
+    std::unique_ptr<BinE> b = fixedBinary(op, l.get(), r.get());
+    if (!b)
+        b = std::make_unique<BinE>();
+    b->pos = p;
     b->op = op;
     b->l = std::move(l);
     b->r = std::move(r);
     b->tmp = newTemp();
     b->type = t;
+    return b;
+}
+
+namespace {
+
+template <Op O, int LK>
+std::unique_ptr<BinE> fixedBinaryR(int rk)
+{
+    switch (rk) {
+    case LocalOperand: return std::make_unique<BinOpE<O, LK, LocalOperand>>();
+    case ConstOperand: return std::make_unique<BinOpE<O, LK, ConstOperand>>();
+    default: return std::make_unique<BinOpE<O, LK, AnyOperand>>();
+    }
+}
+
+template <Op O>
+std::unique_ptr<BinE> fixedBinaryL(int lk, int rk)
+{
+    return lk == LocalOperand ? fixedBinaryR<O, LocalOperand>(rk) : fixedBinaryR<O, AnyOperand>(rk);
+}
+
+}  // namespace
+
+// The arithmetic operators get a node with the operator and the operand access fixed, for the hot loops.
+std::unique_ptr<BinE> Compiler::fixedBinary(Op op, Expr* l, Expr* r)
+{
+    auto* ll = dynamic_cast<LocalE*>(l);
+    auto* rl = dynamic_cast<LocalE*>(r);
+    auto* rc = dynamic_cast<ConstE*>(r);
+    const int lk = ll ? LocalOperand : AnyOperand;
+    const int rk = rl ? LocalOperand : rc ? ConstOperand : AnyOperand;
+    std::unique_ptr<BinE> b;
+    switch (op) {
+    case Op::Add: b = fixedBinaryL<Op::Add>(lk, rk); break;
+    case Op::Sub: b = fixedBinaryL<Op::Sub>(lk, rk); break;
+    case Op::Mul: b = fixedBinaryL<Op::Mul>(lk, rk); break;
+    case Op::Mod: b = fixedBinaryL<Op::Mod>(lk, rk); break;
+    case Op::IntDiv: b = fixedBinaryL<Op::IntDiv>(lk, rk); break;
+    default: return nullptr;
+    }
+    if (ll)
+        b->lslot = ll->slot;
+    if (rl)
+        b->rslot = rl->slot;
+    if (rc)
+        b->rconst = &rc->value;
     return b;
 }
 

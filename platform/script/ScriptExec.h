@@ -52,10 +52,12 @@ struct BinE : Expr {
     Op op;
     ExprPtr l, r;
     int tmp = 0;
-    const Variant& get(Frame& f) override
+    // Operands that are a local's slot or a constant, read without a call (see BinOpE).
+    int lslot = 0, rslot = 0;
+    const Variant* rconst = nullptr;
+    const Variant& get(Frame& f) override { return eval(f, op, l->get(f), r->get(f)); }
+    Q_ALWAYS_INLINE const Variant& eval(Frame& f, Op op, const Variant& a, const Variant& b)
     {
-        const Variant& a = l->get(f);
-        const Variant& b = r->get(f);
         Variant& out = f.regs[tmp];
         if (isInt(a) && isInt(b)) {
             const qint64 x = a.RawInt64(), y = b.RawInt64();
@@ -109,6 +111,19 @@ struct BinE : Expr {
         }
         binaryOp(op, a, b, out);
         return out;
+    }
+};
+
+// An arithmetic operator fixed at compile time, with a left operand that is a local (LK 1) or anything (0) and a right
+// operand that is a local (RK 1), a constant (2) or anything (0).
+enum OperandKind { AnyOperand = 0, LocalOperand = 1, ConstOperand = 2 };
+template <Op O, int LK, int RK>
+struct BinOpE final : BinE {
+    const Variant& get(Frame& f) override
+    {
+        const Variant& a = LK == LocalOperand ? f.regs[lslot] : l->get(f);
+        const Variant& b = RK == LocalOperand ? f.regs[rslot] : RK == ConstOperand ? *rconst : r->get(f);
+        return eval(f, O, a, b);
     }
 };
 
