@@ -1,8 +1,7 @@
 // The script engine against Lua 5.4 on the same small programs: an arithmetic loop, string building, function calls
 // and property access through a registered class. Each program is compiled once; the timed part is one run.
 #include "ScriptEngine.h"
-#include "SysClasses.h"
-#include "SysIntf.h"
+#include "ObjectRTTI.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -21,9 +20,9 @@ constexpr int kPropSteps = 1000000;
 
 // ---- The engine
 
-class TBenchObj : public Implements<TfxObject, IObjectRTTI> {
+class TBenchObj : public Implements<TInterfacedObject, IObjectReference, IObjectRTTI> {
 public:
-    TBenchObj() : Implements(true) {}
+    TObject* GetInstance() override { return this; }
     Variant GetProp(TObject*, const QString&, const QString& name) override
     {
         if (name == QLatin1String("VALUE"))
@@ -40,13 +39,13 @@ public:
 };
 
 struct EngineCase {
-    TfsScript script{TfsScript::GlobalUnit()};
+    TScript script{TScript::GlobalUnit()};
     IPtr<IObjectRTTI> obj = make_intf<TBenchObj, IObjectRTTI>();
     explicit EngineCase(const char* text)
     {
-        TfsScript* unit = TfsScript::GlobalUnit();
+        TScript* unit = TScript::GlobalUnit();
         if (!unit->FindClass(QStringLiteral("TBenchObj"))) {
-            TfsClass* c = unit->AddClass(QStringLiteral("TBenchObj"), QStringLiteral("TObject"));
+            TScriptClass* c = unit->AddClass(QStringLiteral("TBenchObj"), QStringLiteral("TObject"));
             c->AddProperty(QStringLiteral("Value"), QStringLiteral("Integer"));
         }
         script.AddVariable(QStringLiteral("R"), QStringLiteral("Variant"), Variant());

@@ -8,29 +8,29 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    static TfsScript* unit = [] {
-        auto* u = new TfsScript(TfsScript::GlobalUnit());
+    static TScript* unit = [] {
+        auto* u = new TScript(TScript::GlobalUnit());
         u->ExtendedCharset = true;
-        TfsClass* c = u->AddClass(QStringLiteral("TFuzzObj"), QStringLiteral("TObject"));
+        TScriptClass* c = u->AddClass(QStringLiteral("TFuzzObj"), QStringLiteral("TObject"));
         c->AddProperty(QStringLiteral("Value"), QStringLiteral("Integer"));
         c->AddMethod(QStringLiteral("function Add(A, B: Integer): Integer"));
         c->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Index: Integer"), QStringLiteral("Variant"));
         u->AddEnum(QStringLiteral("TKind"), QStringLiteral("kOne, kTwo"));
         u->AddMethod(QStringLiteral("procedure JoinStr(var S: string; const Sub, Delim: string)"),
-                     [](TfsScript*, const QString&, Variant&) { return Variant(); });
+                     [](TScript*, const QString&, Variant&) { return Variant(); });
         u->AddVariable(QStringLiteral("Obj"), QStringLiteral("TFuzzObj"), Variant());
-        u->OnGetUnit = [](TfsScript*, const QString& name, QString& out) {
+        u->OnGetUnit = [](TScript*, const QString& name, QString& out) {
             out = name.size() < 3 ? QStringLiteral("function U: Integer; begin Result := 1; end;") : QString();
             return !out.isEmpty();
         };
         return u;
     }();
-    TfsScript script(unit);
+    TScript script(unit);
     script.SetText(text);
     script.Compile();
     try {
-        TfsSignature::Parse(text);
-    } catch (const EfsError&) {
+        TScriptSignature::Parse(text);
+    } catch (const EScriptError&) {
     }
     return 0;
 }

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace fs {
+namespace scr {
 
 // ---- Types
 
@@ -108,7 +108,7 @@ TypeRef enumType(const QString& name, const QStringList& values)
     return t;
 }
 
-TypeRef classType(TfsClass* cls)
+TypeRef classType(TScriptClass* cls)
 {
     cls->ResolveAncestors();
     auto t = std::make_shared<TypeInfo>();
@@ -118,14 +118,14 @@ TypeRef classType(TfsClass* cls)
     return t;
 }
 
-TypeRef typeFromItem(TfsScript* script, TfsItem* item, int depth = 0)
+TypeRef typeFromItem(TScript* script, TScriptItem* item, int depth = 0)
 {
     if (!item || depth > 16)
         return {};
     switch (item->Kind) {
-    case TfsItemKind::Class: return classType(item->Class);
-    case TfsItemKind::EnumType: return enumType(item->Name, item->EnumValues);
-    case TfsItemKind::TypeAlias: {
+    case TScriptItemKind::Class: return classType(item->Class);
+    case TScriptItemKind::EnumType: return enumType(item->Name, item->EnumValues);
+    case TScriptItemKind::TypeAlias: {
         const QString u = item->TypeName.trimmed().toUpper();
         if (TypeRef b = builtinTypeByName(u))
             return b;
@@ -137,7 +137,7 @@ TypeRef typeFromItem(TfsScript* script, TfsItem* item, int depth = 0)
 
 }  // namespace
 
-TypeRef resolveTypeName(TfsScript* script, const QString& name)
+TypeRef resolveTypeName(TScript* script, const QString& name)
 {
     const QString u = name.trimmed().toUpper();
     if (u.isEmpty())
@@ -179,7 +179,7 @@ struct LocalVar {
 
 struct WithEntry {
     int slot;
-    TfsClass* cls;
+    TScriptClass* cls;
 };
 
 const QSet<QString>& reservedWords()
@@ -199,11 +199,15 @@ const QSet<QString>& reservedWords()
     return words;
 }
 
-constexpr int kMaxNesting = 200;
+// The depth budget of one compilation. Every nested construct costs kNestCost and every further operand of an
+// operator chain or selector chain costs one, so the trees that compiling, running and freeing walk recursively stay
+// within a bounded depth whatever the shape of the text.
+constexpr int kMaxNesting = 1000;
+constexpr int kNestCost = 5;
 
 class Compiler {
 public:
-    Compiler(TfsScript* script, TfsProgram* prog) : script_(script), prog_(prog) {}
+    Compiler(TScript* script, TScriptProgram* prog) : script_(script), prog_(prog) {}
 
     void compile(const QString& text, bool expression);
 
@@ -310,31 +314,37 @@ private:
     ExprPtr parseIdentifier();
     ExprPtr parseSelectors(ExprPtr e);
     ExprPtr parseSetCtor();
-    TfsClass* classOperand();
+    TScriptClass* classOperand();
     std::vector<ExprPtr> parseArgs();
     ExprPtr makeBinary(Op op, ExprPtr l, ExprPtr r, const Pos& p);
+    std::unique_ptr<BinE> fixedBinary(Op op, Expr* l, Expr* r);
     ExprPtr makeConst(const Variant& v, const TypeRef& t, const Pos& p);
-    ExprPtr memberAccess(ExprPtr obj, TfsClass* cls, const QString& name, const Pos& p);
+    ExprPtr memberAccess(ExprPtr obj, TScriptClass* cls, const QString& name, const Pos& p);
     ExprPtr callScriptFunc(FuncDef* fn, int foreign, const Pos& p);
-    ExprPtr callHost(TfsItem* item, const Pos& p);
-    void checkArgs(const std::vector<ExprPtr>& args, const TfsSignature& sig, const Pos& p);
+    ExprPtr callHost(TScriptItem* item, const Pos& p);
+    void checkArgs(const std::vector<ExprPtr>& args, const TScriptSignature& sig, const Pos& p);
     void checkAssign(const TypeRef& target, const TypeRef& value, const Pos& p);
     Variant constValue(ExprPtr& e, const Pos& p);
-    int foreignIndex(TfsProgram* p);
+    int foreignIndex(TScriptProgram* p);
     int importIndex(const QString& upperName);
 
     struct Guard {
-        int& depth;
-        Guard(Compiler* c) : depth(c->nesting_)
+        Compiler* c;
+        int saved;
+        Guard(Compiler* comp) : c(comp), saved(comp->nesting_) { grow(kNestCost); }
+        ~Guard() { c->nesting_ = saved; }
+        // One more operand of a chain built in the guarded routine.
+        void grow(int cost = 1)
         {
-            if (++depth > kMaxNesting)
+            c->nesting_ += cost;
+            if (c->nesting_ > kMaxNesting)
                 c->fail(QStringLiteral("Expression or statement nested too deeply"));
+            checkNativeStack();
         }
-        ~Guard() { --depth; }
     };
 
-    TfsScript* script_;
-    TfsProgram* prog_;
+    TScript* script_;
+    TScriptProgram* prog_;
     std::vector<Token> toks_;
     size_t pos_ = 0;
     int unit_ = 0;
@@ -355,7 +365,7 @@ private:
 void Compiler::compile(const QString& text, bool expression)
 {
     extended_ = false;
-    for (TfsScript* s = script_; s; s = s->Parent())
+    for (TScript* s = script_; s; s = s->Parent())
         extended_ = extended_ || s->ExtendedCharset;
     try {
         toks_ = tokenize(text, extended_);
@@ -444,7 +454,7 @@ void Compiler::compileUnit(const QString& name, const Pos& at)
         failAt(at, QStringLiteral("Circular unit reference to '%1'").arg(name));
     QString text;
     bool found = false;
-    for (TfsScript* s = script_; s && !found; s = s->Parent())
+    for (TScript* s = script_; s && !found; s = s->Parent())
         if (s->OnGetUnit)
             found = s->OnGetUnit(script_, name, text);
     if (!found)
@@ -644,8 +654,8 @@ TypeRef Compiler::findType(const QString& name)
         return it.value();
     if (TypeRef t = builtinTypeByName(u))
         return t;
-    for (TfsScript* s = script_; s; s = s->Parent()) {
-        if (TfsItem* item = s->FindLocal(name))
+    for (TScript* s = script_; s; s = s->Parent()) {
+        if (TScriptItem* item = s->FindLocal(name))
             if (TypeRef t = typeFromItem(s, item))
                 return t;
         if (s != script_ && s->Program())
@@ -748,14 +758,14 @@ void Compiler::parseRoutine()
     if (acceptSym("(")) {
         if (!isSym(")")) {
             do {
-                TfsParam::Mode mode = TfsParam::Value;
+                TScriptParam::Mode mode = TScriptParam::Value;
                 if (acceptKw("VAR"))
-                    mode = TfsParam::Var;
+                    mode = TScriptParam::Var;
                 else if (acceptKw("CONST"))
-                    mode = TfsParam::Const;
+                    mode = TScriptParam::Const;
                 else if (tok().kind == Tok::Ident && tok().upper == QLatin1String("OUT")) {
                     next();
-                    mode = TfsParam::Out;
+                    mode = TScriptParam::Out;
                 }
                 QStringList names;
                 do {
@@ -782,7 +792,7 @@ void Compiler::parseRoutine()
                     pd.hasDefault = hasDef;
                     pd.def = defv;
                     pd.slot = def->frameSize++;
-                    params.insert(n.toUpper(), LocalVar{pd.slot, t, mode == TfsParam::Const});
+                    params.insert(n.toUpper(), LocalVar{pd.slot, t, mode == TScriptParam::Const});
                     def->params.push_back(pd);
                 }
             } while (acceptSym(";"));
@@ -801,9 +811,9 @@ void Compiler::parseRoutine()
         QStringList ps;
         for (const ParamDef& pd : def->params)
             ps << QStringLiteral("%1%2: %3")
-                      .arg(pd.mode == TfsParam::Var     ? QStringLiteral("var ")
-                           : pd.mode == TfsParam::Const ? QStringLiteral("const ")
-                           : pd.mode == TfsParam::Out   ? QStringLiteral("out ")
+                      .arg(pd.mode == TScriptParam::Var     ? QStringLiteral("var ")
+                           : pd.mode == TScriptParam::Const ? QStringLiteral("const ")
+                           : pd.mode == TScriptParam::Out   ? QStringLiteral("out ")
                                                         : QString(),
                            pd.name, typeName(pd.type));
         if (!ps.isEmpty())
@@ -939,6 +949,29 @@ StmtPtr Compiler::makeAssign(ExprPtr target, ExprPtr value, const Pos& p)
         failAt(p, QStringLiteral("Left side cannot be assigned to"));
     checkAssign(target->type, value->type, p);
     const TK kind = target->type ? target->type->kind : TK::Variant;
+    // "s := s + x" for a text or variant variable appends in place.
+    if (auto* add = dynamic_cast<BinE*>(value.get());
+        add && add->op == Op::Add && add->l->type && add->r->type &&
+        (kind == TK::String || (kind == TK::Variant && isTextKind(add->r->type->kind)))) {
+        auto* tl = dynamic_cast<LocalE*>(target.get());
+        auto* vl = dynamic_cast<LocalE*>(add->l.get());
+        auto* tg = dynamic_cast<GlobalE*>(target.get());
+        auto* vg = dynamic_cast<GlobalE*>(add->l.get());
+        if (tl && vl && tl->slot == vl->slot) {
+            auto s = node<AppendSlotS<false>>(p);
+            s->slot = tl->slot;
+            s->kind = kind;
+            s->rest = std::move(add->r);
+            return s;
+        }
+        if (tg && vg && tg->slot == vg->slot) {
+            auto s = node<AppendSlotS<true>>(p);
+            s->slot = tg->slot;
+            s->kind = kind;
+            s->rest = std::move(add->r);
+            return s;
+        }
+    }
     if (auto* l = dynamic_cast<LocalE*>(target.get())) {
         auto s = node<AssignSlotS<false>>(p);
         s->slot = l->slot;
@@ -1237,8 +1270,8 @@ StmtPtr Compiler::parseSpecialProc(const QString& u)
     if (it == procs.constEnd() || !peek().text.startsWith(QLatin1Char('(')))
         return nullptr;
     // A host function of the same name is called instead.
-    for (TfsScript* s = script_; s; s = s->Parent())
-        if (TfsItem* item = s->FindLocal(tok().text); item && item->Kind == TfsItemKind::Function)
+    for (TScript* s = script_; s; s = s->Parent())
+        if (TScriptItem* item = s->FindLocal(tok().text); item && item->Kind == TScriptItemKind::Function)
             return nullptr;
     next();
     expectSym("(");
@@ -1301,6 +1334,7 @@ ExprPtr Compiler::parseExpr()
             op = Op::Ge;
         else if (isKw("IN")) {
             next();
+            g.grow();
             auto in = node<InE>(p);
             in->item = std::move(l);
             ExprPtr r = parseSimple();
@@ -1312,6 +1346,7 @@ ExprPtr Compiler::parseExpr()
             continue;
         } else if (tok().kind == Tok::Ident && tok().upper == QLatin1String("IS")) {
             next();
+            g.grow();
             auto is = node<ClassTestE>(p);
             is->obj = std::move(l);
             is->cls = classOperand();
@@ -1322,6 +1357,7 @@ ExprPtr Compiler::parseExpr()
         } else
             break;
         next();
+        g.grow();
         ExprPtr r = parseSimple();
         l = makeBinary(op, std::move(l), std::move(r), p);
     }
@@ -1364,6 +1400,7 @@ ExprPtr Compiler::parseSimple()
         else
             break;
         next();
+        g.grow();
         ExprPtr r = parseTerm();
         l = makeBinary(op, std::move(l), std::move(r), p);
     }
@@ -1394,6 +1431,7 @@ ExprPtr Compiler::parseTerm()
         else if (tok().kind == Tok::Ident && tok().upper == QLatin1String("AS")) {
             // "x as TClass": checked at run time, typed by the class from here on.
             next();
+            g.grow();
             auto as = node<ClassTestE>(p);
             as->obj = std::move(l);
             as->cls = classOperand();
@@ -1405,6 +1443,7 @@ ExprPtr Compiler::parseTerm()
         } else
             break;
         next();
+        g.grow();
         ExprPtr r = parseFactor();
         l = makeBinary(op, std::move(l), std::move(r), p);
     }
@@ -1494,12 +1533,61 @@ ExprPtr Compiler::makeBinary(Op op, ExprPtr l, ExprPtr r, const Pos& p)
         c->type = t;
         return c;
     }
-    auto b = node<BinE>(p);
+    std::unique_ptr<BinE> b = fixedBinary(op, l.get(), r.get());
+    if (!b)
+        b = std::make_unique<BinE>();
+    b->pos = p;
     b->op = op;
     b->l = std::move(l);
     b->r = std::move(r);
     b->tmp = newTemp();
     b->type = t;
+    return b;
+}
+
+namespace {
+
+template <Op O, int LK>
+std::unique_ptr<BinE> fixedBinaryR(int rk)
+{
+    switch (rk) {
+    case LocalOperand: return std::make_unique<BinOpE<O, LK, LocalOperand>>();
+    case ConstOperand: return std::make_unique<BinOpE<O, LK, ConstOperand>>();
+    default: return std::make_unique<BinOpE<O, LK, AnyOperand>>();
+    }
+}
+
+template <Op O>
+std::unique_ptr<BinE> fixedBinaryL(int lk, int rk)
+{
+    return lk == LocalOperand ? fixedBinaryR<O, LocalOperand>(rk) : fixedBinaryR<O, AnyOperand>(rk);
+}
+
+}  // namespace
+
+// The arithmetic operators get a node with the operator and the operand access fixed, for the hot loops.
+std::unique_ptr<BinE> Compiler::fixedBinary(Op op, Expr* l, Expr* r)
+{
+    auto* ll = dynamic_cast<LocalE*>(l);
+    auto* rl = dynamic_cast<LocalE*>(r);
+    auto* rc = dynamic_cast<ConstE*>(r);
+    const int lk = ll ? LocalOperand : AnyOperand;
+    const int rk = rl ? LocalOperand : rc ? ConstOperand : AnyOperand;
+    std::unique_ptr<BinE> b;
+    switch (op) {
+    case Op::Add: b = fixedBinaryL<Op::Add>(lk, rk); break;
+    case Op::Sub: b = fixedBinaryL<Op::Sub>(lk, rk); break;
+    case Op::Mul: b = fixedBinaryL<Op::Mul>(lk, rk); break;
+    case Op::Mod: b = fixedBinaryL<Op::Mod>(lk, rk); break;
+    case Op::IntDiv: b = fixedBinaryL<Op::IntDiv>(lk, rk); break;
+    default: return nullptr;
+    }
+    if (ll)
+        b->lslot = ll->slot;
+    if (rl)
+        b->rslot = rl->slot;
+    if (rc)
+        b->rconst = &rc->value;
     return b;
 }
 
@@ -1586,11 +1674,11 @@ ExprPtr Compiler::parseFactor()
     fail(QStringLiteral("Expression expected but '%1' found").arg(t.text));
 }
 
-TfsClass* Compiler::classOperand()
+TScriptClass* Compiler::classOperand()
 {
     const Pos p = here();
     const QString name = expectIdent();
-    TfsClass* cls = script_->FindClass(name);
+    TScriptClass* cls = script_->FindClass(name);
     if (!cls)
         failAt(p, QStringLiteral("Undeclared identifier: '%1'").arg(name));
     cls->ResolveAncestors();
@@ -1656,20 +1744,20 @@ std::vector<ExprPtr> Compiler::parseArgs()
     return args;
 }
 
-void Compiler::checkArgs(const std::vector<ExprPtr>& args, const TfsSignature& sig, const Pos& p)
+void Compiler::checkArgs(const std::vector<ExprPtr>& args, const TScriptSignature& sig, const Pos& p)
 {
     if (int(args.size()) < sig.RequiredCount())
         failAt(p, QStringLiteral("Not enough actual parameters"));
     if (args.size() > sig.Params.size())
         failAt(p, QStringLiteral("Too many actual parameters"));
     for (size_t i = 0; i < args.size(); ++i) {
-        const TfsParam::Mode m = sig.Params[i].PassMode;
-        if ((m == TfsParam::Var || m == TfsParam::Out) && !args[i]->assignable())
+        const TScriptParam::Mode m = sig.Params[i].PassMode;
+        if ((m == TScriptParam::Var || m == TScriptParam::Out) && !args[i]->assignable())
             failAt(args[i]->pos, QStringLiteral("Types of actual and formal var parameters must be identical"));
     }
 }
 
-int Compiler::foreignIndex(TfsProgram* p)
+int Compiler::foreignIndex(TScriptProgram* p)
 {
     for (size_t i = 0; i < prog_->foreignProgs.size(); ++i)
         if (prog_->foreignProgs[i] == p)
@@ -1700,7 +1788,7 @@ ExprPtr Compiler::callScriptFunc(FuncDef* fn, int foreign, const Pos& p)
         failAt(p, QStringLiteral("Too many actual parameters"));
     for (size_t i = 0; i < c->args.size(); ++i) {
         const ParamDef& pd = fn->params[i];
-        if ((pd.mode == TfsParam::Var || pd.mode == TfsParam::Out) && !c->args[i]->assignable())
+        if ((pd.mode == TScriptParam::Var || pd.mode == TScriptParam::Out) && !c->args[i]->assignable())
             failAt(c->args[i]->pos, QStringLiteral("Types of actual and formal var parameters must be identical"));
         checkAssign(pd.type, c->args[i]->type, c->args[i]->pos);
     }
@@ -1709,7 +1797,7 @@ ExprPtr Compiler::callScriptFunc(FuncDef* fn, int foreign, const Pos& p)
     return c;
 }
 
-ExprPtr Compiler::callHost(TfsItem* item, const Pos& p)
+ExprPtr Compiler::callHost(TScriptItem* item, const Pos& p)
 {
     prog_->consts.push_back(item->shared_from_this());
     auto c = node<HostCallE>(p);
@@ -1722,19 +1810,26 @@ ExprPtr Compiler::callHost(TfsItem* item, const Pos& p)
     return c;
 }
 
-ExprPtr Compiler::memberAccess(ExprPtr obj, TfsClass* cls, const QString& name, const Pos& p)
+ExprPtr Compiler::memberAccess(ExprPtr obj, TScriptClass* cls, const QString& name, const Pos& p)
 {
     // The program keeps the class and its ancestors, whoever registered them.
     int guard = 0;
-    for (TfsClass* c = cls; c && guard < 64; c = c->Ancestor(), ++guard) {
+    for (TScriptClass* c = cls; c && guard < 64; c = c->Ancestor(), ++guard) {
         c->ResolveAncestors();
         prog_->consts.push_back(c->shared_from_this());
     }
-    TfsClassMember* m = cls->FindMember(name);
+    TScriptMember* m = cls->FindMember(name);
+    if (!m && obj) {
+        // What every object answers (ClassName, Free), also when its class does not descend from TObject.
+        if (TScriptClass* root = script_->FindClass(QStringLiteral("TObject")); root && (m = root->FindMember(name))) {
+            prog_->consts.push_back(root->shared_from_this());
+            cls = root;
+        }
+    }
     if (!m)
         failAt(p, QStringLiteral("Undeclared identifier: '%1'").arg(name));
     switch (m->MemberKind) {
-    case TfsClassMember::Property: {
+    case TScriptMember::Property: {
         auto e = node<PropE>(p);
         e->obj = std::move(obj);
         e->cls = cls;
@@ -1743,7 +1838,7 @@ ExprPtr Compiler::memberAccess(ExprPtr obj, TfsClass* cls, const QString& name, 
         e->type = resolveTypeName(script_, m->TypeName);
         return e;
     }
-    case TfsClassMember::IndexedProperty: {
+    case TScriptMember::IndexedProperty: {
         auto e = node<IdxPropE>(p);
         e->obj = std::move(obj);
         e->cls = cls;
@@ -1759,17 +1854,17 @@ ExprPtr Compiler::memberAccess(ExprPtr obj, TfsClass* cls, const QString& name, 
         e->type = resolveTypeName(script_, m->TypeName);
         return e;
     }
-    case TfsClassMember::Method:
-    case TfsClassMember::Constructor: {
+    case TScriptMember::Method:
+    case TScriptMember::Constructor: {
         auto e = node<MethodE>(p);
         e->cls = cls;
         e->member = m;
-        if (m->MemberKind == TfsClassMember::Method)
+        if (m->MemberKind == TScriptMember::Method)
             e->obj = std::move(obj);
         e->args = parseArgs();
         checkArgs(e->args, m->Signature, p);
         e->tmp = newTemp();
-        e->type = m->MemberKind == TfsClassMember::Constructor ? classType(cls)
+        e->type = m->MemberKind == TScriptMember::Constructor ? classType(cls)
                   : m->Signature.IsFunction                   ? resolveTypeName(script_, m->Signature.ResultType)
                                                               : basicType(TK::Void);
         return e;
@@ -1840,39 +1935,39 @@ ExprPtr Compiler::parseIdentifier()
     if (auto it = prog_->types.constFind(u); it != prog_->types.constEnd())
         fail(QStringLiteral("Type '%1' cannot be used as a value").arg(name));
     // What the script, its parents and the global unit hold.
-    for (TfsScript* s = script_; s; s = s->Parent()) {
-        if (TfsItem* item = s->FindLocal(name)) {
+    for (TScript* s = script_; s; s = s->Parent()) {
+        if (TScriptItem* item = s->FindLocal(name)) {
             switch (item->Kind) {
-            case TfsItemKind::Variable: {
+            case TScriptItemKind::Variable: {
                 auto e = node<ImportE>(p);
                 e->index = importIndex(u);
                 e->type = resolveTypeName(s, item->TypeName);
                 return e;
             }
-            case TfsItemKind::Constant:
-            case TfsItemKind::EnumConstant: {
+            case TScriptItemKind::Constant:
+            case TScriptItemKind::EnumConstant: {
                 return makeConst(item->Value, resolveTypeName(s, item->TypeName), p);
             }
-            case TfsItemKind::Function: return callHost(item, p);
-            case TfsItemKind::Class: {
+            case TScriptItemKind::Function: return callHost(item, p);
+            case TScriptItemKind::Class: {
                 // Class.Create(...) and the other constructors.
-                TfsClass* cls = item->Class;
+                TScriptClass* cls = item->Class;
                 if (!isSym("."))
                     fail(QStringLiteral("'.' expected"));
                 next();
                 const Pos mp = here();
                 const QString member = expectIdent();
-                TfsClassMember* m = cls->FindMember(member);
-                if (!m || m->MemberKind != TfsClassMember::Constructor)
+                TScriptMember* m = cls->FindMember(member);
+                if (!m || m->MemberKind != TScriptMember::Constructor)
                     failAt(mp, QStringLiteral("Constructor expected: '%1'").arg(member));
                 return memberAccess(nullptr, cls, member, mp);
             }
-            case TfsItemKind::EnumType:
-            case TfsItemKind::TypeAlias: fail(QStringLiteral("Type '%1' cannot be used as a value").arg(name));
+            case TScriptItemKind::EnumType:
+            case TScriptItemKind::TypeAlias: fail(QStringLiteral("Type '%1' cannot be used as a value").arg(name));
             }
         }
         if (s != script_ && s->Program()) {
-            TfsProgram* pp = s->Program().get();
+            TScriptProgram* pp = s->Program().get();
             if (pp->globalByName.contains(u)) {
                 auto e = node<ImportE>(p);
                 e->index = importIndex(u);
@@ -1888,6 +1983,19 @@ ExprPtr Compiler::parseIdentifier()
         }
     }
     if (const Builtin* bi = findBuiltin(u)) {
+        // Low and High of an enumeration type are its first and last constants.
+        if ((u == QLatin1String("LOW") || u == QLatin1String("HIGH")) && isSym("(") && pos_ + 2 < toks_.size() &&
+            toks_[pos_ + 1].kind == Tok::Ident && toks_[pos_ + 2].kind == Tok::Sym && toks_[pos_ + 2].text == QLatin1String(")")) {
+            const TypeRef t = findType(toks_[pos_ + 1].text);
+            if (t && t->kind == TK::Enum) {
+                next();
+                next();
+                next();
+                if (t->enumNames.isEmpty())
+                    failAt(p, QStringLiteral("Ordinal type required"));
+                return makeConst(Variant(qint64(u == QLatin1String("LOW") ? 0 : t->enumNames.size() - 1)), t, p);
+            }
+        }
         auto c = node<BuiltinE>(p);
         c->bi = bi;
         c->args = parseArgs();
@@ -1897,6 +2005,10 @@ ExprPtr Compiler::parseIdentifier()
             failAt(p, QStringLiteral("Too many actual parameters"));
         c->tmp = newTemp();
         c->type = basicType(bi->result);
+        // Succ and Pred keep the kind of their argument: a character stays a character, an enumeration its type.
+        if ((u == QLatin1String("SUCC") || u == QLatin1String("PRED")) && c->args[0]->type &&
+            (c->args[0]->type->kind == TK::Char || c->args[0]->type->kind == TK::Enum))
+            c->type = c->args[0]->type;
         return c;
     }
     failAt(p, QStringLiteral("Undeclared identifier: '%1'").arg(name));
@@ -1904,13 +2016,15 @@ ExprPtr Compiler::parseIdentifier()
 
 ExprPtr Compiler::parseSelectors(ExprPtr e)
 {
+    Guard g(this);
     for (;;) {
+        g.grow();
         Pos p = here();
         if (acceptSym(".")) {
             p = here();
             const QString name = expectIdent();
             if (e->type && e->type->kind == TK::Class && e->type->cls) {
-                TfsClass* cls = e->type->cls;
+                TScriptClass* cls = e->type->cls;
                 e = memberAccess(std::move(e), cls, name, p);
                 continue;
             }
@@ -1942,7 +2056,7 @@ ExprPtr Compiler::parseSelectors(ExprPtr e)
             } while (acceptSym(","));
             expectSym("]");
             if (e->type && e->type->kind == TK::Class && e->type->cls) {
-                TfsClassMember* m = e->type->cls->DefaultProperty();
+                TScriptMember* m = e->type->cls->DefaultProperty();
                 if (!m)
                     failAt(p, QStringLiteral("Class does not have a default property"));
                 auto ip = node<IdxPropE>(p);
@@ -1958,9 +2072,10 @@ ExprPtr Compiler::parseSelectors(ExprPtr e)
             for (ExprPtr& i : idx) {
                 auto ie = node<IndexE>(p);
                 TypeRef elem;
-                if (e->type && e->type->kind == TK::Array)
+                if (e->type && e->type->kind == TK::Array) {
                     elem = e->type->elem;
-                else if (e->type && isTextKind(e->type->kind))
+                    ie->shared = e->type->dynamic;
+                } else if (e->type && isTextKind(e->type->kind))
                     elem = basicType(TK::Char);
                 else if (e->type && e->type->kind != TK::Variant)
                     failAt(p, QStringLiteral("Array type required"));
@@ -1979,16 +2094,16 @@ ExprPtr Compiler::parseSelectors(ExprPtr e)
 
 }  // namespace
 
-std::shared_ptr<TfsProgram> compileProgram(TfsScript* script, const QString& text, bool expression)
+std::shared_ptr<TScriptProgram> compileProgram(TScript* script, const QString& text, bool expression)
 {
-    auto prog = std::make_shared<TfsProgram>();
+    auto prog = std::make_shared<TScriptProgram>();
     Compiler c(script, prog.get());
     try {
         c.compile(text, expression);
     } catch (const CompileError& e) {
-        throw EfsError(e.message, e.unit, e.line, e.col);
+        throw EScriptError(e.message, e.unit, e.line, e.col);
     }
     return prog;
 }
 
-}  // namespace fs
+}  // namespace scr

@@ -2,55 +2,54 @@
 
 #include "ScriptExec.h"
 #include "ScriptLexer.h"
-#include "SysClasses.h"
-#include "SysIntf.h"
+#include "ObjectRTTI.h"
 
 #include <mutex>
 
-using namespace fs;
+using namespace scr;
 
 // ---- Errors
 
-EfsError::EfsError(const QString& message, const QString& unitName, int line, int column)
+EScriptError::EScriptError(const QString& message, const QString& unitName, int line, int column)
     : Exception(message), unit_(unitName), line_(line), column_(column)
 {
 }
 
-EfsError::~EfsError() = default;
+EScriptError::~EScriptError() = default;
 
-QString EfsError::Pos() const
+QString EScriptError::Pos() const
 {
     return QStringLiteral("%1:%2").arg(line_).arg(column_);
 }
 
-TfsItem::~TfsItem() = default;
-TfsRTTIModule::~TfsRTTIModule() = default;
+TScriptItem::~TScriptItem() = default;
+TScriptModule::~TScriptModule() = default;
 
 // ---- Declarations parsed from headings
 
-int TfsSignature::RequiredCount() const
+int TScriptSignature::RequiredCount() const
 {
     int n = 0;
-    for (const TfsParam& p : Params)
+    for (const TScriptParam& p : Params)
         if (!p.HasDefault)
             ++n;
     return n;
 }
 
-TfsSignature TfsSignature::Parse(const QString& syntax)
+TScriptSignature TScriptSignature::Parse(const QString& syntax)
 {
-    TfsSignature sig;
+    TScriptSignature sig;
     sig.Syntax = syntax.trimmed();
     std::vector<Token> t;
     try {
         t = tokenize(syntax, true);
     } catch (const LexError& e) {
-        throw EfsError(e.message, QString(), e.line, e.col);
+        throw EScriptError(e.message, QString(), e.line, e.col);
     }
     size_t i = 0;
     auto at = [&]() -> const Token& { return t[std::min(i, t.size() - 1)]; };
     auto fail = [&](const QString& what) {
-        throw EfsError(QStringLiteral("Invalid declaration \"%1\": %2").arg(syntax, what), QString(), at().line,
+        throw EScriptError(QStringLiteral("Invalid declaration \"%1\": %2").arg(syntax, what), QString(), at().line,
                        at().col);
     };
     auto isSym = [&](const char* s) { return at().kind == Tok::Sym && at().text == QLatin1String(s); };
@@ -81,14 +80,14 @@ TfsSignature TfsSignature::Parse(const QString& syntax)
     if (isSym("(")) {
         ++i;
         while (!isSym(")")) {
-            TfsParam::Mode mode = TfsParam::Value;
+            TScriptParam::Mode mode = TScriptParam::Value;
             if (at().kind == Tok::Ident) {
                 if (at().upper == QLatin1String("CONST"))
-                    mode = TfsParam::Const, ++i;
+                    mode = TScriptParam::Const, ++i;
                 else if (at().upper == QLatin1String("VAR"))
-                    mode = TfsParam::Var, ++i;
+                    mode = TScriptParam::Var, ++i;
                 else if (at().upper == QLatin1String("OUT"))
-                    mode = TfsParam::Out, ++i;
+                    mode = TScriptParam::Out, ++i;
             }
             QStringList names;
             for (;;) {
@@ -133,7 +132,7 @@ TfsSignature TfsSignature::Parse(const QString& syntax)
                 ++i;
             }
             for (const QString& n : names)
-                sig.Params.push_back(TfsParam{n, type, mode, hasDefault, def});
+                sig.Params.push_back(TScriptParam{n, type, mode, hasDefault, def});
             if (isSym(";")) {
                 ++i;
                 continue;
@@ -158,13 +157,13 @@ TfsSignature TfsSignature::Parse(const QString& syntax)
     return sig;
 }
 
-QString TfsClassMember::Syntax() const
+QString TScriptMember::Syntax() const
 {
     switch (MemberKind) {
     case Property: return QStringLiteral("property %1: %2").arg(Name, TypeName);
     case IndexedProperty: {
         QStringList ps;
-        for (const TfsParam& p : Signature.Params)
+        for (const TScriptParam& p : Signature.Params)
             ps << QStringLiteral("%1: %2").arg(p.Name, p.TypeName);
         return QStringLiteral("property %1[%2]: %3").arg(Name, ps.join(QStringLiteral("; ")), TypeName);
     }
@@ -174,14 +173,14 @@ QString TfsClassMember::Syntax() const
 
 // ---- Classes
 
-TfsClass::TfsClass(TfsScript* owner, const QString& name, const QString& ancestorName)
+TScriptClass::TScriptClass(TScript* owner, const QString& name, const QString& ancestorName)
     : owner_(owner), name_(name), ancestorName_(ancestorName)
 {
 }
 
-TfsClass::~TfsClass() = default;
+TScriptClass::~TScriptClass() = default;
 
-TfsClass* TfsClass::Ancestor() const
+TScriptClass* TScriptClass::Ancestor() const
 {
     if (ancestor_ || ancestorSettled_)
         return ancestor_;
@@ -191,90 +190,90 @@ TfsClass* TfsClass::Ancestor() const
     return ancestor_;
 }
 
-bool TfsClass::InheritsFrom(const QString& className) const
+bool TScriptClass::InheritsFrom(const QString& className) const
 {
     int guard = 0;
-    for (const TfsClass* c = this; c && guard < 64; c = c->Ancestor(), ++guard)
+    for (const TScriptClass* c = this; c && guard < 64; c = c->Ancestor(), ++guard)
         if (c->name_.compare(className, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-void TfsClass::ResolveAncestors()
+void TScriptClass::ResolveAncestors()
 {
     int guard = 0;
-    for (TfsClass* c = this; c && guard < 64; ++guard) {
-        TfsClass* a = c->Ancestor();
+    for (TScriptClass* c = this; c && guard < 64; ++guard) {
+        TScriptClass* a = c->Ancestor();
         c->ancestorSettled_ = true;
         c = a;
     }
 }
 
-TfsClassMember* TfsClass::AddProperty(const QString& name, const QString& typeName, bool readOnly)
+TScriptMember* TScriptClass::AddProperty(const QString& name, const QString& typeName, bool readOnly)
 {
-    auto m = std::make_unique<TfsClassMember>();
-    m->MemberKind = TfsClassMember::Property;
+    auto m = std::make_unique<TScriptMember>();
+    m->MemberKind = TScriptMember::Property;
     m->Name = name.trimmed();
     m->UpperName = m->Name.toUpper();
     m->TypeName = typeName.trimmed();
     m->ReadOnly = readOnly;
-    TfsClassMember* r = m.get();
+    TScriptMember* r = m.get();
     byName_.insert(r->UpperName, r);
     members_.push_back(std::move(m));
     return r;
 }
 
-TfsClassMember* TfsClass::AddIndexProperty(const QString& name, const QString& indexParams, const QString& typeName,
+TScriptMember* TScriptClass::AddIndexProperty(const QString& name, const QString& indexParams, const QString& typeName,
                                            bool readOnly)
 {
-    TfsClassMember* m = AddProperty(name, typeName, readOnly);
-    m->MemberKind = TfsClassMember::IndexedProperty;
-    m->Signature = TfsSignature::Parse(QStringLiteral("function %1(%2): %3").arg(m->Name, indexParams, typeName));
+    TScriptMember* m = AddProperty(name, typeName, readOnly);
+    m->MemberKind = TScriptMember::IndexedProperty;
+    m->Signature = TScriptSignature::Parse(QStringLiteral("function %1(%2): %3").arg(m->Name, indexParams, typeName));
     return m;
 }
 
-void TfsClass::AddDefaultProperty(const QString& name, const QString& indexParams, const QString& typeName,
+void TScriptClass::AddDefaultProperty(const QString& name, const QString& indexParams, const QString& typeName,
                                   bool readOnly)
 {
     default_ = AddIndexProperty(name, indexParams, typeName, readOnly);
 }
 
-TfsClassMember* TfsClass::AddMethod(const QString& syntax, TfsClassCallMethod handler)
+TScriptMember* TScriptClass::AddMethod(const QString& syntax, TScriptClassCallMethod handler)
 {
-    auto m = std::make_unique<TfsClassMember>();
-    m->Signature = TfsSignature::Parse(syntax);
-    m->MemberKind = m->Signature.IsConstructor ? TfsClassMember::Constructor : TfsClassMember::Method;
+    auto m = std::make_unique<TScriptMember>();
+    m->Signature = TScriptSignature::Parse(syntax);
+    m->MemberKind = m->Signature.IsConstructor ? TScriptMember::Constructor : TScriptMember::Method;
     m->Name = m->Signature.Name;
     m->UpperName = m->Name.toUpper();
     m->TypeName = m->Signature.ResultType;
     m->Handler = std::move(handler);
-    TfsClassMember* r = m.get();
+    TScriptMember* r = m.get();
     byName_.insert(r->UpperName, r);
     members_.push_back(std::move(m));
     return r;
 }
 
-TfsClassMember* TfsClass::AddConstructor(const QString& syntax, TfsClassCallMethod handler)
+TScriptMember* TScriptClass::AddConstructor(const QString& syntax, TScriptClassCallMethod handler)
 {
-    TfsClassMember* m = AddMethod(syntax, std::move(handler));
-    m->MemberKind = TfsClassMember::Constructor;
+    TScriptMember* m = AddMethod(syntax, std::move(handler));
+    m->MemberKind = TScriptMember::Constructor;
     return m;
 }
 
-TfsClassMember* TfsClass::FindMember(const QString& name) const
+TScriptMember* TScriptClass::FindMember(const QString& name) const
 {
     const QString u = name.toUpper();
     int guard = 0;
-    for (const TfsClass* c = this; c && guard < 64; c = c->Ancestor(), ++guard)
-        if (TfsClassMember* m = c->byName_.value(u, nullptr))
+    for (const TScriptClass* c = this; c && guard < 64; c = c->Ancestor(), ++guard)
+        if (TScriptMember* m = c->byName_.value(u, nullptr))
             return m;
     return nullptr;
 }
 
-TfsClassMember* TfsClass::DefaultProperty() const
+TScriptMember* TScriptClass::DefaultProperty() const
 {
     int guard = 0;
-    for (const TfsClass* c = this; c && guard < 64; c = c->Ancestor(), ++guard)
+    for (const TScriptClass* c = this; c && guard < 64; c = c->Ancestor(), ++guard)
         if (c->default_)
             return c->default_;
     return nullptr;
@@ -283,10 +282,10 @@ TfsClassMember* TfsClass::DefaultProperty() const
 namespace {
 
 template <class F>
-const F* findHandler(TfsClass* cls, F TfsClass::*field)
+const F* findHandler(TScriptClass* cls, F TScriptClass::*field)
 {
     int guard = 0;
-    for (TfsClass* c = cls; c && guard < 64; c = c->Ancestor(), ++guard)
+    for (TScriptClass* c = cls; c && guard < 64; c = c->Ancestor(), ++guard)
         if (c->*field)
             return &(c->*field);
     return nullptr;
@@ -299,71 +298,71 @@ IPtr<IObjectRTTI> rttiOf(IUnknown* instance)
 
 }  // namespace
 
-Variant TfsClass::GetProp(IUnknown* instance, const QString& upperName)
+Variant TScriptClass::GetProp(IUnknown* instance, const QString& upperName)
 {
-    if (const TfsClassGetProp* h = findHandler(this, &TfsClass::OnGetProp))
+    if (const TScriptGetProp* h = findHandler(this, &TScriptClass::OnGetProp))
         return (*h)(instance, this, upperName);
     IPtr<IObjectRTTI> r = rttiOf(instance);
     if (!r)
         return {};
-    return r->GetProp(ObjRef(instance, false), name_, upperName);
+    return r->GetProp(InstanceOf(instance), name_, upperName);
 }
 
-void TfsClass::SetProp(IUnknown* instance, const QString& upperName, const Variant& value)
+void TScriptClass::SetProp(IUnknown* instance, const QString& upperName, const Variant& value)
 {
-    if (const TfsClassSetProp* h = findHandler(this, &TfsClass::OnSetProp)) {
+    if (const TScriptSetProp* h = findHandler(this, &TScriptClass::OnSetProp)) {
         (*h)(instance, this, upperName, value);
         return;
     }
     IPtr<IObjectRTTI> r = rttiOf(instance);
     if (r)
-        r->SetProp(ObjRef(instance, false), name_, upperName, value);
+        r->SetProp(InstanceOf(instance), name_, upperName, value);
 }
 
-Variant TfsClass::CallMethod(IUnknown* instance, const QString& upperName, Variant& params, TfsClassMember* member)
+Variant TScriptClass::CallMethod(IUnknown* instance, const QString& upperName, Variant& params, TScriptMember* member)
 {
     if (member && member->Handler)
         return member->Handler(instance, this, upperName, params);
-    if (const TfsClassCallMethod* h = findHandler(this, &TfsClass::OnCallMethod))
+    if (const TScriptClassCallMethod* h = findHandler(this, &TScriptClass::OnCallMethod))
         return (*h)(instance, this, upperName, params);
     if (!instance) {
         int guard = 0;
-        for (TfsClass* c = this; c && guard < 64; c = c->Ancestor(), ++guard) {
+        for (TScriptClass* c = this; c && guard < 64; c = c->Ancestor(), ++guard) {
             if (c->Binding) {
                 if (IObjectRTTI* b = c->Binding())
                     return b->CallMethod(nullptr, name_, upperName, params);
             }
         }
-        fs::runError(QStringLiteral("Class '%1' cannot create objects").arg(name_));
+        scr::runError(QStringLiteral("Class '%1' cannot create objects").arg(name_));
     }
     IPtr<IObjectRTTI> r = rttiOf(instance);
     if (!r)
         return {};
-    return r->CallMethod(ObjRef(instance, false), name_, upperName, params);
+    return r->CallMethod(InstanceOf(instance), name_, upperName, params);
 }
 
 // ---- The script object's run-time state
 
-struct TfsScript::Impl {
+struct TScript::Impl {
     Runtime rt;
     Ctx ctx;
     std::vector<Variant> globals;
-    TfsProgram* bound = nullptr;
+    TScriptProgram* bound = nullptr;
     QSet<QString> breakpoints;  // "UNIT:line", unit upper-cased
     int curLine = 0;
     int curCol = 0;
     QString curUnit;
-    std::vector<std::unique_ptr<TfsScript>> evaluators;
+    std::vector<std::unique_ptr<TScript>> evaluators;
 };
 
-namespace fs {
+namespace scr {
 
-void reportLine(TfsScript* script, const Pos& p)
+void reportLine(TScript* script, const Pos& p)
 {
-    TfsScript::Impl* impl = script->impl();
+    TScript::Impl* impl = script->impl();
     impl->curLine = p.line;
     impl->curCol = p.col;
-    TfsProgram* prog = impl->bound;
+    TScriptProgram* prog = impl->bound;
     impl->curUnit = prog && size_t(p.unit) < prog->units.size() ? prog->units[size_t(p.unit)] : QString();
     if (script->OnRunLine)
         script->OnRunLine(script, impl->curUnit, p.line, p.col);
@@ -372,28 +371,28 @@ void reportLine(TfsScript* script, const Pos& p)
         script->OnBreakpoint(script, impl->curUnit, p.line);
 }
 
-}  // namespace fs
+}  // namespace scr
 
 // Marks a script as running for the length of a call and restores the run-time state afterwards.
 struct RunScope {
     DepthGuard depth{10};  // a nested run costs more stack than a call
-    TfsScript* s;
-    explicit RunScope(TfsScript* script) : s(script)
+    TScript* s;
+    explicit RunScope(TScript* script) : s(script)
     {
-        TfsScript::Impl* impl = s->impl();
+        TScript::Impl* impl = s->impl();
         if (s->running_++ == 0) {
             s->terminated_.store(false, std::memory_order_relaxed);
             Runtime& rt = impl->rt;
             rt.script = s;
             rt.terminated = &s->terminated_;
             // A nested script stops with the script that runs it.
-            for (TfsScript* p = s->Parent(); p; p = p->Parent())
+            for (TScript* p = s->Parent(); p; p = p->Parent())
                 if (p->IsRunning()) {
                     rt.terminated = p->impl()->rt.terminated;
                     break;
                 }
             rt.cancelOwner = nullptr;
-            for (TfsScript* p = s; p; p = p->Parent())
+            for (TScript* p = s; p; p = p->Parent())
                 if (p->OnCancelCheck) {
                     rt.cancelOwner = p;
                     break;
@@ -405,11 +404,11 @@ struct RunScope {
     ~RunScope() { --s->running_; }
 };
 
-TfsScript::TfsScript(TfsScript* parent) : parent_(parent), impl_(std::make_unique<Impl>()) {}
+TScript::TScript(TScript* parent) : parent_(parent), impl_(std::make_unique<Impl>()) {}
 
-TfsScript::~TfsScript() = default;
+TScript::~TScript() = default;
 
-void TfsScript::SetText(const QString& text)
+void TScript::SetText(const QString& text)
 {
     Lines = text.split(QLatin1Char('\n'));
     for (QString& l : Lines)
@@ -421,11 +420,11 @@ void TfsScript::SetText(const QString& text)
 
 namespace {
 
-TfsItem* addItem(std::vector<std::shared_ptr<TfsItem>>& items, QHash<QString, TfsItem*>& byName,
-                 std::shared_ptr<TfsItem> item)
+TScriptItem* addItem(std::vector<std::shared_ptr<TScriptItem>>& items, QHash<QString, TScriptItem*>& byName,
+                 std::shared_ptr<TScriptItem> item)
 {
     const QString u = item->Name.toUpper();
-    if (TfsItem* old = byName.value(u, nullptr)) {
+    if (TScriptItem* old = byName.value(u, nullptr)) {
         // A later registration of the same name replaces the earlier one.
         for (auto it = items.begin(); it != items.end(); ++it)
             if (it->get() == old) {
@@ -433,7 +432,7 @@ TfsItem* addItem(std::vector<std::shared_ptr<TfsItem>>& items, QHash<QString, Tf
                 break;
             }
     }
-    TfsItem* r = item.get();
+    TScriptItem* r = item.get();
     byName.insert(u, r);
     items.push_back(std::move(item));
     return r;
@@ -441,19 +440,19 @@ TfsItem* addItem(std::vector<std::shared_ptr<TfsItem>>& items, QHash<QString, Tf
 
 }  // namespace
 
-TfsClass* TfsScript::AddClass(const QString& name, const QString& ancestorName)
+TScriptClass* TScript::AddClass(const QString& name, const QString& ancestorName)
 {
     if (FindLocal(name))
         return nullptr;
-    return AddClass(std::make_shared<TfsClass>(this, name, ancestorName));
+    return AddClass(std::make_shared<TScriptClass>(this, name, ancestorName));
 }
 
-TfsClass* TfsScript::AddClass(std::shared_ptr<TfsClass> cls)
+TScriptClass* TScript::AddClass(std::shared_ptr<TScriptClass> cls)
 {
     if (!cls || FindLocal(cls->Name()))
         return nullptr;
-    auto item = std::make_unique<TfsItem>();
-    item->Kind = TfsItemKind::Class;
+    auto item = std::make_unique<TScriptItem>();
+    item->Kind = TScriptItemKind::Class;
     item->Name = cls->Name();
     item->TypeName = cls->Name();
     item->Class = cls.get();
@@ -462,12 +461,12 @@ TfsClass* TfsScript::AddClass(std::shared_ptr<TfsClass> cls)
     return cls.get();
 }
 
-TfsItem* TfsScript::AddMethod(const QString& syntax, TfsCallMethod handler, const QString& category,
+TScriptItem* TScript::AddMethod(const QString& syntax, TScriptCallMethod handler, const QString& category,
                               const QString& description)
 {
-    auto item = std::make_unique<TfsItem>();
-    item->Kind = TfsItemKind::Function;
-    item->Signature = TfsSignature::Parse(syntax);
+    auto item = std::make_unique<TScriptItem>();
+    item->Kind = TScriptItemKind::Function;
+    item->Signature = TScriptSignature::Parse(syntax);
     item->Name = item->Signature.Name;
     item->TypeName = item->Signature.ResultType;
     item->Handler = std::move(handler);
@@ -476,10 +475,10 @@ TfsItem* TfsScript::AddMethod(const QString& syntax, TfsCallMethod handler, cons
     return addItem(items_, byName_, std::move(item));
 }
 
-TfsItem* TfsScript::AddConst(const QString& name, const QString& typeName, const Variant& value)
+TScriptItem* TScript::AddConst(const QString& name, const QString& typeName, const Variant& value)
 {
-    auto item = std::make_unique<TfsItem>();
-    item->Kind = TfsItemKind::Constant;
+    auto item = std::make_unique<TScriptItem>();
+    item->Kind = TScriptItemKind::Constant;
     item->Name = name;
     item->TypeName = typeName;
     item->ReadOnly = true;
@@ -491,34 +490,34 @@ TfsItem* TfsScript::AddConst(const QString& name, const QString& typeName, const
     return addItem(items_, byName_, std::move(item));
 }
 
-TfsItem* TfsScript::AddVariable(const QString& name, const QString& typeName, const Variant& value)
+TScriptItem* TScript::AddVariable(const QString& name, const QString& typeName, const Variant& value)
 {
-    auto item = std::make_unique<TfsItem>();
-    item->Kind = TfsItemKind::Variable;
+    auto item = std::make_unique<TScriptItem>();
+    item->Kind = TScriptItemKind::Variable;
     item->Name = name;
     item->TypeName = typeName;
     item->Value = value;
     return addItem(items_, byName_, std::move(item));
 }
 
-TfsItem* TfsScript::AddObject(const QString& name, const Variant& intf, const QString& className)
+TScriptItem* TScript::AddObject(const QString& name, const Variant& intf, const QString& className)
 {
     return AddVariable(name, className, intf);
 }
 
-TfsItem* TfsScript::AddEnum(const QString& typeName, const QString& names)
+TScriptItem* TScript::AddEnum(const QString& typeName, const QString& names)
 {
-    auto item = std::make_unique<TfsItem>();
-    item->Kind = TfsItemKind::EnumType;
+    auto item = std::make_unique<TScriptItem>();
+    item->Kind = TScriptItemKind::EnumType;
     item->Name = typeName;
     item->TypeName = typeName;
     for (const QString& n : names.split(QLatin1Char(','), Qt::SkipEmptyParts))
         item->EnumValues << n.trimmed();
     const QStringList values = item->EnumValues;
-    TfsItem* r = addItem(items_, byName_, std::move(item));
+    TScriptItem* r = addItem(items_, byName_, std::move(item));
     for (int i = 0; i < values.size(); ++i) {
-        auto c = std::make_unique<TfsItem>();
-        c->Kind = TfsItemKind::EnumConstant;
+        auto c = std::make_unique<TScriptItem>();
+        c->Kind = TScriptItemKind::EnumConstant;
         c->Name = values[i];
         c->TypeName = typeName;
         c->Value = Variant(i);
@@ -528,40 +527,40 @@ TfsItem* TfsScript::AddEnum(const QString& typeName, const QString& names)
     return r;
 }
 
-TfsItem* TfsScript::AddType(const QString& typeName, const QString& baseTypeName)
+TScriptItem* TScript::AddType(const QString& typeName, const QString& baseTypeName)
 {
-    auto item = std::make_unique<TfsItem>();
-    item->Kind = TfsItemKind::TypeAlias;
+    auto item = std::make_unique<TScriptItem>();
+    item->Kind = TScriptItemKind::TypeAlias;
     item->Name = typeName;
     item->TypeName = baseTypeName;
     return addItem(items_, byName_, std::move(item));
 }
 
-TfsItem* TfsScript::FindLocal(const QString& name) const
+TScriptItem* TScript::FindLocal(const QString& name) const
 {
     return byName_.value(name.toUpper(), nullptr);
 }
 
-TfsItem* TfsScript::Find(const QString& name) const
+TScriptItem* TScript::Find(const QString& name) const
 {
     const QString u = name.toUpper();
     int guard = 0;
-    for (const TfsScript* s = this; s && guard < 256; s = s->parent_, ++guard)
-        if (TfsItem* item = s->byName_.value(u, nullptr))
+    for (const TScript* s = this; s && guard < 256; s = s->parent_, ++guard)
+        if (TScriptItem* item = s->byName_.value(u, nullptr))
             return item;
     return nullptr;
 }
 
-TfsClass* TfsScript::FindClass(const QString& name) const
+TScriptClass* TScript::FindClass(const QString& name) const
 {
-    TfsItem* item = Find(name);
-    return item && item->Kind == TfsItemKind::Class ? item->Class : nullptr;
+    TScriptItem* item = Find(name);
+    return item && item->Kind == TScriptItemKind::Class ? item->Class : nullptr;
 }
 
-void TfsScript::RemoveItem(const QString& name)
+void TScript::RemoveItem(const QString& name)
 {
     const QString u = name.toUpper();
-    TfsItem* item = byName_.take(u);
+    TScriptItem* item = byName_.take(u);
     if (!item)
         return;
     for (auto it = items_.begin(); it != items_.end(); ++it)
@@ -571,7 +570,7 @@ void TfsScript::RemoveItem(const QString& name)
         }
 }
 
-void TfsScript::ClearItems()
+void TScript::ClearItems()
 {
     byName_.clear();
     items_.clear();
@@ -579,7 +578,7 @@ void TfsScript::ClearItems()
 
 // ---- Compile and run
 
-bool TfsScript::Compile()
+bool TScript::Compile()
 {
     ErrorMsg.clear();
     ErrorPos.clear();
@@ -589,7 +588,7 @@ bool TfsScript::Compile()
     try {
         program_ = compileProgram(this, Text(), false);
         return true;
-    } catch (const EfsError& e) {
+    } catch (const EScriptError& e) {
         ErrorMsg = e.Message();
         ErrorPos = e.Pos();
         ErrorUnit = e.UnitName();
@@ -602,7 +601,7 @@ bool TfsScript::Compile()
     }
 }
 
-void TfsScript::SetProgram(std::shared_ptr<TfsProgram> program)
+void TScript::SetProgram(std::shared_ptr<TScriptProgram> program)
 {
     program_ = std::move(program);
     impl_->bound = nullptr;
@@ -611,17 +610,17 @@ void TfsScript::SetProgram(std::shared_ptr<TfsProgram> program)
     ErrorUnit.clear();
 }
 
-void TfsScript::ClearProgram()
+void TScript::ClearProgram()
 {
     program_.reset();
     impl_->bound = nullptr;
     impl_->globals.clear();
 }
 
-void TfsScript::bindProgram()
+void TScript::bindProgram()
 {
     Impl& im = *impl_;
-    TfsProgram* prog = program_.get();
+    TScriptProgram* prog = program_.get();
     im.globals.clear();
     im.globals.resize(prog->globals.size());
     for (const auto& g : prog->globals)
@@ -634,9 +633,9 @@ void TfsScript::bindProgram()
         const QString& name = prog->imports[i].name;
         Variant* found = nullptr;
         int guard = 0;
-        for (TfsScript* s = this; s && !found && guard < 256; s = s->parent_, ++guard) {
-            if (TfsItem* item = s->byName_.value(name, nullptr)) {
-                if (item->Kind == TfsItemKind::Variable)
+        for (TScript* s = this; s && !found && guard < 256; s = s->parent_, ++guard) {
+            if (TScriptItem* item = s->byName_.value(name, nullptr)) {
+                if (item->Kind == TScriptItemKind::Variable)
                     found = &item->Value;
                 break;
             }
@@ -649,13 +648,13 @@ void TfsScript::bindProgram()
             }
         }
         if (!found)
-            throw EfsError(QStringLiteral("Undeclared identifier: '%1'").arg(name), QString(), 0, 0);
+            throw EScriptError(QStringLiteral("Undeclared identifier: '%1'").arg(name), QString(), 0, 0);
         im.ctx.imports[i] = found;
     }
     im.ctx.foreign.assign(prog->foreignProgs.size(), nullptr);
     for (size_t i = 0; i < prog->foreignProgs.size(); ++i) {
         int guard = 0;
-        for (TfsScript* s = parent_; s && guard < 256; s = s->parent_, ++guard)
+        for (TScript* s = parent_; s && guard < 256; s = s->parent_, ++guard)
             if (s->program_.get() == prog->foreignProgs[i]) {
                 if (s->impl_->bound != s->program_.get()) {
                     s->bindProgram();
@@ -665,7 +664,7 @@ void TfsScript::bindProgram()
                 break;
             }
         if (!im.ctx.foreign[i])
-            throw EfsError(QStringLiteral("The script that declares a called routine is gone"), QString(), 0, 0);
+            throw EScriptError(QStringLiteral("The script that declares a called routine is gone"), QString(), 0, 0);
     }
     im.bound = prog;
 }
@@ -683,7 +682,7 @@ struct MainFrame {
 
 }  // namespace
 
-void TfsScript::Execute()
+void TScript::Execute()
 {
     if (!program_)
         throw Exception(QStringLiteral("The script is not compiled"));
@@ -696,13 +695,17 @@ void TfsScript::Execute()
     RunErrorPos.clear();
     RunErrorUnit.clear();
     try {
-        bindProgram();
-        MainFrame mf(im.rt, program_->main->frameSize);
-        Frame f{mf.regs, &im.ctx, &im.rt};
-        for (const StmtPtr& s : program_->initBlocks)
-            if (s->exec(f) == Flow::Exit)
-                break;
-        program_->main->body->exec(f);
+        try {
+            bindProgram();
+            MainFrame mf(im.rt, program_->main->frameSize);
+            Frame f{mf.regs, &im.ctx, &im.rt};
+            for (const StmtPtr& s : program_->initBlocks)
+                if (s->exec(f) == Flow::Exit)
+                    break;
+            program_->main->body->exec(f);
+        } catch (const std::bad_alloc&) {
+            outOfMemory();
+        }
     } catch (const std::exception& e) {
         const Exception* fx = dynamic_cast<const Exception*>(&e);
         RunErrorMsg = fx ? fx->Message() : QString::fromUtf8(e.what());
@@ -717,7 +720,7 @@ void TfsScript::Execute()
     }
 }
 
-bool TfsScript::Run()
+bool TScript::Run()
 {
     if (!Compile())
         return false;
@@ -725,10 +728,10 @@ bool TfsScript::Run()
     return true;
 }
 
-Variant TfsScript::Evaluate(const QString& expression)
+Variant TScript::Evaluate(const QString& expression)
 {
     // The expression is compiled as a child of this script, so it sees this script's variables and routines.
-    auto child = std::make_unique<TfsScript>(this);
+    auto child = std::make_unique<TScript>(this);
     child->program_ = compileProgram(child.get(), expression, true);
     if (program_ && impl_->bound != program_.get()) {
         bindProgram();
@@ -742,7 +745,7 @@ Variant TfsScript::Evaluate(const QString& expression)
     return mf.regs[0];
 }
 
-Variant TfsScript::CallFunction(const QString& name, const Variant& args)
+Variant TScript::CallFunction(const QString& name, const Variant& args)
 {
     if (!program_)
         throw Exception(QStringLiteral("The script is not compiled"));
@@ -762,49 +765,49 @@ Variant TfsScript::CallFunction(const QString& name, const Variant& args)
     return invokeFunction(fn, &impl_->ctx, &impl_->rt, values.data(), int(values.size()));
 }
 
-void TfsScript::AddBreakpoint(const QString& unitName, int line)
+void TScript::AddBreakpoint(const QString& unitName, int line)
 {
     impl_->breakpoints.insert(unitName.toUpper() + QLatin1Char(':') + QString::number(line));
 }
 
-void TfsScript::ClearBreakpoints()
+void TScript::ClearBreakpoints()
 {
     impl_->breakpoints.clear();
 }
 
-int TfsScript::CurrentLine() const
+int TScript::CurrentLine() const
 {
     return impl_->curLine;
 }
 
-int TfsScript::CurrentColumn() const
+int TScript::CurrentColumn() const
 {
     return impl_->curCol;
 }
 
-QString TfsScript::CurrentUnit() const
+QString TScript::CurrentUnit() const
 {
     return impl_->curUnit;
 }
 
-std::vector<TfsScript::Declaration> TfsScript::ProgramDeclarations() const
+std::vector<TScript::Declaration> TScript::ProgramDeclarations() const
 {
     std::vector<Declaration> out;
     if (!program_)
         return out;
     for (const auto& f : program_->funcs)
         if (f.get() != program_->main)
-            out.push_back({TfsItemKind::Function, f->name, typeName(f->result), f->syntax});
+            out.push_back({TScriptItemKind::Function, f->name, typeName(f->result), f->syntax});
     for (const auto& g : program_->globals)
-        out.push_back({TfsItemKind::Variable, g.name, typeName(g.type),
+        out.push_back({TScriptItemKind::Variable, g.name, typeName(g.type),
                        QStringLiteral("var %1:%2").arg(g.name, typeName(g.type))});
     for (auto it = program_->types.constBegin(); it != program_->types.constEnd(); ++it) {
         const TypeRef& t = it.value();
         if (t->kind == TK::Enum)
-            out.push_back({TfsItemKind::EnumType, t->name, t->name,
+            out.push_back({TScriptItemKind::EnumType, t->name, t->name,
                            QStringLiteral("type %1 = (%2)").arg(t->name, t->enumNames.join(QStringLiteral(", ")))});
         else
-            out.push_back({TfsItemKind::TypeAlias, it.key(), t->name, QString()});
+            out.push_back({TScriptItemKind::TypeAlias, it.key(), t->name, QString()});
     }
     return out;
 }
@@ -815,13 +818,13 @@ namespace {
 
 struct ModuleEntry {
     QString name;
-    TfsRTTIModuleFactory factory;
-    std::unique_ptr<TfsRTTIModule> instance;
+    TScriptModuleFactory factory;
+    std::unique_ptr<TScriptModule> instance;
 };
 
 struct GlobalState {
     std::recursive_mutex lock;
-    std::unique_ptr<TfsScript> unit;
+    std::unique_ptr<TScript> unit;
     std::vector<ModuleEntry> modules;
     ~GlobalState()
     {
@@ -838,12 +841,12 @@ GlobalState& globalState()
 
 }  // namespace
 
-TfsScript* TfsScript::GlobalUnit()
+TScript* TScript::GlobalUnit()
 {
     GlobalState& g = globalState();
     std::lock_guard lock(g.lock);
     if (!g.unit) {
-        g.unit = std::make_unique<TfsScript>(nullptr);
+        g.unit = std::make_unique<TScript>(nullptr);
         g.unit->Name = QStringLiteral("GlobalUnit");
         g.unit->ExtendedCharset = true;
         registerSystemClasses(g.unit.get());
@@ -854,7 +857,7 @@ TfsScript* TfsScript::GlobalUnit()
     return g.unit.get();
 }
 
-void fsRegisterRTTIModule(const QString& name, TfsRTTIModuleFactory factory)
+void RegisterScriptModule(const QString& name, TScriptModuleFactory factory)
 {
     GlobalState& g = globalState();
     std::lock_guard lock(g.lock);
@@ -866,7 +869,7 @@ void fsRegisterRTTIModule(const QString& name, TfsRTTIModuleFactory factory)
         g.modules.back().instance = g.modules.back().factory(g.unit.get());
 }
 
-void fsUnregisterRTTIModule(const QString& name)
+void UnregisterScriptModule(const QString& name)
 {
     GlobalState& g = globalState();
     std::lock_guard lock(g.lock);
@@ -877,7 +880,7 @@ void fsUnregisterRTTIModule(const QString& name)
         }
 }
 
-QStringList fsRTTIModuleNames()
+QStringList ScriptModuleNames()
 {
     GlobalState& g = globalState();
     std::lock_guard lock(g.lock);

@@ -1,10 +1,11 @@
 // The node kinds of compiled scripts and how they run.
 #include "ScriptExec.h"
 
-#include "SysClasses.h"
-#include "SysIntf.h"
+#include "ObjectRTTI.h"
 
-namespace fs {
+#include <pthread.h>
+
+namespace scr {
 
 TerminatedSignal::~TerminatedSignal() = default;
 
@@ -85,7 +86,33 @@ DepthGuard::DepthGuard(int weight) : weight_(weight)
 {
     if (callDepth + weight > kMaxDepth)
         runError(QStringLiteral("Stack overflow"));
+    checkNativeStack();
     callDepth += weight;
+}
+
+void checkNativeStack()
+{
+    // What is kept free below the deepest check: enough for the deepest expression or statement tree the compiler
+    // lets through, run and freed between two checks.
+    constexpr size_t kReserve = 256 * 1024;
+    thread_local const char* low = [] {
+        pthread_attr_t attr;
+        void* addr = nullptr;
+        size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0)
+            return static_cast<const char*>(nullptr);
+        pthread_attr_getstack(&attr, &addr, &size);
+        pthread_attr_destroy(&attr);
+        return size > 2 * kReserve ? static_cast<const char*>(addr) + kReserve
+                                   : static_cast<const char*>(addr) + size / 2;
+    }();
+    if (low && static_cast<const char*>(__builtin_frame_address(0)) < low)
+        runError(QStringLiteral("Stack overflow"));
+}
+
+void outOfMemory()
+{
+    raiseScriptException(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
 }
 
 namespace {
@@ -145,6 +172,8 @@ Variant invokeFunction(FuncDef* fn, Ctx* ctx, Runtime* rt, const Variant* args, 
 
 const Variant& CallE::get(Frame& f)
 {
+    // A script that only recurses reaches no loop step: its calls check for a stop.
+    f.rt->checkLoop();
     Ctx* ctx = foreign < 0 ? f.ctx : f.ctx->foreign[size_t(foreign)];
     Variant& out = f.regs[tmp];
     {
@@ -164,7 +193,7 @@ const Variant& CallE::get(Frame& f)
         fn->body->exec(nf);
         for (size_t i = 0; i < n; ++i) {
             const ParamDef& p = fn->params[i];
-            if (p.mode == TfsParam::Var || p.mode == TfsParam::Out)
+            if (p.mode == TScriptParam::Var || p.mode == TScriptParam::Out)
                 args[i]->set(f, g.regs[p.slot]);
         }
         if (fn->isFunction) {
@@ -180,7 +209,7 @@ const Variant& CallE::get(Frame& f)
 
 namespace {
 
-Variant buildParams(Frame& f, const std::vector<ExprPtr>& args, const TfsSignature* sig, int extra)
+Variant buildParams(Frame& f, const std::vector<ExprPtr>& args, const TScriptSignature* sig, int extra)
 {
     const int declared = sig ? int(sig->Params.size()) : int(args.size());
     const int n = std::max(declared, int(args.size()));
@@ -194,13 +223,13 @@ Variant buildParams(Frame& f, const std::vector<ExprPtr>& args, const TfsSignatu
     return params;
 }
 
-void writeBack(Frame& f, const std::vector<ExprPtr>& args, const TfsSignature* sig, const Variant& params)
+void writeBack(Frame& f, const std::vector<ExprPtr>& args, const TScriptSignature* sig, const Variant& params)
 {
     if (!sig)
         return;
     for (size_t i = 0; i < args.size() && i < sig->Params.size(); ++i) {
-        const TfsParam::Mode m = sig->Params[i].PassMode;
-        if ((m == TfsParam::Var || m == TfsParam::Out) && args[i]->assignable())
+        const TScriptParam::Mode m = sig->Params[i].PassMode;
+        if ((m == TScriptParam::Var || m == TScriptParam::Out) && args[i]->assignable())
             args[i]->set(f, params.At(int(i)));
     }
 }
@@ -278,7 +307,7 @@ Variant rttiGet(IUnknown* o, const QString& name)
     IPtr<IObjectRTTI> r = IPtr<IUnknown>(o).query<IObjectRTTI>();
     if (!r)
         return {};
-    TObject* inst = ObjRef(o, false);
+    TObject* inst = InstanceOf(o);
     return r->GetProp(inst, inst ? inst->ClassName() : QString(), name);
 }
 
@@ -287,7 +316,7 @@ Variant rttiCall(IUnknown* o, const QString& name, Variant& params)
     IPtr<IObjectRTTI> r = IPtr<IUnknown>(o).query<IObjectRTTI>();
     if (!r)
         return {};
-    TObject* inst = ObjRef(o, false);
+    TObject* inst = InstanceOf(o);
     return r->CallMethod(inst, inst ? inst->ClassName() : QString(), name, params);
 }
 
@@ -297,12 +326,17 @@ const Variant& DynMemberE::get(Frame& f)
 {
     const Variant objValue = obj->get(f);  // kept: the call may change the variable that holds it
     IUnknown* o = objectOf(objValue);
-    TfsClass* cls = classOfObject(o, f.ctx->script);
-    TfsClassMember* m = cls ? cls->FindMember(upperName) : nullptr;
+    TScriptClass* cls = classOfObject(o, f.ctx->script);
+    TScriptMember* m = cls ? cls->FindMember(upperName) : nullptr;
+    if (!m && f.ctx->script) {
+        // What every object answers (ClassName, Free), also when its class is not registered.
+        if (TScriptClass* root = f.ctx->script->FindClass(QStringLiteral("TObject")); root && (m = root->FindMember(upperName)))
+            cls = root;
+    }
     Variant r;
-    if (m && m->MemberKind == TfsClassMember::Property && !hasArgs) {
+    if (m && m->MemberKind == TScriptMember::Property && !hasArgs) {
         r = cls->GetProp(o, m->UpperName);
-    } else if (m && m->MemberKind == TfsClassMember::IndexedProperty) {
+    } else if (m && m->MemberKind == TScriptMember::IndexedProperty) {
         Variant params = buildParams(f, args, nullptr, 0);
         r = cls->CallMethod(o, m->UpperName + QLatin1String(".GET"), params, m);
     } else if (m) {
@@ -323,9 +357,9 @@ void DynMemberE::set(Frame& f, const Variant& v)
 {
     const Variant objValue = obj->get(f);
     IUnknown* o = objectOf(objValue);
-    TfsClass* cls = classOfObject(o, f.ctx->script);
-    TfsClassMember* m = cls ? cls->FindMember(upperName) : nullptr;
-    if (m && m->MemberKind == TfsClassMember::IndexedProperty) {
+    TScriptClass* cls = classOfObject(o, f.ctx->script);
+    TScriptMember* m = cls ? cls->FindMember(upperName) : nullptr;
+    if (m && m->MemberKind == TScriptMember::IndexedProperty) {
         Variant params = buildParams(f, args, nullptr, 1);
         params[int(args.size())] = v;
         cls->CallMethod(o, m->UpperName + QLatin1String(".SET"), params, m);
@@ -339,7 +373,7 @@ void DynMemberE::set(Frame& f, const Variant& v)
     }
     IPtr<IObjectRTTI> r = IPtr<IUnknown>(o).query<IObjectRTTI>();
     if (r) {
-        TObject* inst = ObjRef(o, false);
+        TObject* inst = InstanceOf(o);
         r->SetProp(inst, inst ? inst->ClassName() : QString(), upperName, v);
     }
 }
@@ -348,7 +382,7 @@ const Variant& ClassTestE::get(Frame& f)
 {
     const Variant& v = obj->get(f);
     const bool nil = v.IsEmptyOrNull() || (v.IsInterface() && !v.RawUnknown());
-    TfsClass* actual = nil || !v.IsInterface() ? nullptr : classOfObject(v.RawUnknown(), f.ctx->script);
+    TScriptClass* actual = nil || !v.IsInterface() ? nullptr : classOfObject(v.RawUnknown(), f.ctx->script);
     const bool match = actual && actual->InheritsFrom(cls->Name());
     if (!cast) {
         f.regs[tmp].SetBool(match);
@@ -390,8 +424,8 @@ const Variant& IndexE::get(Frame& f)
     if (b.IsInterface()) {
         const Variant objValue = b;
         IUnknown* o = objectOf(objValue);
-        TfsClass* cls = classOfObject(o, f.ctx->script);
-        TfsClassMember* m = cls ? cls->DefaultProperty() : nullptr;
+        TScriptClass* cls = classOfObject(o, f.ctx->script);
+        TScriptMember* m = cls ? cls->DefaultProperty() : nullptr;
         if (!m)
             runError(QStringLiteral("Class does not have a default property"));
         Variant params = Variant::Array(0, 0);
@@ -408,6 +442,8 @@ Variant* IndexE::ref(Frame& f)
     if (!b || !b->IsArray())
         return nullptr;
     const int k = indexOf(index->get(f));
+    if (shared)
+        return &const_cast<Variant&>(b->At(k));
     (void)b->At(k);  // bounds check before detaching
     return &(*b)[k];
 }
@@ -422,6 +458,10 @@ void IndexE::set(Frame& f, const Variant& v)
     Variant* b = base->ref(f);
     if (b && b->IsArray()) {
         const int k = indexOf(index->get(f));
+        if (shared) {
+            const_cast<Variant&>(b->At(k)) = v;
+            return;
+        }
         (void)b->At(k);
         (*b)[k] = v;
         return;
@@ -441,8 +481,8 @@ void IndexE::set(Frame& f, const Variant& v)
     const Variant bv = base->get(f);
     if (bv.IsInterface()) {
         IUnknown* o = objectOf(bv);
-        TfsClass* cls = classOfObject(o, f.ctx->script);
-        TfsClassMember* m = cls ? cls->DefaultProperty() : nullptr;
+        TScriptClass* cls = classOfObject(o, f.ctx->script);
+        TScriptMember* m = cls ? cls->DefaultProperty() : nullptr;
         if (!m)
             runError(QStringLiteral("Class does not have a default property"));
         Variant params = Variant::Array(0, 1);
@@ -656,11 +696,11 @@ Flow TryExceptS::run(Frame& f)
         if (handlers.empty())
             return otherwise ? otherwise->exec(f) : Flow::Normal;
         for (const Handler& h : handlers) {
-            TfsClass* hc = h.cls;
+            TScriptClass* hc = h.cls;
             bool match = !hc || hc->Name().compare(QLatin1String("Exception"), Qt::CaseInsensitive) == 0 ||
                          hc->Name().compare(className, Qt::CaseInsensitive) == 0;
             if (!match && className != QLatin1String("Exception")) {
-                TfsClass* thrown = f.ctx->script ? f.ctx->script->FindClass(className) : nullptr;
+                TScriptClass* thrown = f.ctx->script ? f.ctx->script->FindClass(className) : nullptr;
                 match = thrown && thrown->InheritsFrom(hc->Name());
             }
             if (match) {
@@ -709,12 +749,13 @@ Flow RaiseS::run(Frame& f)
     if (v.IsStr())
         throw Exception(v.ToString());
     IUnknown* o = objectOf(v);
-    IPtr<IObjectRTTI> r = IPtr<IUnknown>(o).query<IObjectRTTI>();
-    const QString message = r ? VarToStr(r->GetProp(nullptr, QString(), QStringLiteral("MESSAGE"))) : QString();
-    const QString className = r ? VarToStr(r->GetProp(nullptr, QString(), QStringLiteral("CLASSNAME"))) : QString();
-    if (className == QLatin1String("EAbort"))
-        throw EAbort();
-    throw Exception(message);
+    QString className, message;
+    if (!exceptionOfObject(o, className, message)) {
+        IPtr<IObjectRTTI> r = IPtr<IUnknown>(o).query<IObjectRTTI>();
+        message = r ? VarToStr(r->GetProp(InstanceOf(o), QString(), QStringLiteral("MESSAGE"))) : QString();
+        className = classNameOfObject(o);
+    }
+    raiseScriptException(className, message);
 }
 
 Flow IncS::run(Frame& f)
@@ -792,4 +833,4 @@ Flow SetProcS::run(Frame& f)
     return Flow::Normal;
 }
 
-}  // namespace fs
+}  // namespace scr

@@ -3,7 +3,9 @@
 // paths; calls, objects and statements live in ScriptExec.cpp.
 #include "ScriptOps.h"
 
-namespace fs {
+#include <cmath>
+
+namespace scr {
 
 // ---- Values
 
@@ -50,10 +52,12 @@ struct BinE : Expr {
     Op op;
     ExprPtr l, r;
     int tmp = 0;
-    const Variant& get(Frame& f) override
+    // Operands that are a local's slot or a constant, read without a call (see BinOpE).
+    int lslot = 0, rslot = 0;
+    const Variant* rconst = nullptr;
+    const Variant& get(Frame& f) override { return eval(f, op, l->get(f), r->get(f)); }
+    Q_ALWAYS_INLINE const Variant& eval(Frame& f, Op op, const Variant& a, const Variant& b)
     {
-        const Variant& a = l->get(f);
-        const Variant& b = r->get(f);
         Variant& out = f.regs[tmp];
         if (isInt(a) && isInt(b)) {
             const qint64 x = a.RawInt64(), y = b.RawInt64();
@@ -92,15 +96,34 @@ struct BinE : Expr {
             default: break;
             }
         } else if (a.VarType() == varDouble && b.VarType() == varDouble) {
+            double z;
             switch (op) {
-            case Op::Add: out.SetDouble(a.RawDouble() + b.RawDouble()); return out;
-            case Op::Sub: out.SetDouble(a.RawDouble() - b.RawDouble()); return out;
-            case Op::Mul: out.SetDouble(a.RawDouble() * b.RawDouble()); return out;
-            default: break;
+            case Op::Add: z = a.RawDouble() + b.RawDouble(); break;
+            case Op::Sub: z = a.RawDouble() - b.RawDouble(); break;
+            case Op::Mul: z = a.RawDouble() * b.RawDouble(); break;
+            default: binaryOp(op, a, b, out); return out;
+            }
+            // An infinite result of finite operands is an overflow; the general path raises it.
+            if (std::isfinite(z)) [[likely]] {
+                out.SetDouble(z);
+                return out;
             }
         }
         binaryOp(op, a, b, out);
         return out;
+    }
+};
+
+// An arithmetic operator fixed at compile time, with a left operand that is a local (LK 1) or anything (0) and a right
+// operand that is a local (RK 1), a constant (2) or anything (0).
+enum OperandKind { AnyOperand = 0, LocalOperand = 1, ConstOperand = 2 };
+template <Op O, int LK, int RK>
+struct BinOpE final : BinE {
+    const Variant& get(Frame& f) override
+    {
+        const Variant& a = LK == LocalOperand ? f.regs[lslot] : l->get(f);
+        const Variant& b = RK == LocalOperand ? f.regs[rslot] : RK == ConstOperand ? *rconst : r->get(f);
+        return eval(f, O, a, b);
     }
 };
 
@@ -189,7 +212,7 @@ struct CallE : Expr {
 };
 
 struct HostCallE : Expr {
-    TfsItem* item = nullptr;
+    TScriptItem* item = nullptr;
     QString upperName;
     std::vector<ExprPtr> args;
     int tmp = 0;
@@ -207,8 +230,8 @@ struct BuiltinE : Expr {
 
 struct PropE : Expr {
     ExprPtr obj;
-    TfsClass* cls = nullptr;
-    TfsClassMember* member = nullptr;
+    TScriptClass* cls = nullptr;
+    TScriptMember* member = nullptr;
     int tmp = 0;
     const Variant& get(Frame& f) override;
     bool assignable() const override { return !member->ReadOnly; }
@@ -217,8 +240,8 @@ struct PropE : Expr {
 
 struct IdxPropE : Expr {
     ExprPtr obj;
-    TfsClass* cls = nullptr;
-    TfsClassMember* member = nullptr;
+    TScriptClass* cls = nullptr;
+    TScriptMember* member = nullptr;
     std::vector<ExprPtr> args;
     int tmp = 0;
     const Variant& get(Frame& f) override;
@@ -228,8 +251,8 @@ struct IdxPropE : Expr {
 
 struct MethodE : Expr {
     ExprPtr obj;  // none for a constructor
-    TfsClass* cls = nullptr;
-    TfsClassMember* member = nullptr;
+    TScriptClass* cls = nullptr;
+    TScriptMember* member = nullptr;
     std::vector<ExprPtr> args;
     int tmp = 0;
     const Variant& get(Frame& f) override;
@@ -250,6 +273,9 @@ struct DynMemberE : Expr {
 struct IndexE : Expr {
     ExprPtr base, index;
     int tmp = 0;
+    // A dynamic array: variables assigned from one another share the elements, so a write goes to the shared
+    // storage; static arrays are values and copy before a write.
+    bool shared = false;
     const Variant& get(Frame& f) override;
     Variant* ref(Frame& f) override;
     bool assignable() const override;
@@ -259,7 +285,7 @@ struct IndexE : Expr {
 // "obj is TClass" and "obj as TClass", by the registered class of the object's implementation.
 struct ClassTestE : Expr {
     ExprPtr obj;
-    TfsClass* cls = nullptr;
+    TScriptClass* cls = nullptr;
     bool cast = false;
     int tmp = 0;
     const Variant& get(Frame& f) override;
@@ -312,7 +338,18 @@ struct AssignS : Stmt {
     Flow run(Frame& f) override;
 };
 
-// Assignment to a local or global slot with the integer fast path.
+// Stores a value into a variable's slot with the integer fast path.
+inline void storeSlot(TK kind, const Variant& v, Variant& d)
+{
+    if (isInt(v) && (kind == TK::Integer || kind == TK::Variant))
+        d.SetInt64(v.RawInt64());
+    else if (kind == TK::Variant || kind == TK::Class || kind == TK::Array)
+        d.Assign(v);
+    else
+        coerceInto(kind, v, d);
+}
+
+// Assignment to a local or global slot.
 template <bool Global>
 struct AssignSlotS : Stmt {
     int slot = 0;
@@ -321,13 +358,34 @@ struct AssignSlotS : Stmt {
     Flow run(Frame& f) override
     {
         Variant& d = Global ? f.ctx->globals[slot] : f.regs[slot];
-        const Variant& v = value->get(f);
-        if (isInt(v) && (kind == TK::Integer || kind == TK::Variant))
-            d.SetInt64(v.RawInt64());
-        else if (kind == TK::Variant || kind == TK::Class || kind == TK::Array)
-            d.Assign(v);
-        else
-            coerceInto(kind, v, d);
+        storeSlot(kind, value->get(f), d);
+        return Flow::Normal;
+    }
+};
+
+// "s := s + x" on a local or global slot: text grows in place, so building a text piece by piece costs amortised
+// linear time; anything else adds as the operator does.
+template <bool Global>
+struct AppendSlotS : Stmt {
+    int slot = 0;
+    ExprPtr rest;
+    TK kind = TK::Variant;
+    Flow run(Frame& f) override
+    {
+        Variant& d = Global ? f.ctx->globals[slot] : f.regs[slot];
+        const Variant& r = rest->get(f);
+        if (d.IsStr() && r.IsStr()) {
+            const QString t = r.ToString();
+            QString s = d.ToString();
+            checkLength(qint64(s.size()) + t.size());
+            d.Clear();  // the text is now held once and can grow where it is
+            s += t;
+            d = Variant(std::move(s));
+            return Flow::Normal;
+        }
+        Variant out;
+        binaryOp(Op::Add, d, r, out);
+        storeSlot(kind, out, d);
         return Flow::Normal;
     }
 };
@@ -375,7 +433,7 @@ struct FlowS : Stmt {
 
 struct TryExceptS : Stmt {
     struct Handler {
-        TfsClass* cls = nullptr;
+        TScriptClass* cls = nullptr;
         int slot = -1;
         StmtPtr body;
     };
@@ -420,4 +478,4 @@ struct SetProcS : Stmt {
     Flow run(Frame& f) override;
 };
 
-}  // namespace fs
+}  // namespace scr

@@ -1,6 +1,6 @@
 #include "ScriptLexer.h"
 
-namespace fs {
+namespace scr {
 
 namespace {
 
@@ -237,4 +237,4 @@ std::vector<Token> tokenize(const QString& text, bool extended)
     return out;
 }
 
-}  // namespace fs
+}  // namespace scr

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-namespace fs {
+namespace scr {
 
 enum class Tok : uint8_t { End, Ident, Int, Float, Str, Sym };
 
@@ -27,4 +27,4 @@ struct LexError {
 // Raises LexError on an unterminated string or comment and on a character the language does not know.
 std::vector<Token> tokenize(const QString& text, bool extendedCharset);
 
-}  // namespace fs
+}  // namespace scr

@@ -9,15 +9,16 @@
 #include <QHash>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <memory>
 #include <vector>
 
-namespace fs {
+namespace scr {
 
 struct Pos {
     int line = 0;
     int col = 0;
-    int unit = 0;  // index into TfsProgram::units
+    int unit = 0;  // index into TScriptProgram::units
 };
 
 enum class TK : uint8_t { Variant, Integer, Float, Boolean, String, Char, DateTime, Currency, Class, Enum, Set, Array, Void };
@@ -28,7 +29,7 @@ using TypeRef = std::shared_ptr<const TypeInfo>;
 struct TypeInfo {
     TK kind = TK::Variant;
     QString name;
-    TfsClass* cls = nullptr;  // Class
+    TScriptClass* cls = nullptr;  // Class
     QStringList enumNames;    // Enum
     TypeRef elem;             // Array element, Set base
     int lo = 0, hi = -1;      // static array bounds
@@ -52,8 +53,8 @@ struct Frame {
 enum class Flow : uint8_t { Normal, Break, Continue, Exit };
 
 struct Ctx {
-    TfsScript* script = nullptr;
-    TfsProgram* prog = nullptr;
+    TScript* script = nullptr;
+    TScriptProgram* prog = nullptr;
     Variant* globals = nullptr;
     std::vector<Variant*> imports;  // host and parent-script variables
     std::vector<Ctx*> foreign;      // contexts of parent scripts whose functions this program calls
@@ -68,8 +69,8 @@ struct Runtime {
     };
     std::vector<Chunk> chunks;
     int cur = 0;
-    TfsScript* script = nullptr;
-    TfsScript* cancelOwner = nullptr;  // the nearest script with a cancel hook
+    TScript* script = nullptr;
+    TScript* cancelOwner = nullptr;  // the nearest script with a cancel hook
     std::atomic<bool>* terminated = nullptr;
     bool debug = false;
     bool errPosSet = false;
@@ -109,7 +110,11 @@ struct DepthGuard {
     ~DepthGuard() { callDepth -= weight_; }
     int weight_;
 };
-void reportLine(TfsScript* script, const Pos& p);
+void reportLine(TScript* script, const Pos& p);
+// Raises "Stack overflow" when the thread's native stack is nearly used up; compiling and calling ask it.
+void checkNativeStack();
+// Raises the script's out-of-memory error.
+[[noreturn]] void outOfMemory();
 
 struct Expr {
     Pos pos;
@@ -134,6 +139,9 @@ struct Stmt {
             f.rt->onLine(pos);
         try {
             return run(f);
+        } catch (const std::bad_alloc&) {
+            f.rt->notePos(pos);
+            outOfMemory();
         } catch (...) {
             f.rt->notePos(pos);
             throw;
@@ -145,7 +153,7 @@ using StmtPtr = std::unique_ptr<Stmt>;
 struct ParamDef {
     QString name;
     TypeRef type;
-    TfsParam::Mode mode = TfsParam::Value;
+    TScriptParam::Mode mode = TScriptParam::Value;
     bool hasDefault = false;
     Variant def;
     int slot = 0;
@@ -166,14 +174,14 @@ struct FuncDef {
     std::vector<LocalInit> inits;  // Result and locals, set to their type's empty value at entry
     int frameSize = 1;
     StmtPtr body;
-    TfsProgram* owner = nullptr;
+    TScriptProgram* owner = nullptr;
     bool defined = false;
     Pos pos;
     int required() const;
 };
 
-// Compiles a script's text (or one expression) against what the script and its parents hold; raises EfsError.
-std::shared_ptr<TfsProgram> compileProgram(TfsScript* script, const QString& text, bool expression);
+// Compiles a script's text (or one expression) against what the script and its parents hold; raises EScriptError.
+std::shared_ptr<TScriptProgram> compileProgram(TScript* script, const QString& text, bool expression);
 // Runs a routine of a program in the given context with argument values; returns its result.
 Variant invokeFunction(FuncDef* fn, Ctx* ctx, Runtime* rt, const Variant* args, int n);
 // Raised to stop a script from outside; scripts cannot catch it.
@@ -181,18 +189,18 @@ class TerminatedSignal : public EAbort {
 public:
     ~TerminatedSignal() override;
 };
-TypeRef resolveTypeName(TfsScript* script, const QString& name);
+TypeRef resolveTypeName(TScript* script, const QString& name);
 
-}  // namespace fs
+}  // namespace scr
 
 // A compiled script: owned through shared_ptr so a cached program outlives the script that compiled it.
-struct TfsProgram {
+struct TScriptProgram {
     std::vector<QString> units;  // unit names; 0 is the script's own text ("")
-    std::vector<std::unique_ptr<fs::FuncDef>> funcs;
-    QHash<QString, fs::FuncDef*> funcByName;  // upper-case names of the program's own routines
+    std::vector<std::unique_ptr<scr::FuncDef>> funcs;
+    QHash<QString, scr::FuncDef*> funcByName;  // upper-case names of the program's own routines
     struct GlobalVar {
         QString name;
-        fs::TypeRef type;
+        scr::TypeRef type;
         int slot;
     };
     std::vector<GlobalVar> globals;
@@ -201,12 +209,12 @@ struct TfsProgram {
         QString name;  // upper case
     };
     std::vector<Import> imports;
-    std::vector<TfsProgram*> foreignProgs;  // parent programs whose routines are called
-    std::vector<std::shared_ptr<TfsProgram>> keepAlive;
+    std::vector<TScriptProgram*> foreignProgs;  // parent programs whose routines are called
+    std::vector<std::shared_ptr<TScriptProgram>> keepAlive;
     std::vector<std::shared_ptr<void>> consts;  // types and other compile-time objects the nodes point to
-    QHash<QString, fs::TypeRef> types;          // the program's own types (upper-case names)
+    QHash<QString, scr::TypeRef> types;          // the program's own types (upper-case names)
     QHash<QString, Variant> constants;          // the program's own constants
-    std::vector<fs::StmtPtr> initBlocks;        // main blocks of used units, in order
-    fs::FuncDef* main = nullptr;
+    std::vector<scr::StmtPtr> initBlocks;        // main blocks of used units, in order
+    scr::FuncDef* main = nullptr;
     bool isExpression = false;
 };

@@ -2,13 +2,12 @@
 
 #include "Exceptions.h"
 #include "Format.h"
-#include "SysClasses.h"
-#include "SysIntf.h"
+#include "ObjectRTTI.h"
 
 #include <QHash>
 #include <cmath>
 
-namespace fs {
+namespace scr {
 
 void runError(const QString& message)
 {
@@ -23,9 +22,14 @@ bool isFloatKind(TVarType t)
     return t == varDouble || t == varSingle || t == varCurrency || t == varDate;
 }
 
-[[noreturn]] void zeroDivide()
+[[noreturn]] void intDivByZero()
 {
-    throw EZeroDivide(QStringLiteral("Division by zero"));
+    raiseScriptException(QStringLiteral("EDivByZero"), QStringLiteral("Division by zero"));
+}
+
+[[noreturn]] void floatDivByZero()
+{
+    throw EZeroDivide(QStringLiteral("Floating point division by zero"));
 }
 
 [[noreturn]] void badOperands(Op op, const Variant& a, const Variant& b)
@@ -104,8 +108,7 @@ void binaryOp(Op op, const Variant& a, const Variant& b, Variant& out)
             QString s = a.ToString();
             const QString t = b.ToString();
             // A script that doubles a string in a loop stops with an error instead of exhausting memory.
-            if (s.size() + t.size() > kMaxStringLength)
-                runError(QStringLiteral("Out of memory"));
+            checkLength(qint64(s.size()) + t.size());
             s += t;
             out = Variant(std::move(s));
         }
@@ -141,7 +144,7 @@ void binaryOp(Op op, const Variant& a, const Variant& b, Variant& out)
         if (fb)
             ib = Variant(db).ToInt64();
         if (ib == 0)
-            zeroDivide();
+            intDivByZero();
         if (ib == -1) {
             if (op == Op::IntDiv && ia == INT64_MIN)
                 throw EIntOverflow(QStringLiteral("Integer overflow"));
@@ -176,11 +179,13 @@ void binaryOp(Op op, const Variant& a, const Variant& b, Variant& out)
     case Op::Mul: r = da * db; break;
     case Op::Div:
         if (db == 0)
-            zeroDivide();
+            floatDivByZero();
         r = da / db;
         break;
     default: break;
     }
+    if (!std::isfinite(r) && std::isfinite(da) && std::isfinite(db))
+        raiseScriptException(QStringLiteral("EOverflow"), QStringLiteral("Floating point overflow"));
     // A date moved by a number of days stays a date; the distance between two dates is a number.
     const bool dateA = a.VarType() == varDate, dateB = b.VarType() == varDate;
     if ((op == Op::Add && (dateA != dateB)) || (op == Op::Sub && dateA && !dateB))
@@ -307,7 +312,7 @@ void coerceInto(TK kind, const Variant& src, Variant& dst)
         if (isInt(src))
             dst.SetInt64(src.RawInt64());
         else if (src.VarType() == varBoolean)
-            runError(QStringLiteral("Incompatible types: 'Integer' and 'Boolean'"));
+            dst.SetInt64(src.RawBool() ? -1 : 0);
         else
             dst.SetInt64(src.ToInt64());
         return;
@@ -357,27 +362,22 @@ IUnknown* objectOf(const Variant& v)
     return p;
 }
 
-TfsClass* classOfObject(IUnknown* obj, TfsScript* script)
-{
-    TObject* o = ObjRef(obj, false);
-    if (!o)
-        return nullptr;
-    return script ? script->FindClass(o->ClassName()) : nullptr;
-}
-
 // ---- Exceptions as script objects
 
 namespace {
 
-class TfsExceptionObject : public Implements<TInterfacedObject, IObjectRTTI> {
+// What a script holds after "Exception.Create" or in "on E: Exception do": the class name and the message.
+class TScriptExceptionObject : public Implements<TInterfacedObject, IObjectReference, IObjectRTTI> {
 public:
-    TfsExceptionObject(QString className, QString message) : className_(std::move(className)), message_(std::move(message)) {}
+    TScriptExceptionObject(QString className, QString message)
+        : className_(std::move(className)), message_(std::move(message))
+    {
+    }
+    TObject* GetInstance() override { return this; }
     Variant GetProp(TObject*, const QString&, const QString& name) override
     {
         if (name == QLatin1String("MESSAGE"))
             return message_;
-        if (name == QLatin1String("CLASSNAME"))
-            return className_;
         return {};
     }
     void SetProp(TObject*, const QString&, const QString& name, const Variant& value) override
@@ -385,25 +385,84 @@ public:
         if (name == QLatin1String("MESSAGE"))
             message_ = value.ToString();
     }
-    Variant CallMethod(TObject*, const QString&, const QString& name, Variant&) override
-    {
-        if (name == QLatin1String("CLASSNAME"))
-            return className_;
-        return {};
-    }
+    Variant CallMethod(TObject*, const QString&, const QString&, Variant&) override { return {}; }
     QString className_;
     QString message_;
 };
 
+// The exception classes scripts know, each with its ancestor.
+const char* const kExceptionClasses[][2] = {
+    {"EAbort", "Exception"},        {"EConvertError", "Exception"}, {"EVariantError", "Exception"},
+    {"EListError", "Exception"},    {"EIntError", "Exception"},     {"EDivByZero", "EIntError"},
+    {"EIntOverflow", "EIntError"},  {"EMathError", "Exception"},    {"EZeroDivide", "EMathError"},
+    {"EOverflow", "EMathError"},    {"EInvalidOp", "EMathError"},   {"EOutOfMemory", "Exception"},
+};
+
 }  // namespace
+
+ScriptException::ScriptException(QString className, const QString& message)
+    : Exception(message), className_(std::move(className))
+{
+}
+
+ScriptException::~ScriptException() = default;
+
+void raiseScriptException(const QString& className, const QString& message)
+{
+    if (className.compare(QLatin1String("EAbort"), Qt::CaseInsensitive) == 0)
+        throw EAbort();
+    if (className.compare(QLatin1String("EConvertError"), Qt::CaseInsensitive) == 0)
+        throw EConvertError(message);
+    if (className.compare(QLatin1String("EZeroDivide"), Qt::CaseInsensitive) == 0)
+        throw EZeroDivide(message);
+    if (className.compare(QLatin1String("EIntOverflow"), Qt::CaseInsensitive) == 0)
+        throw EIntOverflow(message);
+    if (className.compare(QLatin1String("EVariantError"), Qt::CaseInsensitive) == 0)
+        throw EVariantError(message);
+    if (className.compare(QLatin1String("EListError"), Qt::CaseInsensitive) == 0)
+        throw EListError(message);
+    if (className.isEmpty() || className.compare(QLatin1String("Exception"), Qt::CaseInsensitive) == 0)
+        throw Exception(message);
+    throw ScriptException(className, message);
+}
+
+TScriptClass* classOfObject(IUnknown* obj, TScript* script)
+{
+    TObject* o = InstanceOf(obj);
+    if (!o || !script)
+        return nullptr;
+    if (auto* ex = dynamic_cast<TScriptExceptionObject*>(o))
+        return script->FindClass(ex->className_);
+    return script->FindClass(o->ClassName());
+}
+
+QString classNameOfObject(IUnknown* obj)
+{
+    TObject* o = InstanceOf(obj);
+    if (auto* ex = dynamic_cast<TScriptExceptionObject*>(o))
+        return ex->className_;
+    return o ? o->ClassName() : QString();
+}
 
 Variant makeExceptionObject(const QString& className, const QString& message)
 {
-    return Variant(make_intf<TfsExceptionObject, IObjectRTTI>(className, message));
+    return Variant(make_intf<TScriptExceptionObject, IObjectRTTI>(className, message));
+}
+
+bool exceptionOfObject(IUnknown* obj, QString& className, QString& message)
+{
+    auto* ex = dynamic_cast<TScriptExceptionObject*>(InstanceOf(obj));
+    if (!ex)
+        return false;
+    className = ex->className_;
+    message = ex->message_;
+    return true;
 }
 
 QString exceptionClassName(const std::exception& e)
 {
+    if (auto* se = dynamic_cast<const ScriptException*>(&e))
+        return se->ClassName();
     if (dynamic_cast<const EAbort*>(&e))
         return QStringLiteral("EAbort");
     if (dynamic_cast<const EZeroDivide*>(&e))
@@ -416,35 +475,113 @@ QString exceptionClassName(const std::exception& e)
         return QStringLiteral("EVariantError");
     if (dynamic_cast<const EListError*>(&e))
         return QStringLiteral("EListError");
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("EOutOfMemory");
     return QStringLiteral("Exception");
 }
 
-void registerSystemClasses(TfsScript* unit)
+void registerSystemClasses(TScript* unit)
 {
-    TfsClass* obj = unit->AddClass(QStringLiteral("TObject"), QString());
-    Q_UNUSED(obj);
-    TfsClass* ex = unit->AddClass(QStringLiteral("Exception"), QStringLiteral("TObject"));
+    TScriptClass* obj = unit->AddClass(QStringLiteral("TObject"), QString());
+    // Objects go when their last reference does; Free only ends the script's use of the object.
+    obj->AddMethod(QStringLiteral("procedure Free"),
+                   [](IUnknown*, TScriptClass*, const QString&, Variant&) { return Variant(); });
+    obj->AddMethod(QStringLiteral("function ClassName: string"),
+                   [](IUnknown* instance, TScriptClass* cls, const QString&, Variant&) {
+                       const QString name = classNameOfObject(instance);
+                       return Variant(name.isEmpty() ? cls->Name() : name);
+                   });
+    TScriptClass* ex = unit->AddClass(QStringLiteral("Exception"), QStringLiteral("TObject"));
     ex->AddProperty(QStringLiteral("Message"), QStringLiteral("string"));
     ex->AddConstructor(QStringLiteral("constructor Create(const Msg: string)"),
-                       [](IUnknown*, TfsClass*, const QString&, Variant& params) {
-                           return makeExceptionObject(QStringLiteral("Exception"), params[0].ToString());
+                       [](IUnknown*, TScriptClass* cls, const QString&, Variant& params) {
+                           return makeExceptionObject(cls->Name(), params[0].ToString());
                        });
     ex->AddConstructor(QStringLiteral("constructor CreateFmt(const Msg: string; Args: array of const)"),
-                       [](IUnknown*, TfsClass*, const QString&, Variant& params) {
+                       [](IUnknown*, TScriptClass* cls, const QString&, Variant& params) {
                            QList<FormatArg> args;
                            const Variant& a = params[1];
                            if (a.IsArray())
                                for (int i = a.ArrayLowBound(); i <= a.ArrayHighBound(); ++i)
                                    args.append(FormatArg(a.At(i)));
-                           return makeExceptionObject(QStringLiteral("Exception"), Format(params[0].ToString(), args));
+                           return makeExceptionObject(cls->Name(), cappedFormat(params[0].ToString(), args));
                        });
-    for (const char* name : {"EAbort", "EConvertError", "EZeroDivide", "EIntOverflow", "EVariantError", "EListError"})
-        unit->AddClass(QString::fromLatin1(name), QStringLiteral("Exception"));
+    for (const auto& c : kExceptionClasses)
+        unit->AddClass(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
 }
 
 // ---- Built-in routines
 
+void checkLength(qint64 length)
+{
+    if (length > kMaxStringLength)
+        runError(QStringLiteral("Out of memory"));
+}
+
+QString cappedFormat(const QString& format, const QList<FormatArg>& args)
+{
+    // What one directive can produce: its width or precision (given in the text or taken from an argument by "*"),
+    // else the longest argument's text. The sum bounds the result before anything is built.
+    qint64 longest = 64;
+    for (const FormatArg& a : args) {
+        if (a.kind() == FormatArg::Kind::String)
+            longest = std::max<qint64>(longest, a.stringValue().size());
+        else if (a.kind() == FormatArg::Kind::Variant && a.variantValue().IsStr())
+            longest = std::max<qint64>(longest, a.variantValue().ToString().size());
+    }
+    qint64 bound = format.size();
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] != QLatin1Char('%'))
+            continue;
+        if (++i < format.size() && format[i] == QLatin1Char('%'))
+            continue;
+        qint64 widest = 0;
+        for (; i < format.size() && QStringLiteral("0123456789*:-.").contains(format[i]); ++i) {
+            if (format[i] == QLatin1Char('*')) {
+                qint64 w = 0;
+                if (next < args.size()) {
+                    const FormatArg& arg = args[next];
+                    w = arg.kind() != FormatArg::Kind::Variant ? arg.intValue()
+                        : isInt(arg.variantValue())            ? arg.variantValue().RawInt64()
+                                                               : 0;
+                }
+                w = w == INT64_MIN ? INT64_MAX : std::llabs(w);
+                widest = std::max(widest, w);
+                ++next;
+            } else if (format[i].isDigit()) {
+                qint64 w = 0;
+                while (i < format.size() && format[i].isDigit() && w <= kMaxStringLength)
+                    w = w * 10 + format[i++].digitValue();
+                --i;
+                widest = std::max(widest, w);
+            }
+        }
+        ++next;
+        bound += std::max(widest, longest);
+        checkLength(bound);
+    }
+    QString r = Format(format, args);
+    checkLength(r.size());
+    return r;
+}
+
 namespace {
+
+// A floating result of finite operands that is no longer finite is an overflow.
+double finiteResult(double r)
+{
+    if (!std::isfinite(r))
+        raiseScriptException(QStringLiteral("EOverflow"), QStringLiteral("Floating point overflow"));
+    return r;
+}
+
+// A text a routine built, checked against the cap on text length.
+Variant capped(QString s)
+{
+    checkLength(s.size());
+    return Variant(std::move(s));
+}
 
 QString str(const Variant& v)
 {
@@ -475,10 +612,11 @@ void bCopy(Frame&, const Variant* const* a, int n, Variant& out)
 }
 void bPos(Frame&, const Variant* const* a, int, Variant& out)
 {
-    out.SetInt64(str(*a[1]).indexOf(str(*a[0])) + 1);
+    const QString sub = str(*a[0]);
+    out.SetInt64(sub.isEmpty() ? 0 : str(*a[1]).indexOf(sub) + 1);
 }
-void bUpper(Frame&, const Variant* const* a, int, Variant& out) { out = Variant(str(*a[0]).toUpper()); }
-void bLower(Frame&, const Variant* const* a, int, Variant& out) { out = Variant(str(*a[0]).toLower()); }
+void bUpper(Frame&, const Variant* const* a, int, Variant& out) { out = capped(str(*a[0]).toUpper()); }
+void bLower(Frame&, const Variant* const* a, int, Variant& out) { out = capped(str(*a[0]).toLower()); }
 void bTrim(Frame&, const Variant* const* a, int, Variant& out) { out = Variant(str(*a[0]).trimmed()); }
 void bTrimLeft(Frame&, const Variant* const* a, int, Variant& out)
 {
@@ -516,7 +654,7 @@ void bFormat(Frame&, const Variant* const* a, int n, Variant& out)
             args.append(FormatArg(v));
         }
     }
-    out = Variant(Format(str(*a[0]), args));
+    out = Variant(cappedFormat(str(*a[0]), args));
 }
 void bChr(Frame&, const Variant* const* a, int, Variant& out)
 {
@@ -576,12 +714,16 @@ void bSqr(Frame&, const Variant* const* a, int, Variant& out)
         out.SetInt64(r);
     } else {
         const double d = a[0]->ToDouble();
-        out.SetDouble(d * d);
+        out.SetDouble(std::isfinite(d) ? finiteResult(d * d) : d * d);
     }
 }
 void bSin(Frame&, const Variant* const* a, int, Variant& out) { out.SetDouble(std::sin(a[0]->ToDouble())); }
 void bCos(Frame&, const Variant* const* a, int, Variant& out) { out.SetDouble(std::cos(a[0]->ToDouble())); }
-void bExp(Frame&, const Variant* const* a, int, Variant& out) { out.SetDouble(std::exp(a[0]->ToDouble())); }
+void bExp(Frame&, const Variant* const* a, int, Variant& out)
+{
+    const double d = a[0]->ToDouble();
+    out.SetDouble(std::isfinite(d) ? finiteResult(std::exp(d)) : std::exp(d));
+}
 void bLn(Frame&, const Variant* const* a, int, Variant& out)
 {
     const double d = a[0]->ToDouble();
@@ -591,7 +733,10 @@ void bLn(Frame&, const Variant* const* a, int, Variant& out)
 }
 void bPower(Frame&, const Variant* const* a, int, Variant& out)
 {
-    out.SetDouble(std::pow(a[0]->ToDouble(), a[1]->ToDouble()));
+    const double x = a[0]->ToDouble(), y = a[1]->ToDouble();
+    if (x == 0 && y < 0)
+        throw EZeroDivide(QStringLiteral("Floating point division by zero"));
+    out.SetDouble(std::isfinite(x) && std::isfinite(y) ? finiteResult(std::pow(x, y)) : std::pow(x, y));
 }
 void bNow(Frame&, const Variant* const*, int, Variant& out) { out = Variant(Now()); }
 void bDate(Frame&, const Variant* const*, int, Variant& out) { out = Variant(Date()); }
@@ -614,14 +759,14 @@ void bStrToDate(Frame&, const Variant* const* a, int, Variant& out) { out = Vari
 void bStrToDateTime(Frame&, const Variant* const* a, int, Variant& out) { out = Variant(StrToDateTime(str(*a[0]))); }
 void bFormatDateTime(Frame&, const Variant* const* a, int, Variant& out)
 {
-    out = Variant(FormatDateTime(str(*a[0]), a[1]->ToDateTime()));
+    out = capped(FormatDateTime(str(*a[0]), a[1]->ToDateTime()));
 }
 void bFormatFloat(Frame&, const Variant* const* a, int, Variant& out)
 {
     // The common fixed-decimals pictures ("0.00", "#,##0.00") are enough for scripts.
     const QString pic = str(*a[0]);
     const int dot = pic.indexOf(QLatin1Char('.'));
-    const int decimals = dot < 0 ? 0 : int(pic.size() - dot - 1);
+    const int decimals = dot < 0 ? 0 : int(std::min<qsizetype>(pic.size() - dot - 1, 18));
     const TFloatFormat ff = pic.contains(QLatin1Char(',')) ? TFloatFormat::ffNumber : TFloatFormat::ffFixed;
     out = Variant(FloatToStrF(a[1]->ToDouble(), ff, 18, decimals));
 }
@@ -667,20 +812,26 @@ void bAssigned(Frame&, const Variant* const* a, int, Variant& out)
     out.SetBool(v.IsInterface() ? bool(v.ToInterface()) : !v.IsEmptyOrNull());
 }
 void bOdd(Frame&, const Variant* const* a, int, Variant& out) { out.SetBool(a[0]->ToInt64() & 1); }
-void bSucc(Frame&, const Variant* const* a, int, Variant& out)
+// Succ and Pred: characters step through their codes, other ordinals by one.
+void stepOrdinal(const Variant& v, int step, Variant& out)
 {
+    if (v.IsStr()) {
+        const QString c = v.ToString();
+        if (c.size() != 1)
+            runError(QStringLiteral("Ordinal type required"));
+        const int code = c[0].unicode() + step;
+        if (code < 0 || code > 0xFFFF)
+            runError(QStringLiteral("Range check error"));
+        out = Variant(QString(QChar(char16_t(code))));
+        return;
+    }
     qint64 r = 0;
-    if (__builtin_add_overflow(a[0]->ToInt64(), 1, &r))
+    if (__builtin_add_overflow(v.ToInt64(), step, &r))
         throw EIntOverflow(QStringLiteral("Integer overflow"));
     out.SetInt64(r);
 }
-void bPred(Frame&, const Variant* const* a, int, Variant& out)
-{
-    qint64 r = 0;
-    if (__builtin_sub_overflow(a[0]->ToInt64(), 1, &r))
-        throw EIntOverflow(QStringLiteral("Integer overflow"));
-    out.SetInt64(r);
-}
+void bSucc(Frame&, const Variant* const* a, int, Variant& out) { stepOrdinal(*a[0], 1, out); }
+void bPred(Frame&, const Variant* const* a, int, Variant& out) { stepOrdinal(*a[0], -1, out); }
 void bStringOfChar(Frame&, const Variant* const* a, int, Variant& out)
 {
     const QString c = str(*a[0]);
@@ -689,13 +840,13 @@ void bStringOfChar(Frame&, const Variant* const* a, int, Variant& out)
         out = Variant(QString());
         return;
     }
-    if (n > kMaxStringLength)
-        runError(QStringLiteral("Out of memory"));
+    checkLength(n);
     out = Variant(QString(qsizetype(n), c[0]));
 }
 void bIntToHex(Frame&, const Variant* const* a, int, Variant& out)
 {
-    out = Variant(IntToHex(a[0]->ToInt64(), a[1]->ToInt()));
+    checkLength(a[1]->ToInt64());
+    out = Variant(IntToHex(a[0]->ToInt64(), int(std::max<qint64>(a[1]->ToInt64(), 0))));
 }
 void bCompareText(Frame&, const Variant* const* a, int, Variant& out)
 {
@@ -709,6 +860,7 @@ void bSameText(Frame&, const Variant* const* a, int, Variant& out)
 void bQuotedStr(Frame&, const Variant* const* a, int, Variant& out)
 {
     QString s = str(*a[0]);
+    checkLength(qint64(s.size()) + s.count(QLatin1Char('\'')) + 2);
     s.replace(QLatin1Char('\''), QLatin1String("''"));
     out = Variant(QLatin1Char('\'') + s + QLatin1Char('\''));
 }
@@ -805,4 +957,4 @@ const Builtin* findBuiltin(const QString& upperName)
     return table.value(upperName, nullptr);
 }
 
-}  // namespace fs
+}  // namespace scr

@@ -1,9 +1,10 @@
 #pragma once
 // Internal: the operators of the language on Variants, the conversions of typed assignment, object member access and
 // the built-in routines.
+#include "Format.h"
 #include "ScriptNodes.h"
 
-namespace fs {
+namespace scr {
 
 enum class Op : uint8_t { Add, Sub, Mul, Div, IntDiv, Mod, And, Or, Xor, Shl, Shr, Eq, Ne, Lt, Le, Gt, Ge };
 
@@ -32,7 +33,7 @@ inline bool isInt(const Variant& v)
 // The object behind a value, raising for nil and for values that are not objects.
 IUnknown* objectOf(const Variant& v);
 // The registered class of the object's implementation (nullptr when none is known), looked up from `script`.
-TfsClass* classOfObject(IUnknown* obj, TfsScript* script);
+TScriptClass* classOfObject(IUnknown* obj, TScript* script);
 
 // Built-in routines that take and return values only.
 using BuiltinFn = void (*)(Frame& f, const Variant* const* args, int n, Variant& out);
@@ -45,9 +46,29 @@ struct Builtin {
 };
 const Builtin* findBuiltin(const QString& upperName);
 
+// An exception of a script class that has no class of its own among the run-time library's exceptions.
+class ScriptException : public Exception {
+public:
+    ScriptException(QString className, const QString& message);
+    ~ScriptException() override;
+    const QString& ClassName() const { return className_; }
+
+private:
+    QString className_;
+};
+// Raises the exception of a script class: the library's own class where there is one (EAbort is the silent abort).
+[[noreturn]] void raiseScriptException(const QString& className, const QString& message);
 // The script object of an exception caught by "on E: Exception do".
 Variant makeExceptionObject(const QString& className, const QString& message);
+// The class name and message of an object made by makeExceptionObject; false for any other object.
+bool exceptionOfObject(IUnknown* obj, QString& className, QString& message);
 QString exceptionClassName(const std::exception& e);
-void registerSystemClasses(TfsScript* globalUnit);
+// The class name an object answers to ClassName.
+QString classNameOfObject(IUnknown* obj);
+// Format with the length cap on what it may produce.
+QString cappedFormat(const QString& format, const QList<FormatArg>& args);
+// Raises "Out of memory" when a text of that length would pass the cap.
+void checkLength(qint64 length);
+void registerSystemClasses(TScript* globalUnit);
 
-}  // namespace fs
+}  // namespace scr

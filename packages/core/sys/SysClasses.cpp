@@ -743,15 +743,10 @@ IPtr<IfxIDList> Dump_GetIDList(IDump* dump)
 
 TObject* ObjRef(IUnknown* intf, bool must)
 {
-    if (!intf)
-        return nullptr;
-    IPtr<IObjectReference> ref = IPtr<IUnknown>(intf).query<IObjectReference>();
-    if (!ref) {
-        if (must)
-            DIE(QStringLiteral("IObjectReference not implemented"));
-        return nullptr;
-    }
-    return ref->GetInstance();
+    TObject* obj = InstanceOf(intf);
+    if (!obj && intf && must)
+        DIE(QStringLiteral("IObjectReference not implemented"));
+    return obj;
 }
 
 TObject* ObjRef(const Variant& value, bool must)

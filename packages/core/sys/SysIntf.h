@@ -2,29 +2,16 @@
 // The interfaces that every program, module, handler and script exchanges: the object base's support interfaces,
 // the parameter bag, its lists, the trace sink, the progress indicator and the log.
 #include "Interfaces.h"
+#include "ObjectRTTI.h"
 #include "Variant.h"
 #include "pkg_core_global.h"
 
 #include <vector>
 
-struct IObjectReference : IUnknown {
-    FX_INTERFACE(IUnknown, "{FFB00251-6807-4C72-BB9B-DB108C80F6DE}")
-    virtual TObject* GetInstance() = 0;
-};
-
 struct IContainedObject : IUnknown {
     FX_INTERFACE(IUnknown, "{2B324200-7927-4A11-90A0-EAAB298396D4}")
     virtual IPtr<IUnknown> GetController() = 0;
     virtual void SetController(IUnknown* controller, bool owned, int linkID) = 0;
-};
-
-// The script binding of an object: names come in upper case, arguments as a variant array whose element 0 is the
-// first argument; a method without a result leaves it empty.
-struct IObjectRTTI : IUnknown {
-    FX_INTERFACE(IUnknown, "{F0C6F874-ABCC-4A4A-98B4-FC54428BBA1C}")
-    virtual Variant GetProp(TObject* instance, const QString& classType, const QString& name) = 0;
-    virtual void SetProp(TObject* instance, const QString& classType, const QString& name, const Variant& value) = 0;
-    virtual Variant CallMethod(TObject* instance, const QString& classType, const QString& name, Variant& params) = 0;
 };
 
 // The named value bag: names are unique and compared without regard to case; positions are 0-based.

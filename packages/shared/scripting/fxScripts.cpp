@@ -11,21 +11,21 @@
 std::function<bool(TfxFastScript*)> fxScript_CompileHook;
 std::function<void(TfxFastScript*)> fxScript_ExecuteHook;
 
-TfsScript* GlobalUnit()
+TScript* GlobalUnit()
 {
-    return TfsScript::GlobalUnit();
+    return TScript::GlobalUnit();
 }
 
 // ---- TfxClassVariable, TfxScriptPr
 
-TfxClassVariable::TfxClassVariable(TfsScript* owner, const QString& name, const QString& ancestorName)
-    : TfsClass(owner, name, ancestorName)
+TfxClassVariable::TfxClassVariable(TScript* owner, const QString& name, const QString& ancestorName)
+    : TScriptClass(owner, name, ancestorName)
 {
 }
 
 TfxClassVariable::~TfxClassVariable() = default;
 
-TfxClassVariable* TfxScriptPr::AddClass(const QString& className, TfsScript* script, const QString& ancestorName,
+TfxClassVariable* TfxScriptPr::AddClass(const QString& className, TScript* script, const QString& ancestorName,
                                         const IPtr<IUnknown>& description)
 {
     if (!script || script->FindLocal(className))
@@ -34,8 +34,8 @@ TfxClassVariable* TfxScriptPr::AddClass(const QString& className, TfsScript* scr
     cls->Description = description;
     TfxClassVariable* r = cls.get();
     script->AddClass(std::move(cls));
-    if (TfsClass* ancestor = script->FindClass(ancestorName); ancestor && ancestor != r)
-        if (TfsClassMember* def = ancestor->DefaultProperty())
+    if (TScriptClass* ancestor = script->FindClass(ancestorName); ancestor && ancestor != r)
+        if (TScriptMember* def = ancestor->DefaultProperty())
             r->SetDefaultProperty(def);
     return r;
 }
@@ -54,14 +54,14 @@ QString TfxScriptPr::GetUnitText(const QString& unitName)
 
 namespace {
 
-Variant evaluate(TfsScript* caller, const QString& name, Variant& params)
+Variant evaluate(TScript* caller, const QString& name, Variant& params)
 {
     if (name != QLatin1String("EVALUATE"))
         return {};
     return caller->Evaluate(params[0].ToString());
 }
 
-Variant execScript(TfsScript* caller, const QString& name, Variant& params)
+Variant execScript(TScript* caller, const QString& name, Variant& params)
 {
     if (name != QLatin1String("EXECSCRIPT"))
         return {};
@@ -71,11 +71,11 @@ Variant execScript(TfsScript* caller, const QString& name, Variant& params)
     auto savedLineHook = std::move(caller->OnRunLine);
     caller->OnRunLine = nullptr;
     struct Restore {
-        TfsScript* caller;
-        std::function<void(TfsScript*, const QString&, int, int)>& saved;
+        TScript* caller;
+        std::function<void(TScript*, const QString&, int, int)>& saved;
         ~Restore() { caller->OnRunLine = std::move(saved); }
     } restore{caller, savedLineHook};
-    TfsScript nested(caller);
+    TScript nested(caller);
     nested.OnGetUnit = caller->OnGetUnit;
     nested.Name = caller->Name;
     nested.SetText(text);
@@ -88,13 +88,13 @@ Variant execScript(TfsScript* caller, const QString& name, Variant& params)
 
 }  // namespace
 
-TfxFastScript::TfxFastScript() : TfsScript(TfsScript::GlobalUnit())
+TfxFastScript::TfxFastScript() : TScript(TScript::GlobalUnit())
 {
     // Identifiers in Cyrillic as well as Latin.
     ExtendedCharset = true;
     AddMethod(QStringLiteral("function Evaluate(const Expression: string): Variant"), evaluate);
     AddMethod(QStringLiteral("procedure ExecScript(const Script: string)"), execScript);
-    OnGetUnit = [](TfsScript*, const QString& unitName, QString& text) {
+    OnGetUnit = [](TScript*, const QString& unitName, QString& text) {
         text = TfxScriptPr::GetUnitText(unitName);
         return !text.isEmpty();
     };
@@ -112,7 +112,7 @@ bool TfxFastScript::Compile(bool useHook)
 {
     if (useHook && fxScript_CompileHook)
         return fxScript_CompileHook(this);
-    return TfsScript::Compile();
+    return TScript::Compile();
 }
 
 void TfxFastScript::Execute(bool useHook)
@@ -121,7 +121,7 @@ void TfxFastScript::Execute(bool useHook)
         fxScript_ExecuteHook(this);
         return;
     }
-    TfsScript::Execute();
+    TScript::Execute();
 }
 
 bool TfxFastScript::Run(bool useHook)
@@ -134,7 +134,7 @@ bool TfxFastScript::Run(bool useHook)
 
 // ---- TfxBase_RTTI
 
-TfxBase_RTTI::TfxBase_RTTI(TfsScript* script) : TfsRTTIModule(script) {}
+TfxBase_RTTI::TfxBase_RTTI(TScript* script) : TScriptModule(script) {}
 
 TfxBase_RTTI::~TfxBase_RTTI() = default;
 
@@ -194,11 +194,11 @@ TfxClassVariable* TfxBase_RTTI::AddClass(const QString& className, const QString
     TfxClassVariable* cls = TfxScriptPr::AddClass(className, Script, ancestorName, description);
     if (!cls)
         return nullptr;
-    cls->OnCallMethod = [this](IUnknown* inst, TfsClass* c, const QString& name, Variant& params) {
+    cls->OnCallMethod = [this](IUnknown* inst, TScriptClass* c, const QString& name, Variant& params) {
         return CallMethod(inst, c->Name(), name, params);
     };
-    cls->OnGetProp = [this](IUnknown* inst, TfsClass* c, const QString& name) { return GetProp(inst, c->Name(), name); };
-    cls->OnSetProp = [this](IUnknown* inst, TfsClass* c, const QString& name, const Variant& v) {
+    cls->OnGetProp = [this](IUnknown* inst, TScriptClass* c, const QString& name) { return GetProp(inst, c->Name(), name); };
+    cls->OnSetProp = [this](IUnknown* inst, TScriptClass* c, const QString& name, const Variant& v) {
         SetProp(inst, c->Name(), name, v);
     };
     return cls;

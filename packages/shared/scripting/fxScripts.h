@@ -15,13 +15,13 @@ PKG_SCRIPTING_EXPORT extern std::function<bool(TfxFastScript* script)> fxScript_
 PKG_SCRIPTING_EXPORT extern std::function<void(TfxFastScript* script)> fxScript_ExecuteHook;
 
 // The process-wide unit that holds every registered class, function, type and constant.
-PKG_SCRIPTING_EXPORT TfsScript* GlobalUnit();
+PKG_SCRIPTING_EXPORT TScript* GlobalUnit();
 
 // A class registered in a script together with its description (the XML element of a class description file),
 // which the declaration tree shows.
-class PKG_SCRIPTING_EXPORT TfxClassVariable : public TfsClass {
+class PKG_SCRIPTING_EXPORT TfxClassVariable : public TScriptClass {
 public:
-    TfxClassVariable(TfsScript* owner, const QString& name, const QString& ancestorName);
+    TfxClassVariable(TScript* owner, const QString& name, const QString& ancestorName);
     ~TfxClassVariable() override;
     IPtr<IUnknown> Description;
 };
@@ -30,13 +30,13 @@ class PKG_SCRIPTING_EXPORT TfxScriptPr {
 public:
     // Registers a class in a script unless the script already holds something of that name (then nullptr). A class
     // whose ancestor the script holds takes over the ancestor's default property.
-    static TfxClassVariable* AddClass(const QString& className, TfsScript* script, const QString& ancestorName,
+    static TfxClassVariable* AddClass(const QString& className, TScript* script, const QString& ancestorName,
                                       const IPtr<IUnknown>& description);
     // The text of the file of that name from the application's file set ("" when there is none).
     static QString GetUnitText(const QString& unitName);
 };
 
-class PKG_SCRIPTING_EXPORT TfxFastScript : public TfsScript {
+class PKG_SCRIPTING_EXPORT TfxFastScript : public TScript {
 public:
     TfxFastScript();
     ~TfxFastScript() override;
@@ -46,9 +46,9 @@ public:
 
     // A variable of that name typed by the class of the object that implements the interface.
     void AddIntf(const QString& name, IUnknown* intf);
-    using TfsScript::Compile;
-    using TfsScript::Execute;
-    using TfsScript::Run;
+    using TScript::Compile;
+    using TScript::Execute;
+    using TScript::Run;
     bool Compile(bool useHook);
     void Execute(bool useHook);
     bool Run(bool useHook);
@@ -56,9 +56,9 @@ public:
 
 // The base of the modules that describe classes to scripts: member access goes to the object's IObjectRTTI with the
 // member name as the object understands it (GetMemberName). It answers IInterface without counting references.
-class PKG_SCRIPTING_EXPORT TfxBase_RTTI : public TfsRTTIModule, public IUnknown {
+class PKG_SCRIPTING_EXPORT TfxBase_RTTI : public TScriptModule, public IUnknown {
 public:
-    explicit TfxBase_RTTI(TfsScript* script);
+    explicit TfxBase_RTTI(TScript* script);
     ~TfxBase_RTTI() override;
 
     // The member name the object understands for a name as the script wrote it.

@@ -1,12 +1,13 @@
 #include "ScriptEngine.h"
 
-#include "SysClasses.h"
-#include "SysIntf.h"
+#include "ObjectRTTI.h"
+#include "Exceptions.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -14,9 +15,9 @@ namespace {
 
 // A registered class for the tests: VALUE and NAME properties, ADD method, SWAP with var parameters, a default
 // indexed property ITEMS, and CREATE through the class binding.
-class TTestObj : public Implements<TfxObject, IObjectRTTI> {
+class TTestObj : public Implements<TInterfacedObject, IObjectReference, IObjectRTTI> {
 public:
-    TTestObj() : Implements(true) {}
+    TObject* GetInstance() override { return this; }
     Variant GetProp(TObject*, const QString&, const QString& name) override
     {
         ++reads;
@@ -70,11 +71,11 @@ IObjectRTTI* testBinding()
     return binding.get();
 }
 
-void registerTestClass(TfsScript* s)
+void registerTestClass(TScript* s)
 {
-    TfsClass* base = s->AddClass(QStringLiteral("TTestBase"), QStringLiteral("TObject"));
+    TScriptClass* base = s->AddClass(QStringLiteral("TTestBase"), QStringLiteral("TObject"));
     base->AddProperty(QStringLiteral("Value"), QStringLiteral("Integer"));
-    TfsClass* c = s->AddClass(QStringLiteral("TTestObj"), QStringLiteral("TTestBase"));
+    TScriptClass* c = s->AddClass(QStringLiteral("TTestObj"), QStringLiteral("TTestBase"));
     c->AddProperty(QStringLiteral("Name"), QStringLiteral("String"));
     c->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"), true);
     c->AddMethod(QStringLiteral("function Add(A, B: Integer): Integer"));
@@ -87,8 +88,8 @@ void registerTestClass(TfsScript* s)
 
 // A script with the test registrations and a host variable R that the script leaves its result in.
 struct Fixture {
-    TfsScript unit{TfsScript::GlobalUnit()};
-    TfsScript script{&unit};
+    TScript unit{TScript::GlobalUnit()};
+    TScript script{&unit};
     IPtr<IObjectRTTI> obj = make_intf<TTestObj, IObjectRTTI>();
     QStringList log;
     Fixture()
@@ -98,13 +99,13 @@ struct Fixture {
         unit.AddEnum(QStringLiteral("TDiscountType"), QStringLiteral("dtPercent, dtSum, dtPriceList"));
         unit.AddConst(QStringLiteral("Currency_N"), QStringLiteral("integer"), 643);
         unit.AddMethod(QStringLiteral("function IncDate(const DT: TDateTime; Years, Months, Days: Integer): TDateTime"),
-                       [](TfsScript*, const QString& name, Variant& p) -> Variant {
+                       [](TScript*, const QString& name, Variant& p) -> Variant {
                            if (name != QLatin1String("INCDATE"))
                                return {};
                            return Variant(TDateTime(p[0].ToDouble() + p[3].ToInt()));
                        });
         unit.AddMethod(QStringLiteral("procedure JoinStr(var S: string; const Sub, Delim: string)"),
-                       [](TfsScript*, const QString&, Variant& p) -> Variant {
+                       [](TScript*, const QString&, Variant& p) -> Variant {
                            QString s = p[0].ToString();
                            if (!s.isEmpty())
                                s += p[2].ToString();
@@ -112,18 +113,18 @@ struct Fixture {
                            return {};
                        });
         unit.AddMethod(QStringLiteral("function DateToSQLDate(DT: TDateTime; Quotes: boolean = True): string"),
-                       [](TfsScript*, const QString&, Variant& p) -> Variant {
+                       [](TScript*, const QString&, Variant& p) -> Variant {
                            return p[1].ToBool() ? QStringLiteral("'q'") : QStringLiteral("q");
                        });
         unit.AddMethod(QStringLiteral("procedure Log(const S: string)"),
-                       [this](TfsScript*, const QString&, Variant& p) -> Variant {
+                       [this](TScript*, const QString&, Variant& p) -> Variant {
                            log << p[0].ToString();
                            return {};
                        });
         script.AddVariable(QStringLiteral("R"), QStringLiteral("Variant"), Variant());
         script.AddObject(QStringLiteral("Obj"), Variant(obj), QStringLiteral("TTestObj"));
         script.AddVariable(QStringLiteral("AnyObj"), QStringLiteral("Variant"), Variant(obj));
-        script.OnGetUnit = [](TfsScript*, const QString& name, QString& text) {
+        script.OnGetUnit = [](TScript*, const QString& name, QString& text) {
             if (name.compare(QLatin1String("Helpers"), Qt::CaseInsensitive) == 0) {
                 text = QStringLiteral("const K = 7;\nfunction Twice(X: Integer): Integer;\nbegin\n  Result := X * 2;\nend;\n"
                                       "var Ready: Boolean;\nbegin Ready := True; end.");
@@ -145,6 +146,8 @@ struct RunCase {
     const char* source;
     const char* expected;
 };
+// Test listings show the case by its name, the same in every build.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptRuns : public ::testing::TestWithParam<RunCase> {};
 
@@ -280,6 +283,51 @@ const RunCase kRunCases[] = {
     {"NullPropagates", "var v: Variant; begin v := Null; R := VarIsNull(v + 1); end.", "True"},
     {"StringProcs", "var s: string; begin s := 'abcdef'; Delete(s, 2, 2); Insert('XY', s, 1); R := s; end.", "XYadef"},
     {"EmptyProgramBody", "begin end.", ""},
+    // Exceptions keep the class a script raised or the run time chose, through handlers, "is", "as" and re-raising.
+    {"RaisedClassIsCaughtByIt",
+     "begin try raise EConvertError.Create('bad'); except on E: EZeroDivide do R := 'zd'; "
+     "on E: EConvertError do R := E.ClassName + ':' + E.Message; end; end.",
+     "EConvertError:bad"},
+    {"HandlerOfAncestorClass",
+     "begin try raise EDivByZero.Create('d'); except on E: Exception do "
+     "if (E is EIntError) and not (E is EMathError) then R := (E as EDivByZero).Message + E.ClassName; end; end.",
+     "dEDivByZero"},
+    {"ReRaiseKeepsTheClass",
+     "begin try try raise EConvertError.Create('a'); except raise; end; except on E: EConvertError do R := 'bare'; end;\n"
+     "try try raise EListError.Create('b'); except on E: Exception do raise E; end; except on E: EListError do "
+     "R := R + ' ' + E.Message; end; end.",
+     "bare b"},
+    {"IntegerDivisionByZero",
+     "var a, b: Integer; begin b := 0; try a := 7 mod b; except on E: EDivByZero do R := E.ClassName; end; end.",
+     "EDivByZero"},
+    {"FloatDivisionByZero",
+     "var x: Double; begin x := 0; try x := 1 / x; except on E: EZeroDivide do R := E.ClassName; end; end.", "EZeroDivide"},
+    {"FloatOverflow",
+     "var x: Double; begin x := 1e300; try x := x * x; R := 'went on'; except on E: EMathError do R := E.ClassName; end; "
+     "end.",
+     "EOverflow"},
+    {"FreeAndClassNameOnObjects",
+     "var o: TTestObj; v: Variant; begin o := TTestObj.Create(1); v := o; R := o.ClassName + v.ClassName; o.Free; v.Free; "
+     "end.",
+     "TTestObjTTestObj"},
+    {"EnumerationBounds",
+     "type TColor = (cRed, cGreen, cBlue); var c: TColor; begin c := High(TColor); "
+     "R := IntToStr(Ord(c)) + IntToStr(Ord(Low(TColor))) + IntToStr(Ord(High(TDiscountType))) + BoolToStr(c = cBlue); end.",
+     "202True"},
+    {"SuccPredOfCharacters", "var c: Char; begin c := 'b'; c := Succ(c); R := c + Pred('b') + IntToStr(Succ(1)); end.",
+     "ca2"},
+    {"PosOfEmptyText", "begin R := IntToStr(Pos('', 'abc')) + IntToStr(Pos('c', 'abc')); end.", "03"},
+    {"BooleanVariantIntoInteger",
+     "var v: Variant; i, j: Integer; begin v := True; i := v; v := False; j := v; R := i * 10 + j; end.", "-10"},
+    {"AppendPieceByPiece",
+     "var s: string; v: Variant; i: Integer; begin for i := 1 to 5 do s := s + IntToStr(i); s := s + s; "
+     "v := 'x'; v := v + 'y'; R := s + v; end.",
+     "1234512345xy"},
+    {"DynamicArraysShareOnAssignment",
+     "var a, b: array of Integer; c, d: array[0..1] of Integer; begin SetLength(a, 2); "
+     "a[0] := 1; b := a; b[0] := 5; c[0] := 1; d := c; d[0] := 7; SetLength(b, 3); b[1] := 9; "
+     "R := IntToStr(a[0]) + IntToStr(a[1]) + IntToStr(c[0]); end.",
+     "501"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptRuns, ::testing::ValuesIn(kRunCases),
@@ -293,6 +341,7 @@ struct ErrorCase {
     const char* pos;      // "line:column"
     const char* unit;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -358,6 +407,13 @@ const ErrorCase kErrorCases[] = {
     {"BadClassCast", "var v: Variant;\nbegin\n  v := TTestObj.Create;\n  R := (v as Exception).Message;\nend.", false,
      "Invalid class typecast", "4:3", ""},
     {"StackOverflow", "procedure P;\nbegin\n  P;\nend;\nbegin\n  P;\nend.", false, "Stack overflow", "3:3", ""},
+    // Every routine that builds text keeps to the length cap.
+    {"FormatStarWidth", "begin\n  R := Format('%*d', [100000000, 1]);\nend.", false, "Out of memory", "2:3", ""},
+    {"FormatWidthInText", "begin\n  R := Format('%100000000s', ['a']);\nend.", false, "Out of memory", "2:3", ""},
+    {"IntToHexDigits", "begin\n  R := IntToHex(1, 100000000);\nend.", false, "Out of memory", "2:3", ""},
+    {"QuotedStrDoubling", "var s: string;\nbegin\n  s := StringOfChar('''', 40000000);\n  R := QuotedStr(s);\nend.",
+     false, "Out of memory", "4:3", ""},
+    {"RaisedClassReachesTheHost", "begin\n  raise EConvertError.Create('no number');\nend.", false, "no number", "2:3", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptErrors, ::testing::ValuesIn(kErrorCases),
@@ -365,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptErrors, ::testing::ValuesIn(kErrorCases),
 
 TEST(ScriptEngine, CyrillicIdentifiersNeedTheSwitch)
 {
-    TfsScript s(nullptr);
+    TScript s(nullptr);
     s.SetText(QStringLiteral("var Сумма: Integer; begin Сумма := 1; end."));
     EXPECT_FALSE(s.Compile());
     EXPECT_TRUE(s.ErrorMsg.startsWith(QStringLiteral("Illegal character")));
@@ -393,19 +449,19 @@ TEST(ScriptEngine, CompileOnceRunManyWithFreshVariables)
 
 TEST(ScriptEngine, CachedProgramOutlivesTheScriptThatCompiledIt)
 {
-    std::shared_ptr<TfsProgram> program;
+    std::shared_ptr<TScriptProgram> program;
     {
-        TfsScript first(TfsScript::GlobalUnit());
+        TScript first(TScript::GlobalUnit());
         first.AddMethod(QStringLiteral("function Local(X: Integer): Integer"),
-                        [](TfsScript*, const QString&, Variant& p) { return Variant(p[0].ToInt() + 1); });
-        TfsClass* c = first.AddClass(QStringLiteral("TLocal"), QStringLiteral("TTestBase"));
+                        [](TScript*, const QString&, Variant& p) { return Variant(p[0].ToInt() + 1); });
+        TScriptClass* c = first.AddClass(QStringLiteral("TLocal"), QStringLiteral("TTestBase"));
         Q_UNUSED(c);
         first.AddVariable(QStringLiteral("R"), QStringLiteral("Variant"), Variant());
         first.SetText(QStringLiteral("begin R := Local(41); end."));
         ASSERT_TRUE(first.Compile()) << first.ErrorMsg.toStdString();
         program = first.Program();
     }
-    TfsScript second(TfsScript::GlobalUnit());
+    TScript second(TScript::GlobalUnit());
     second.AddVariable(QStringLiteral("R"), QStringLiteral("Variant"), Variant());
     second.SetProgram(program);
     second.Execute();
@@ -415,7 +471,7 @@ TEST(ScriptEngine, CachedProgramOutlivesTheScriptThatCompiledIt)
 TEST(ScriptEngine, RunTimeErrorInsideAUnitNamesTheUnit)
 {
     Fixture fx;
-    fx.script.OnGetUnit = [](TfsScript*, const QString&, QString& text) {
+    fx.script.OnGetUnit = [](TScript*, const QString&, QString& text) {
         text = QStringLiteral("procedure Boom;\nbegin\n  raise Exception.Create('boom');\nend;\n");
         return true;
     };
@@ -429,7 +485,7 @@ TEST(ScriptEngine, RunTimeErrorInsideAUnitNamesTheUnit)
 TEST(ScriptEngine, ExecuteFromInsideItselfIsRefused)
 {
     Fixture fx;
-    fx.unit.AddMethod(QStringLiteral("procedure Again"), [&](TfsScript*, const QString&, Variant&) {
+    fx.unit.AddMethod(QStringLiteral("procedure Again"), [&](TScript*, const QString&, Variant&) {
         fx.script.Execute();
         return Variant();
     });
@@ -443,7 +499,7 @@ TEST(ScriptEngine, RecursionThroughEvaluateEndsInAnError)
 {
     Fixture fx;
     fx.unit.AddMethod(QStringLiteral("function Eval(const S: string): Variant"),
-                      [](TfsScript* caller, const QString&, Variant& p) { return caller->Evaluate(p[0].ToString()); });
+                      [](TScript* caller, const QString&, Variant& p) { return caller->Evaluate(p[0].ToString()); });
     fx.script.SetText(QStringLiteral("function F: Integer; begin Result := Eval('F'); end; begin R := F; end."));
     ASSERT_TRUE(fx.script.Compile());
     try {
@@ -467,9 +523,9 @@ TEST(ScriptEngine, ProgramRunInScriptWithoutTheVariableFails)
     Fixture fx;
     fx.script.SetText(QStringLiteral("begin R := 1; end."));
     ASSERT_TRUE(fx.script.Compile());
-    TfsScript bare(TfsScript::GlobalUnit());
+    TScript bare(TScript::GlobalUnit());
     bare.SetProgram(fx.script.Program());
-    EXPECT_THROW(bare.Execute(), EfsError);
+    EXPECT_THROW(bare.Execute(), EScriptError);
 }
 
 TEST(ScriptEngine, EvaluateSeesScriptVariablesAndRoutines)
@@ -481,7 +537,7 @@ TEST(ScriptEngine, EvaluateSeesScriptVariablesAndRoutines)
     fx.script.Execute();
     EXPECT_EQ(fx.script.Evaluate(QStringLiteral("Sq(Base) + Obj.Add(1, 1)")).ToInt(), 18);
     EXPECT_EQ(fx.script.Evaluate(QStringLiteral("'a' + 'b'")).ToString(), QStringLiteral("ab"));
-    EXPECT_THROW(fx.script.Evaluate(QStringLiteral("Nope + 1")), EfsError);
+    EXPECT_THROW(fx.script.Evaluate(QStringLiteral("Nope + 1")), EScriptError);
 }
 
 TEST(ScriptEngine, CallFunctionByNameWithArguments)
@@ -514,7 +570,7 @@ TEST(ScriptEngine, CancelHookStopsAnEndlessLoop)
 {
     Fixture fx;
     int asked = 0;
-    fx.script.OnCancelCheck = [&](TfsScript*) { return ++asked == 3; };
+    fx.script.OnCancelCheck = [&](TScript*) { return ++asked == 3; };
     fx.script.SetText(QStringLiteral("var i: Integer; begin repeat i := i + 1; until False; end."));
     ASSERT_TRUE(fx.script.Compile());
     EXPECT_THROW(fx.script.Execute(), EAbort);
@@ -526,11 +582,11 @@ TEST(ScriptEngine, LineHookAndBreakpoints)
     Fixture fx;
     std::vector<int> lines;
     std::vector<int> stops;
-    fx.script.OnRunLine = [&](TfsScript* s, const QString&, int line, int) {
+    fx.script.OnRunLine = [&](TScript* s, const QString&, int line, int) {
         lines.push_back(line);
         EXPECT_EQ(s->CurrentLine(), line);
     };
-    fx.script.OnBreakpoint = [&](TfsScript*, const QString&, int line) { stops.push_back(line); };
+    fx.script.OnBreakpoint = [&](TScript*, const QString&, int line) { stops.push_back(line); };
     fx.script.AddBreakpoint(QString(), 4);
     fx.script.SetText(QStringLiteral("var i: Integer;\nbegin\n  for i := 1 to 2 do\n    R := i;\nend."));
     ASSERT_TRUE(fx.script.Compile());
@@ -543,7 +599,7 @@ TEST(ScriptEngine, RunErrorHookGetsThePosition)
 {
     Fixture fx;
     QString pos;
-    fx.script.OnRunError = [&](TfsScript*, const QString& p) { pos = p; };
+    fx.script.OnRunError = [&](TScript*, const QString& p) { pos = p; };
     fx.script.SetText(QStringLiteral("begin\n  R := 1;\n    raise Exception.Create('x');\nend."));
     ASSERT_TRUE(fx.script.Compile());
     EXPECT_THROW(fx.script.Execute(), Exception);
@@ -552,7 +608,7 @@ TEST(ScriptEngine, RunErrorHookGetsThePosition)
 
 TEST(ScriptEngine, SignaturesFromDeclarationStrings)
 {
-    const TfsSignature s = TfsSignature::Parse(
+    const TScriptSignature s = TScriptSignature::Parse(
         QStringLiteral("function FToStrSymb(Value: Extended; Decimals, DecimRnd: integer; Format: integer; const Symb: string;"
                        " RndSymb: boolean = False): string"));
     EXPECT_EQ(s.Name, QStringLiteral("FToStrSymb"));
@@ -560,23 +616,23 @@ TEST(ScriptEngine, SignaturesFromDeclarationStrings)
     ASSERT_EQ(s.Params.size(), 6u);
     EXPECT_EQ(s.Params[2].Name, QStringLiteral("DecimRnd"));
     EXPECT_EQ(s.Params[2].TypeName, QStringLiteral("integer"));
-    EXPECT_EQ(s.Params[4].PassMode, TfsParam::Const);
+    EXPECT_EQ(s.Params[4].PassMode, TScriptParam::Const);
     EXPECT_TRUE(s.Params[5].HasDefault);
     EXPECT_EQ(s.RequiredCount(), 5);
     EXPECT_EQ(s.ResultType, QStringLiteral("string"));
-    const TfsSignature p = TfsSignature::Parse(QStringLiteral("procedure ExtractStr( const S: string; var P: integer );"));
+    const TScriptSignature p = TScriptSignature::Parse(QStringLiteral("procedure ExtractStr( const S: string; var P: integer );"));
     EXPECT_FALSE(p.IsFunction);
-    EXPECT_EQ(p.Params[1].PassMode, TfsParam::Var);
-    const TfsSignature x = TfsSignature::Parse(QStringLiteral("function XMLValue(const SrcURL: string; const ArrtName: string=''): Variant"));
+    EXPECT_EQ(p.Params[1].PassMode, TScriptParam::Var);
+    const TScriptSignature x = TScriptSignature::Parse(QStringLiteral("function XMLValue(const SrcURL: string; const ArrtName: string=''): Variant"));
     EXPECT_EQ(x.Params[1].Default.ToString(), QString());
     EXPECT_TRUE(x.Params[1].HasDefault);
-    const TfsSignature o = TfsSignature::Parse(QStringLiteral(
+    const TScriptSignature o = TScriptSignature::Parse(QStringLiteral(
         "function OpenFileDlg(const AInitialDir, AFilter: string; var AFileName: string; AllowMultiSelect: boolean = false): boolean;"));
     EXPECT_EQ(o.Params.size(), 4u);
     EXPECT_FALSE(o.Params[3].Default.ToBool());
-    EXPECT_EQ(TfsSignature::Parse(QStringLiteral("function AppFileVer: string")).Params.size(), 0u);
-    EXPECT_THROW(TfsSignature::Parse(QStringLiteral("function NoResult(A: Integer)")), EfsError);
-    EXPECT_THROW(TfsSignature::Parse(QStringLiteral("Broken(")), EfsError);
+    EXPECT_EQ(TScriptSignature::Parse(QStringLiteral("function AppFileVer: string")).Params.size(), 0u);
+    EXPECT_THROW(TScriptSignature::Parse(QStringLiteral("function NoResult(A: Integer)")), EScriptError);
+    EXPECT_THROW(TScriptSignature::Parse(QStringLiteral("Broken(")), EScriptError);
 }
 
 TEST(ScriptEngine, DeclarationListOfTheProgram)
@@ -592,7 +648,7 @@ TEST(ScriptEngine, DeclarationListOfTheProgram)
         << syntax.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(syntax.contains(QStringLiteral("var Total:Double")));
     EXPECT_TRUE(syntax.contains(QStringLiteral("type TK = (kA, kB)")));
-    TfsClass* c = fx.unit.FindClass(QStringLiteral("ttestobj"));
+    TScriptClass* c = fx.unit.FindClass(QStringLiteral("ttestobj"));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->FindMember(QStringLiteral("value"))->Syntax(), QStringLiteral("property Value: Integer"));
     EXPECT_EQ(c->DefaultProperty()->Syntax(), QStringLiteral("property Items[Key: string]: Variant"));
@@ -603,7 +659,7 @@ TEST(ScriptEngine, ScriptsReachNothingTheHostDidNotRegister)
     // No file, process or network routine is part of the language.
     for (const char* name : {"AssignFile", "Exec", "ShellExecute", "CreateOleObject", "LoadLibrary", "FileExists",
                              "DeleteFile", "WinExec"}) {
-        TfsScript s(TfsScript::GlobalUnit());
+        TScript s(TScript::GlobalUnit());
         s.SetText(QStringLiteral("begin %1('x'); end.").arg(QLatin1String(name)));
         EXPECT_FALSE(s.Compile()) << name;
         EXPECT_TRUE(s.ErrorMsg.startsWith(QStringLiteral("Undeclared identifier"))) << name;
@@ -611,3 +667,89 @@ TEST(ScriptEngine, ScriptsReachNothingTheHostDidNotRegister)
 }
 
 }  // namespace
+
+TEST(ScriptEngine, TerminateStopsAScriptThatOnlyRecurses)
+{
+    Fixture fx;
+    fx.script.SetText(QStringLiteral("function F(N: Integer): Integer; begin if N = 0 then Result := 1 "
+                                     "else Result := F(N - 1) + F(N - 1); end; begin R := F(60); end."));
+    ASSERT_TRUE(fx.script.Compile());
+    std::thread stopper([&] {
+        QThread::msleep(50);
+        fx.script.Terminate();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(fx.script.Execute(), EAbort);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST(ScriptEngine, RaisedAbortIsTheSilentAbort)
+{
+    Fixture fx;
+    fx.script.SetText(QStringLiteral("begin R := 1; raise EAbort.Create('quiet'); R := 2; end."));
+    ASSERT_TRUE(fx.script.Compile());
+    EXPECT_THROW(fx.script.Execute(), EAbort);
+    EXPECT_EQ(fx.result(), QStringLiteral("1"));
+}
+
+// Whatever the shape of the text, compiling, running and freeing stay on a small native stack: what is too deep ends
+// in an error of the script.
+TEST(ScriptEngine, HostileShapesStayWithinASmallStack)
+{
+    auto repeat = [](const char* piece, int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += QLatin1String(piece);
+        return s;
+    };
+    const struct {
+        const char* name;
+        QString source;
+        const char* error;  // the start of the message; empty when the script runs
+    } cases[] = {
+        {"LongOperatorChain", QStringLiteral("var x: Integer; begin R := x") + repeat(" + x", 300000) + QStringLiteral("; end."),
+         "Expression or statement nested too deeply"},
+        {"LongChainWithinTheLimit", QStringLiteral("var x: Integer; begin x := 1; R := x") + repeat(" + x", 150) +
+                                        QStringLiteral("; end."),
+         ""},
+        {"DeepParentheses", QStringLiteral("begin R := ") + repeat("(", 100000) + QStringLiteral("1") + repeat(")", 100000) +
+                                QStringLiteral("; end."),
+         "Expression or statement nested too deeply"},
+        {"LongElseIfChain", QStringLiteral("var x: Integer; begin ") + repeat("if x = 1 then x := 2 else ", 100000) +
+                                QStringLiteral("x := 3; end."),
+         "Expression or statement nested too deeply"},
+        {"LongSelectorChain", QStringLiteral("begin R := AnyObj") + repeat(".Value", 100000) + QStringLiteral("; end."),
+         "Expression or statement nested too deeply"},
+        {"DeepRecursion", QStringLiteral("function F(N: Integer): Integer; begin if N = 0 then Result := 0 "
+                                         "else Result := F(N - 1) + 1; end; begin R := F(100000); end."),
+         "Stack overflow"},
+    };
+    for (const auto& c : cases) {
+        QString message;
+        bool ran = false;
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            Fixture fx;
+            fx.script.SetText(c.source);
+            if (!fx.script.Compile()) {
+                message = fx.script.ErrorMsg;
+                return;
+            }
+            try {
+                fx.script.Execute();
+                ran = true;
+            } catch (const Exception& e) {
+                message = e.Message();
+            }
+        }));
+        t->setStackSize(1024 * 1024);
+        t->start();
+        t->wait();
+        // The native stack check may stop a deep compilation before the depth budget does; both are the script's errors.
+        if (*c.error)
+            EXPECT_TRUE(message.startsWith(QLatin1String(c.error)) || message == QLatin1String("Stack overflow"))
+                << c.name << ": " << message.toStdString();
+        else
+            EXPECT_TRUE(ran) << c.name << ": " << message.toStdString();
+    }
+}

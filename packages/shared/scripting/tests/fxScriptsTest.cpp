@@ -9,7 +9,7 @@ namespace {
 // A module that describes TfxDump to scripts and knows one Russian alias.
 class TTestDumpRTTI : public TfxBase_RTTI {
 public:
-    explicit TTestDumpRTTI(TfsScript* script) : TfxBase_RTTI(script)
+    explicit TTestDumpRTTI(TScript* script) : TfxBase_RTTI(script)
     {
         TfxClassVariable* c = AddClass(QStringLiteral("TfxDump"), QStringLiteral("TObject"));
         c->AddConstructor(QStringLiteral("constructor Create"));
@@ -34,8 +34,8 @@ class ScriptSupport : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        fsRegisterRTTIModule(QStringLiteral("test.dump"),
-                             [](TfsScript* unit) { return std::make_unique<TTestDumpRTTI>(unit); });
+        RegisterScriptModule(QStringLiteral("test.dump"),
+                             [](TScript* unit) { return std::make_unique<TTestDumpRTTI>(unit); });
     }
     void TearDown() override
     {
@@ -89,7 +89,7 @@ TEST_F(ScriptSupport, ObjectsWithoutBindingGiveUnassignedAndIgnoreWrites)
 
 TEST_F(ScriptSupport, AddClassTwiceKeepsTheFirst)
 {
-    TfsScript script(GlobalUnit());
+    TScript script(GlobalUnit());
     auto desc = make_intf<TBareObject, IUnknown>();
     TfxClassVariable* first = TfxScriptPr::AddClass(QStringLiteral("TOne"), &script, QStringLiteral("TObject"), desc);
     ASSERT_NE(first, nullptr);
@@ -102,7 +102,7 @@ TEST_F(ScriptSupport, AddClassTwiceKeepsTheFirst)
 
 TEST_F(ScriptSupport, ClassTakesOverTheAncestorsDefaultProperty)
 {
-    TfsScript script(GlobalUnit());
+    TScript script(GlobalUnit());
     TfxClassVariable* base = TfxScriptPr::AddClass(QStringLiteral("TBase"), &script, QStringLiteral("TObject"), {});
     base->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Index: Integer"), QStringLiteral("Variant"));
     TfxClassVariable* child = TfxScriptPr::AddClass(QStringLiteral("TChild"), &script, QStringLiteral("TBase"), {});
@@ -140,7 +140,7 @@ TEST_F(ScriptSupport, ExecScriptThatDoesNotCompileRaisesInTheCaller)
     TfxFastScript s;
     s.AddVariable(QStringLiteral("R"), QStringLiteral("Variant"), Variant());
     bool lineHookBack = false;
-    s.OnRunLine = [&](TfsScript*, const QString&, int, int) { lineHookBack = true; };
+    s.OnRunLine = [&](TScript*, const QString&, int, int) { lineHookBack = true; };
     s.SetText(QStringLiteral("begin\n  try ExecScript('begin x := 1; end.'); except R := ExceptionMessage; end;\nend."));
     ASSERT_TRUE(s.Run(false)) << s.ErrorMsg.toStdString();
     EXPECT_EQ(VarToStr(s.FindLocal(QStringLiteral("R"))->Value),
@@ -184,7 +184,7 @@ TEST_F(ScriptSupport, CompiledOnceRunWithFreshVariables)
 {
     // The pattern of rule groups: each run gets a new script object with its own "Results" and "Result".
     const QString text = QStringLiteral("begin Result['SUM'] := Results['A'] + Evaluate('Results.Count'); end.");
-    std::shared_ptr<TfsProgram> compiled;
+    std::shared_ptr<TScriptProgram> compiled;
     {
         TfxFastScript first;
         first.AddIntf(QStringLiteral("Results"), GetDumpIntf().get());
@@ -207,11 +207,11 @@ TEST_F(ScriptSupport, CompiledOnceRunWithFreshVariables)
 
 TEST_F(ScriptSupport, ModulesFillTheGlobalUnitOnce)
 {
-    EXPECT_TRUE(fsRTTIModuleNames().contains(QStringLiteral("test.dump")));
+    EXPECT_TRUE(ScriptModuleNames().contains(QStringLiteral("test.dump")));
     EXPECT_NE(GlobalUnit()->FindClass(QStringLiteral("TfxDump")), nullptr);
     TfxFastScript a, b;
     EXPECT_EQ(a.Parent(), GlobalUnit());
-    EXPECT_EQ(b.Find(QStringLiteral("Evaluate"))->Kind, TfsItemKind::Function);
+    EXPECT_EQ(b.Find(QStringLiteral("Evaluate"))->Kind, TScriptItemKind::Function);
 }
 
 }  // namespace
