@@ -944,8 +944,6 @@ void registerStandardAdaptors()
                              widget(o)->setFocusPolicy(v.toBool() ? Qt::StrongFocus : Qt::ClickFocus);
                          },
                          false});
-    RegisterPropAdaptor({"TabOrder", W, I, [](const QObject*) { return QVariant(-1); },
-                         [](QObject*, const QVariant&) {}, false});
     RegisterPropAdaptor({"Tag", &QObject::staticMetaObject, I,
                          [](const QObject* o) { return QVariant(o->property("_fx_tag").toInt()); },
                          [](QObject* o, const QVariant& v) { o->setProperty("_fx_tag", v.toInt()); }});
