@@ -204,6 +204,14 @@ const QMetaObject* FindClass(const QString& className)
     return it == classes().constEnd() ? nullptr : it->MetaObject;
 }
 
+QList<const QMetaObject*> RegisteredClasses()
+{
+    QList<const QMetaObject*> result;
+    for (const ClassEntry& e : classes())
+        result.append(e.MetaObject);
+    return result;
+}
+
 const QMetaObject* GetClass(const QString& className)
 {
     if (const QMetaObject* mo = FindClass(className))

@@ -329,6 +329,7 @@ void TCustomControl::mouseDoubleClickEvent(QMouseEvent* e)
 TPanel::TPanel(QObject* AOwner) : TCustomControl(AOwner)
 {
     resize(185, 41);
+    SetColor(clBtnFace);
 }
 
 void TPanel::Paint()
@@ -502,7 +503,11 @@ void TForm::SetBorderStyle(TFormBorderStyle value)
 
 QWidget* TForm::ActiveControl() const
 {
-    return focusWidget();
+    // The control that holds the focus, not an inner part of it.
+    QWidget* w = focusWidget();
+    while (w && w != this && !Owner(w) && w->parentWidget() != this)
+        w = w->parentWidget();
+    return w == this ? nullptr : w;
 }
 
 void TForm::SetActiveControl(QWidget* control)

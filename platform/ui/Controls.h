@@ -132,7 +132,7 @@ private:
     QPointer<TPopupMenu> popupMenu_;
     QString caption_;
     TColor color_ = clBtnFace;
-    bool parentColor_ = false;
+    bool parentColor_ = true;
     bool pressed_ = false;
 };
 
