@@ -204,6 +204,14 @@ const QMetaObject* FindClass(const QString& className)
     return it == classes().constEnd() ? nullptr : it->MetaObject;
 }
 
+QList<const QMetaObject*> RegisteredClasses()
+{
+    QList<const QMetaObject*> result;
+    for (const ClassEntry& e : classes())
+        result.append(e.MetaObject);
+    return result;
+}
+
 const QMetaObject* GetClass(const QString& className)
 {
     if (const QMetaObject* mo = FindClass(className))
@@ -944,8 +952,6 @@ void registerStandardAdaptors()
                              widget(o)->setFocusPolicy(v.toBool() ? Qt::StrongFocus : Qt::ClickFocus);
                          },
                          false});
-    RegisterPropAdaptor({"TabOrder", W, I, [](const QObject*) { return QVariant(-1); },
-                         [](QObject*, const QVariant&) {}, false});
     RegisterPropAdaptor({"Tag", &QObject::staticMetaObject, I,
                          [](const QObject* o) { return QVariant(o->property("_fx_tag").toInt()); },
                          [](QObject* o, const QVariant& v) { o->setProperty("_fx_tag", v.toInt()); }});

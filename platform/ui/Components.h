@@ -114,6 +114,7 @@ UI_EXPORT void RegisterClass(const QMetaObject* metaObject, TComponentFactory fa
                              TComponentFactory plainFactory = nullptr);
 UI_EXPORT QObject* CreateComponentNew(const QString& className, QObject* owner);  // nullptr when not registered
 UI_EXPORT const QMetaObject* FindClass(const QString& className);  // nullptr when not registered
+UI_EXPORT QList<const QMetaObject*> RegisteredClasses();
 UI_EXPORT const QMetaObject* GetClass(const QString& className);   // raises EClassNotFound
 UI_EXPORT QObject* CreateComponent(const QString& className, QObject* owner);
 // The class or one of its ancestors has that name (case-insensitive).

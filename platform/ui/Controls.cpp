@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QScreen>
@@ -46,6 +47,133 @@ TMouseButton mouseButton(Qt::MouseButton b)
 }
 }  // namespace
 
+// ---- tab order ------------------------------------------------------------------------------------------------------
+namespace {
+const char* const kPendingTabOrder = "_fx_taborder";
+
+bool inTabList(const QWidget* w)
+{
+    return w && !w->isWindow() && w->parentWidget() && Owner(w);
+}
+
+// The widgets of the subtree in focus-chain order (the root first).
+QList<QWidget*> chainOf(QWidget* root)
+{
+    QList<QWidget*> result{root};
+    for (QWidget* w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain())
+        if (root->isAncestorOf(w))
+            result.append(w);
+    return result;
+}
+
+// The parent's component controls in tab order: by the values read while loading, else as the chain has them.
+QList<QWidget*> tabList(QWidget* parent)
+{
+    QList<QWidget*> list;
+    for (QWidget* w : chainOf(parent))
+        if (w->parentWidget() == parent && inTabList(w))
+            list.append(w);
+    QHash<QWidget*, int> key;
+    for (int i = 0; i < list.size(); ++i) {
+        const QVariant pending = list[i]->property(kPendingTabOrder);
+        key.insert(list[i], pending.isValid() ? pending.toInt() : i);
+    }
+    std::stable_sort(list.begin(), list.end(), [&](QWidget* a, QWidget* b) { return key[a] < key[b]; });
+    return list;
+}
+
+// A widget whose focus goes to a part inside it: Qt moves it in the chain together with its parts.
+bool isCompound(const QWidget* w)
+{
+    const QWidget* proxy = w->focusProxy();
+    while (proxy && proxy->focusProxy())
+        proxy = proxy->focusProxy();
+    return proxy && w->isAncestorOf(proxy);
+}
+
+// Relinks the focus chain: the parent, then each control of the list with everything inside it, then the parent's
+// other children. Qt moves only focusable widgets, so the others are made focusable for the time of the move.
+void relink(QWidget* parent, const QList<QWidget*>& list)
+{
+    QList<QWidget*> sequence;
+    auto addSubtree = [&](QWidget* w) {
+        sequence.append(w);
+        if (isCompound(w))
+            return;
+        const QList<QWidget*> inner = chainOf(w);
+        for (int i = 1; i < inner.size(); ++i) {
+            bool insideCompound = false;
+            for (QWidget* p = inner[i]->parentWidget(); p && p != w && !insideCompound; p = p->parentWidget())
+                insideCompound = isCompound(p);
+            if (!insideCompound && !inner[i]->isWindow())
+                sequence.append(inner[i]);
+        }
+    };
+    for (QWidget* w : list)
+        addSubtree(w);
+    for (QWidget* w : chainOf(parent))
+        if (w->parentWidget() == parent && !w->isWindow() && !list.contains(w))
+            addSubtree(w);
+    QList<QWidget*> madeFocusable;
+    auto focusable = [&](QWidget* w) {
+        if (w->focusPolicy() == Qt::NoFocus) {
+            w->setFocusPolicy(Qt::TabFocus);
+            madeFocusable.append(w);
+        }
+    };
+    focusable(parent);
+    QWidget* prev = parent;
+    for (QWidget* w : sequence) {
+        focusable(w);
+        QWidget::setTabOrder(prev, w);
+        prev = w;
+    }
+    for (QWidget* w : madeFocusable)
+        w->setFocusPolicy(Qt::NoFocus);
+}
+
+const bool tabOrderRegistered = [] {
+    RegisterPropAdaptor({"TabOrder", &QWidget::staticMetaObject, QMetaType::fromType<int>(),
+                         [](const QObject* o) { return QVariant(ControlTabOrder(static_cast<const QWidget*>(o))); },
+                         [](QObject* o, const QVariant& v) { SetControlTabOrder(static_cast<QWidget*>(o), v.toInt()); }});
+    return true;
+}();
+}  // namespace
+
+int ControlTabOrder(const QWidget* w)
+{
+    if (!inTabList(w))
+        return -1;
+    return int(tabList(w->parentWidget()).indexOf(const_cast<QWidget*>(w)));
+}
+
+void SetControlTabOrder(QWidget* w, int order)
+{
+    if (!inTabList(w))
+        return;
+    if (IsLoading(w)) {
+        w->setProperty(kPendingTabOrder, order);
+        return;
+    }
+    QList<QWidget*> list = tabList(w->parentWidget());
+    list.removeOne(w);
+    list.insert(qBound(0, order, int(list.size())), w);
+    relink(w->parentWidget(), list);
+}
+
+void FixupTabOrder(QWidget* parent)
+{
+    const QList<QWidget*> list = tabList(parent);
+    bool pending = false;
+    for (QWidget* w : list)
+        if (w->property(kPendingTabOrder).isValid()) {
+            pending = true;
+            w->setProperty(kPendingTabOrder, QVariant());
+        }
+    if (pending)
+        relink(parent, list);
+}
+
 // ---------------------------------------------------------------------------------------------------------------------
 TCustomControl::TCustomControl(QObject* AOwner) : QWidget(qobject_cast<QWidget*>(AOwner))
 {
@@ -76,6 +204,43 @@ void TCustomControl::SetParentColor(bool value)
     update();
 }
 
+TColor TCustomControl::Color() const
+{
+    if (!parentColor_ || !parentWidget())
+        return color_;
+    TPropInfo info;
+    if (FindPropInfo(parentWidget(), QStringLiteral("Color"), info) && info.Kind == TPropKind::Color)
+        return GetPropValue(parentWidget(), info).value<TColor>();
+    return FromQColor(parentWidget()->palette().color(QPalette::Window));
+}
+
+bool TCustomControl::IsPropStored(const QString& name) const
+{
+    if (name.compare(u"Color", Qt::CaseInsensitive) == 0)
+        return !parentColor_;
+    return true;
+}
+
+TPopupMenu* TCustomControl::PopupMenu() const
+{
+    return popupMenu_;
+}
+
+void TCustomControl::SetPopupMenu(TPopupMenu* menu)
+{
+    popupMenu_ = menu;
+}
+
+void TCustomControl::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (!popupMenu_) {
+        QWidget::contextMenuEvent(e);
+        return;
+    }
+    const QPoint at = e->reason() == QContextMenuEvent::Mouse ? e->globalPos() : mapToGlobal(rect().center());
+    SafeHandle([&] { popupMenu_->Popup(at.x(), at.y()); });
+}
+
 void TCustomControl::SetParentFont(bool value)
 {
     if (value) {
@@ -93,7 +258,7 @@ TRect TCustomControl::ClientRect() const
 
 void TCustomControl::Paint()
 {
-    canvas_->Brush.Color = color_;
+    canvas_->Brush.Color = Color();
     canvas_->FillRect(ClientRect());
 }
 
@@ -102,7 +267,7 @@ void TCustomControl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     TCanvas canvas(&painter);
     canvas.Font = font();
-    canvas.Brush.Color = color_;
+    canvas.Brush.Color = Color();
     canvas_ = &canvas;
     SafeHandle([this] { Paint(); });
     canvas_ = nullptr;
@@ -164,6 +329,7 @@ void TCustomControl::mouseDoubleClickEvent(QMouseEvent* e)
 TPanel::TPanel(QObject* AOwner) : TCustomControl(AOwner)
 {
     resize(185, 41);
+    SetColor(clBtnFace);
 }
 
 void TPanel::Paint()
@@ -337,7 +503,11 @@ void TForm::SetBorderStyle(TFormBorderStyle value)
 
 QWidget* TForm::ActiveControl() const
 {
-    return focusWidget();
+    // The control that holds the focus, not an inner part of it.
+    QWidget* w = focusWidget();
+    while (w && w != this && !Owner(w) && w->parentWidget() != this)
+        w = w->parentWidget();
+    return w == this ? nullptr : w;
 }
 
 void TForm::SetActiveControl(QWidget* control)

@@ -25,6 +25,16 @@ FX_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
 FX_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
 FX_EVENT(TMouseEvent, QObject*, TMouseButton, TShiftState, int, int)
 FX_EVENT(TMouseMoveEvent, QObject*, TShiftState, int, int)
+FX_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom)
+FX_SET(TAnchors, TAnchorKind)
+FX_ENUM(TDragMode, dmManual, dmAutomatic)
+FX_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
+FX_EVENT(TDragDropEvent, QObject*, QObject*, int, int)
+FX_EVENT(TDragOverEvent, QObject*, QObject*, int, int, TDragState, bool&)
+FX_EVENT(TEndDragEvent, QObject*, QObject*, int, int)
+FX_EVENT(TStartDragEvent, QObject*, QObject*&)
+// The cursor shown while a control is dragged (crDrag).
+enum : int { crDrag = -12 };
 
 using TModalResult = int;
 enum : TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
@@ -36,8 +46,19 @@ UI_EXPORT TShortCut ShortCutOf(const QKeyEvent* e);
 UI_EXPORT TShortCut TextToShortCut(const QString& text);
 UI_EXPORT QString ShortCutToText(TShortCut shortCut);
 
+// The tab order of a control: its place among the parent's component controls in the window's focus chain (-1 for a
+// window, a control without a parent or a widget that is not a component). Setting it moves the control and its
+// children in the chain; while the control is being read from a form resource the value waits until
+// FixupTabOrder(parent) sorts the parent's controls by the values read.
+UI_EXPORT int ControlTabOrder(const QWidget* w);
+UI_EXPORT void SetControlTabOrder(QWidget* w, int order);
+UI_EXPORT void FixupTabOrder(QWidget* parent);
+
+class TPopupMenu;
+
 class UI_EXPORT TCustomControl : public QWidget, public TComponentHooks {
     Q_OBJECT
+    Q_MOC_INCLUDE("Menus.h")
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
@@ -49,13 +70,22 @@ class UI_EXPORT TCustomControl : public QWidget, public TComponentHooks {
     Q_PROPERTY(TMouseEvent OnMouseDown MEMBER OnMouseDown)
     Q_PROPERTY(TMouseEvent OnMouseUp MEMBER OnMouseUp)
     Q_PROPERTY(TMouseMoveEvent OnMouseMove MEMBER OnMouseMove)
+    Q_PROPERTY(TAnchors Anchors MEMBER Anchors)
+    Q_PROPERTY(TPopupMenu* PopupMenu READ PopupMenu WRITE SetPopupMenu)
+    Q_PROPERTY(TDragMode DragMode MEMBER DragMode)
+    Q_PROPERTY(int DragCursor MEMBER DragCursor)
+    Q_PROPERTY(TDragDropEvent OnDragDrop MEMBER OnDragDrop)
+    Q_PROPERTY(TDragOverEvent OnDragOver MEMBER OnDragOver)
+    Q_PROPERTY(TEndDragEvent OnEndDrag MEMBER OnEndDrag)
+    Q_PROPERTY(TStartDragEvent OnStartDrag MEMBER OnStartDrag)
 public:
     explicit TCustomControl(QObject* AOwner = nullptr);
     ~TCustomControl() override;
 
     QString Caption() const { return caption_; }
     void SetCaption(const QString& value);
-    TColor Color() const { return color_; }
+    // With ParentColor the parent's colour, else the control's own.
+    TColor Color() const;
     void SetColor(TColor value);
     bool ParentColor() const { return parentColor_; }
     void SetParentColor(bool value);
@@ -65,11 +95,22 @@ public:
     TCanvas* Canvas() const { return canvas_; }
     TRect ClientRect() const;
     void Invalidate() { update(); }
+    TPopupMenu* PopupMenu() const;
+    void SetPopupMenu(TPopupMenu* menu);
+    // The colour is stored only when the control does not take its parent's.
+    bool IsPropStored(const QString& name) const override;
 
     bool ShowHint = true;
+    TAnchors Anchors = TAnchors{akLeft, akTop};
+    TDragMode DragMode = dmManual;
+    int DragCursor = crDrag;
     TNotifyEvent OnClick, OnDblClick, OnResize;
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TDragDropEvent OnDragDrop;
+    TDragOverEvent OnDragOver;
+    TEndDragEvent OnEndDrag;
+    TStartDragEvent OnStartDrag;
 
 protected:
     virtual void Paint();
@@ -83,12 +124,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    // The popup menu, when there is one, opens where the menu was asked for.
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     TCanvas* canvas_ = nullptr;
+    QPointer<TPopupMenu> popupMenu_;
     QString caption_;
     TColor color_ = clBtnFace;
-    bool parentColor_ = false;
+    bool parentColor_ = true;
     bool pressed_ = false;
 };
 

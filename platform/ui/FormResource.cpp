@@ -1,6 +1,8 @@
 #include "FormResource.h"
 
+#include "Controls.h"
 #include "Format.h"
+#include "Menus.h"
 
 #include <QFile>
 #include <QHash>
@@ -433,6 +435,7 @@ public:
         for (const QPointer<QObject>& c : touched_)
             if (c)
                 SetLoading(c, false);
+        fixupTabOrders();
         for (const QPointer<QObject>& c : touched_)
             if (c)
                 if (auto* hooks = dynamic_cast<TComponentHooks*>(c.data()))
@@ -447,6 +450,7 @@ public:
         for (const QPointer<QObject>& c : touched_)
             if (c)
                 SetLoading(c, false);
+        fixupTabOrders();
         for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
             if (it->Object)
                 try {
@@ -458,6 +462,17 @@ public:
     }
 
 private:
+    // The tab orders read wait until every control of a parent exists.
+    void fixupTabOrders()
+    {
+        QList<QWidget*> parents;
+        for (const QPointer<QObject>& c : touched_)
+            if (auto* w = qobject_cast<QWidget*>(c.data()); w && w->parentWidget() && !parents.contains(w->parentWidget()))
+                parents.append(w->parentWidget());
+        for (QWidget* p : parents)
+            FixupTabOrder(p);
+    }
+
     struct Undo {
         QPointer<QObject> Object;
         TPropInfo Info;
@@ -1057,7 +1072,7 @@ QString FindFormResource(const QString& className)
     auto it = formResources().constFind(className.toLower());
     if (it != formResources().constEnd())
         return *it;
-    QFile file(QStringLiteral(":/forms/%1.dfm").arg(className));
+    QFile file(QStringLiteral(":/forms/%1.fxform").arg(className));
     if (file.open(QIODevice::ReadOnly))
         return QString::fromUtf8(file.readAll());
     return {};

@@ -72,7 +72,7 @@ UI_EXPORT void ReadComponentInstance(QObject* root, QObject* component, const QS
 UI_EXPORT QString WriteComponentRes(QObject* root);
 UI_EXPORT TResObject ComponentToResObject(QObject* root, QObject* component);
 
-// Form resources by class name: registered text, else the Qt resource ":/forms/<ClassName>.dfm".
+// Form resources by class name: registered text, else the Qt resource ":/forms/<ClassName>.fxform".
 UI_EXPORT void RegisterFormResource(const QString& className, const QString& text);
 UI_EXPORT QString FindFormResource(const QString& className);
 // Reads the resources of the root's class and its ancestors, the topmost ancestor first; false when none exists.

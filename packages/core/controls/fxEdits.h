@@ -433,6 +433,9 @@ class PKG_CORE_EXPORT TfxEdit : public TfxCustomEdit {
     Q_PROPERTY(TEditCharCase CharCase READ GetCharCase WRITE SetCharCase)
     Q_PROPERTY(QString EditMask READ GetEditMask WRITE SetEditMask)
     Q_PROPERTY(int MaxLength READ GetMaxLength WRITE SetMaxLength)
+    Q_PROPERTY(QString PasswordChar READ PasswordCharText WRITE SetPasswordCharText)
+    Q_PROPERTY(QWidget* PopupControl READ PopupControl WRITE SetPopupControl)
+    Q_PROPERTY(TfxPopupStyle* PopupStyle READ PopupStyle WRITE SetPopupStyle)
     Q_PROPERTY(bool Editing READ Editing WRITE SetEditing)
     Q_PROPERTY(TfxEditType EditType READ EditType WRITE SetEditType)
     Q_PROPERTY(TfxEditMode EditMode READ EditMode WRITE SetEditMode)
@@ -454,6 +457,9 @@ class PKG_CORE_EXPORT TfxEdit : public TfxCustomEdit {
     Q_PROPERTY(TKeyPressEvent OnKeyPress MEMBER OnKeyPress)
 public:
     explicit TfxEdit(QObject* AOwner = nullptr) : TfxCustomEdit(AOwner) {}
+    // The password character as text: empty for none.
+    QString PasswordCharText() const { return GetPasswordChar().isNull() ? QString() : QString(GetPasswordChar()); }
+    void SetPasswordCharText(const QString& value) { SetPasswordChar(value.isEmpty() ? QChar() : value[0]); }
     // The text only when it differs from the empty one; the height follows the font and is never stored.
     bool IsPropStored(const QString& name) const override;
 };

@@ -4,7 +4,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTimer>
 #include <QShortcutEvent>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -104,6 +109,14 @@ void TfxCustomControl::changeEvent(QEvent* e)
     }
 }
 
+void TfxCustomControl::contextMenuEvent(QContextMenuEvent* e)
+{
+    // The menu is asked for on the focused control.
+    if (!hasFocus() && focusPolicy() != Qt::NoFocus)
+        setFocus(Qt::MouseFocusReason);
+    TCustomControl::contextMenuEvent(e);
+}
+
 void TfxCustomControl::TextChanged()
 {
     AdjustBounds();
@@ -119,6 +132,11 @@ QSize checkImageSize()
 }
 const int kCheckSpacing = 2;
 
+// The caption's width in whole pixels, rounded up: a box sized by a rounded-down width cuts its own caption.
+int captionWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
 }  // namespace
 
 TfxCustomCheckBox::TfxCustomCheckBox(QObject* AOwner) : TfxCustomControl(AOwner)
@@ -213,7 +231,7 @@ void TfxCustomCheckBox::AdjustBounds()
     const int textHeight = fm.height();
     int w = img.width();
     if (!Caption().isEmpty())
-        w += kCheckSpacing + fm.horizontalAdvance(text) + 2;
+        w += kCheckSpacing + captionWidth(font(), text) + 2;
     resize(w, textHeight + 3);
 }
 
@@ -236,7 +254,7 @@ void TfxCustomCheckBox::CalcPaintInfo(TRect& imageRect, TRect& textRect)
     textRect.Left += 1;
     textRect.Top += 1;
     const QString text = QString(Caption()).remove(u'&');
-    textRect.Right = qMin(textRect.Right, textRect.Left + QFontMetrics(font()).horizontalAdvance(text));
+    textRect.Right = qMin(textRect.Right, textRect.Left + captionWidth(font(), text));
     textRect.Bottom = textRect.Top + textHeight + 1;
 }
 
@@ -387,6 +405,15 @@ void TfxPanel::SetVerticalAlignment(TVerticalAlignment v) { verticalAlignment_ =
 void TfxPanel::SetBevelWidth(int v) { bevelWidth_ = qMax(1, v); realign(); }
 void TfxPanel::SetBorderWidth(int v) { borderWidth_ = qMax(0, v); realign(); }
 
+bool TfxPanel::IsPropStored(const QString& name) const
+{
+    if (name.compare(u"BevelEdges", Qt::CaseInsensitive) == 0)
+        return BevelInner != bvNone || BevelOuter != bvNone;
+    if (name.compare(u"BorderEdges", Qt::CaseInsensitive) == 0)
+        return borderWidth_ != 0;
+    return TPanel::IsPropStored(name);
+}
+
 void TfxPanel::AdjustClientRect(QRect& rect)
 {
     TRect r(rect);
@@ -466,6 +493,19 @@ void TfxGroupBox::SetStyle(TGroupBoxStyle v)
     update();
 }
 
+void TfxGroupBox::SetCtl3D(bool v)
+{
+    ctl3D_ = v;
+    update();
+}
+
+bool TfxGroupBox::IsPropStored(const QString& name) const
+{
+    if (name.compare(u"BorderEdges", Qt::CaseInsensitive) == 0)
+        return borderWidth_ != 0;
+    return true;
+}
+
 void TfxGroupBox::AdjustClientRect(QRect& rect)
 {
     rect = contentsRect();
@@ -504,10 +544,15 @@ void TfxGroupBox::paintEvent(QPaintEvent* e)
         textRight = w + 4;
     }
     const int y = fm.height() / 2 - 1;
-    c.Pen.Color = clBtnShadow;
-    DrawLine(&c, QPoint(textRight, y), QPoint(width(), y));
-    c.Pen.Color = clBtnHighlight;
-    DrawLine(&c, QPoint(textRight, y + 1), QPoint(width(), y + 1));
+    if (ctl3D_) {
+        c.Pen.Color = clBtnShadow;
+        DrawLine(&c, QPoint(textRight, y), QPoint(width(), y));
+        c.Pen.Color = clBtnHighlight;
+        DrawLine(&c, QPoint(textRight, y + 1), QPoint(width(), y + 1));
+    } else {
+        c.Pen.Color = clWindowFrame;
+        DrawLine(&c, QPoint(textRight, y), QPoint(width(), y));
+    }
 }
 
 // ---- memo -----------------------------------------------------------------------------------------------------------
@@ -528,6 +573,51 @@ void TfxMemo::SetBorderStyle(TfxBorderStyle v)
     update();
 }
 
+QStringList TfxMemo::Lines() const
+{
+    const QString text = toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+void TfxMemo::SetLines(const QStringList& lines)
+{
+    setPlainText(lines.join(u'\n'));
+}
+
+void TfxMemo::SetScrollBars(TScrollStyle v)
+{
+    scrollBars_ = v;
+    setHorizontalScrollBarPolicy(v == ssHorizontal || v == ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(v == ssVertical || v == ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TfxMemo::SetAlignment(TAlignment v)
+{
+    alignment_ = v;
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(v == taRightJustify ? Qt::AlignRight : v == taCenter ? Qt::AlignHCenter : Qt::AlignLeft);
+    document()->setDefaultTextOption(option);
+}
+
+int TfxMemo::roomLeft() const
+{
+    if (maxLength_ <= 0)
+        return INT_MAX;
+    const QTextCursor cursor = textCursor();
+    const int length = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+    return qMax(0, maxLength_ - length);
+}
+
+void TfxMemo::insertFromMimeData(const QMimeData* source)
+{
+    const int room = roomLeft();
+    if (room == INT_MAX || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    textCursor().insertText(source->text().left(room));
+}
+
 void TfxMemo::keyPressEvent(QKeyEvent* e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !WantReturns &&
@@ -535,6 +625,10 @@ void TfxMemo::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
+    const bool typing = !e->text().isEmpty() && (e->text()[0].isPrint() || e->key() == Qt::Key_Return ||
+                                                 e->key() == Qt::Key_Enter || e->key() == Qt::Key_Tab);
+    if (typing && roomLeft() < e->text().size())
+        return;
     QPlainTextEdit::keyPressEvent(e);
 }
 
@@ -636,12 +730,87 @@ TfxCustomComboBox::TfxCustomComboBox(QObject* AOwner) : QComboBox(qobject_cast<Q
     setMaxVisibleItems(8);
     setEditable(true);
     setItemDelegate(new TfxComboItemDelegate(this));
-    connect(this, &QComboBox::activated, this, [this](int) { SafeHandle([this] { DoChanged(); }); });
-    // A selection moved with the keys while the list is closed counts as soon as it happens.
-    connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
-        if (!dropped_)
-            SafeHandle([this] { DoChanged(); });
+    // Only the user's selection reports a change: a selection made by code (filling the list, ItemIndex) becomes
+    // the one later selections compare with.
+    connect(this, &QComboBox::activated, this, [this](int) { SafeHandle([this] { userSelected(); }); });
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!dropped_ && !userInput_)
+            droppedIndex_ = index;
     });
+    applyEditOptions();
+}
+
+void TfxCustomComboBox::userSelected()
+{
+    OnSelect(this);
+    OnClick(this);
+    OnChange(this);
+    DoChanged();
+}
+
+void TfxCustomComboBox::applyEditOptions()
+{
+    QLineEdit* edit = lineEdit();
+    if (!edit)
+        return;
+    edit->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+    setCompleter(autoComplete_ ? new QCompleter(model(), this) : nullptr);
+    if (completer())
+        completer()->setCompletionMode(QCompleter::InlineCompletion);
+    disconnect(edit, &QLineEdit::textEdited, this, nullptr);
+    connect(edit, &QLineEdit::textEdited, this, [this] { SafeHandle([this] { OnChange(this); }); });
+}
+
+QStringList TfxCustomComboBox::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < count(); ++i)
+        items << itemText(i);
+    return items;
+}
+
+void TfxCustomComboBox::SetItems(const QStringList& items)
+{
+    const QString text = isEditable() ? currentText() : QString();
+    clear();
+    addItems(items);
+    if (sorted_)
+        model()->sort(0);
+    // A filled list selects nothing; an editable box keeps its text.
+    setCurrentIndex(-1);
+    if (isEditable())
+        setEditText(text);
+}
+
+void TfxCustomComboBox::SetText(const QString& text)
+{
+    const int index = findText(text);
+    if (index >= 0 || !isEditable())
+        setCurrentIndex(index);
+    if (isEditable())
+        setEditText(text);
+}
+
+void TfxCustomComboBox::SetSorted(bool v)
+{
+    sorted_ = v;
+    if (v) {
+        const QString text = currentText();
+        model()->sort(0);
+        setCurrentIndex(findText(text));
+    }
+}
+
+void TfxCustomComboBox::SetAutoComplete(bool v)
+{
+    autoComplete_ = v;
+    applyEditOptions();
+}
+
+void TfxCustomComboBox::SetMaxLength(int v)
+{
+    maxLength_ = qMax(0, v);
+    applyEditOptions();
 }
 
 void TfxCustomComboBox::SetStyle(TComboBoxStyle v)
@@ -651,6 +820,7 @@ void TfxCustomComboBox::SetStyle(TComboBoxStyle v)
     style_ = v;
     // The drop-down kinds with a text field; a list-only box and the owner-drawn ones select from the list.
     setEditable(v == csDropDown || v == csSimple);
+    applyEditOptions();
     autoItemHeight();
     view()->doItemsLayout();
 }
@@ -719,15 +889,22 @@ void TfxCustomComboBox::showPopup()
     if (style_ == csOwnerDrawVariable && count() > 0)
         SetItemHeight(MeasureItem(0));
     droppedIndex_ = currentIndex();
+    OnDropDown(this);
     dropped_ = true;
     QComboBox::showPopup();
 }
 
 void TfxCustomComboBox::hidePopup()
 {
+    const bool wasDropped = dropped_;
+    // The list reports the user's pick right after it closes: that selection is the user's too.
+    userInput_ = true;
+    QTimer::singleShot(0, this, [this] { userInput_ = false; });
     QComboBox::hidePopup();
     dropped_ = false;
     update();
+    if (wasDropped)
+        OnCloseUp(this);
     DoChanged();
 }
 
@@ -751,7 +928,18 @@ void TfxCustomComboBox::keyPressEvent(QKeyEvent* e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && AutoDropDown && !dropped_)
         return;
+    const bool wasUserInput = userInput_;
+    userInput_ = true;
     QComboBox::keyPressEvent(e);
+    userInput_ = wasUserInput;
+}
+
+void TfxCustomComboBox::wheelEvent(QWheelEvent* e)
+{
+    const bool wasUserInput = userInput_;
+    userInput_ = true;
+    QComboBox::wheelEvent(e);
+    userInput_ = wasUserInput;
 }
 
 void TfxCustomComboBox::paintEvent(QPaintEvent* e)

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 FX_ENUM(TGroupBoxStyle, gsFrame, gsLabel)
+FX_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 
 // Draws the text in the rectangle and takes the used part off it, so that successive calls place texts side by side.
 PKG_CORE_EXPORT void PaintTxt(TCanvas* canvas, int indent, TRect& rect, const QString& text, bool red, bool bold,
@@ -32,6 +33,7 @@ protected:
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void TextChanged() override;
 
     bool mouseOver_ = false;
@@ -111,6 +113,8 @@ public:
     int BorderWidth() const { return borderWidth_; }
     void SetBorderWidth(int v);
     void AdjustClientRect(QRect& rect) override;
+    // The edges are stored only while something is drawn on them.
+    bool IsPropStored(const QString& name) const override;
 
     TAlignment Alignment = taCenter;
 
@@ -133,8 +137,13 @@ class PKG_CORE_EXPORT TfxGroupBox : public QGroupBox, public TComponentHooks {
     Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
     Q_PROPERTY(TfxBorderEdges BorderEdges READ BorderEdges WRITE SetBorderEdges)
     Q_PROPERTY(TGroupBoxStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
 public:
     explicit TfxGroupBox(QObject* AOwner = nullptr);
+    bool Ctl3D() const { return ctl3D_; }
+    void SetCtl3D(bool v);
+    // The edges are stored only while a border is drawn on them.
+    bool IsPropStored(const QString& name) const override;
     int BorderWidth() const { return borderWidth_; }
     void SetBorderWidth(int v);
     TfxBorderEdges BorderEdges() const { return borderEdges_; }
@@ -151,14 +160,19 @@ private:
     int borderWidth_ = 0;
     TfxBorderEdges borderEdges_ = xbeAll;
     TGroupBoxStyle style_ = gsFrame;
+    bool ctl3D_ = true;
 };
 
 class PKG_CORE_EXPORT TfxMemo : public QPlainTextEdit, public TComponentHooks {
     Q_OBJECT
     Q_PROPERTY(TfxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(TfxEditLabel* Lab READ Lab WRITE SetLab)
-    Q_PROPERTY(QString Text READ toPlainText WRITE setPlainText)
+    Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
+    Q_PROPERTY(QString Text READ toPlainText WRITE setPlainText STORED false)
     Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
+    Q_PROPERTY(TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_PROPERTY(TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_PROPERTY(bool WantReturns MEMBER WantReturns)
     Q_PROPERTY(bool WantTabs READ WantTabs WRITE SetWantTabs)
@@ -173,6 +187,16 @@ public:
     void SetWordWrap(bool v) { setLineWrapMode(v ? WidgetWidth : NoWrap); }
     bool WantTabs() const { return !tabChangesFocus(); }
     void SetWantTabs(bool v) { setTabChangesFocus(!v); }
+    // The text line by line (an empty memo has no lines).
+    QStringList Lines() const;
+    void SetLines(const QStringList& lines);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle v);
+    // 0: no limit; typing and pasting stop at that many characters.
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int v) { maxLength_ = qMax(0, v); }
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment v);
     bool WantReturns = true;
     TNotifyEvent OnChange;
 
@@ -184,10 +208,15 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     bool event(QEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    int roomLeft() const;
     TfxEditLabel* lab_;
     TfxBorderStyle borderStyle_ = xbsDefault;
+    TScrollStyle scrollBars_ = ssNone;
+    TAlignment alignment_ = taLeftJustify;
+    int maxLength_ = 0;
     bool mouseOver_ = false;
 };
 
@@ -219,6 +248,17 @@ public:
     bool AutoSize() const { return autoSize_; }
     virtual void SetAutoSize(bool v);
     bool IsOwnerDraw() const { return style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable; }
+    QStringList Items() const;
+    void SetItems(const QStringList& items);
+    QString Text() const { return currentText(); }
+    void SetText(const QString& text);
+    bool Sorted() const { return sorted_; }
+    void SetSorted(bool v);
+    bool AutoComplete() const { return autoComplete_; }
+    void SetAutoComplete(bool v);
+    // 0: no limit on the typed text.
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int v);
     bool AutoDropDown = false;
     virtual void SearchChanged(int index) { SetItemIndex(index); }
     virtual int GetComboItemHeight() const { return Font_tmHeight(font()) + 2; }
@@ -226,6 +266,7 @@ public:
     // The height of one item of the list (OnMeasureItem for a variable owner-drawn list).
     int MeasureItem(int index) const;
     TNotifyEvent OnChanged;
+    TNotifyEvent OnChange, OnClick, OnCloseUp, OnDropDown, OnSelect;
     TDrawItemEvent OnDrawItem;
     TMeasureItemEvent OnMeasureItem;
 
@@ -238,20 +279,27 @@ protected:
     void DoChanged();
     void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
     void autoItemHeight();
+    void applyEditOptions();
+    void userSelected();
     TfxEditLabel* lab_;
     TfxBorderStyle borderStyle_ = xbsDefault;
     TComboBoxStyle style_ = csDropDown;
     int itemHeight_ = 16;
     bool autoSize_ = true;
+    bool sorted_ = false;
+    bool autoComplete_ = true;
+    int maxLength_ = 0;
     int dropDownWidth_ = 0;
     int droppedIndex_ = -1;
     bool dropped_ = false;
+    bool userInput_ = false;
     bool mouseOver_ = false;
 };
 
@@ -260,7 +308,12 @@ class PKG_CORE_EXPORT TfxComboBox : public TfxCustomComboBox {
     Q_PROPERTY(TfxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(TfxEditLabel* Lab READ Lab WRITE SetLab)
     Q_PROPERTY(int DropDownWidth READ DropDownWidth WRITE SetDropDownWidth)
+    Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
+    Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(bool AutoComplete READ AutoComplete WRITE SetAutoComplete)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_PROPERTY(int DropDownCount READ maxVisibleItems WRITE setMaxVisibleItems)
     Q_PROPERTY(TComboBoxStyle Style READ Style WRITE SetStyle)
     Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
@@ -269,6 +322,11 @@ class PKG_CORE_EXPORT TfxComboBox : public TfxCustomComboBox {
     Q_PROPERTY(TMeasureItemEvent OnMeasureItem MEMBER OnMeasureItem)
     Q_PROPERTY(bool AutoDropDown MEMBER AutoDropDown)
     Q_PROPERTY(TNotifyEvent OnChanged MEMBER OnChanged)
+    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+    Q_PROPERTY(TNotifyEvent OnClick MEMBER OnClick)
+    Q_PROPERTY(TNotifyEvent OnCloseUp MEMBER OnCloseUp)
+    Q_PROPERTY(TNotifyEvent OnDropDown MEMBER OnDropDown)
+    Q_PROPERTY(TNotifyEvent OnSelect MEMBER OnSelect)
 public:
     explicit TfxComboBox(QObject* AOwner = nullptr) : TfxCustomComboBox(AOwner) {}
 };

@@ -535,6 +535,30 @@ TEST(FxPopup, OpensUpwardsOnlyWithMoreRoomAbove)
     EXPECT_EQ(popupBottom, f.edit->mapToGlobal(QPoint(0, 0)).y());
 }
 
+TEST(FxPopup, StaysDownWhenThereIsMoreRoomBelow)
+{
+    PopupForm f;
+    const QRect work = GetScreenWorkArea(f.edit->mapToGlobal(QPoint(0, 0)));
+    // The popup passes the work area's bottom, but the room below the edit is larger than the room above it.
+    f.form.move(f.form.x(), work.top() + work.height() / 4);
+    QApplication::processEvents();
+    const int editTop = f.edit->mapToGlobal(QPoint(0, 0)).y();
+    const int editBottom = editTop + f.edit->height();
+    f.edit->PopupStyle()->Height = work.bottom() - editBottom + 60;
+    ASSERT_GT(work.bottom() - editBottom, editTop - work.top());
+    TfxCorner corner = xcoTopLeft;
+    int popupTop = 0;
+    f.whenOpen([&] {
+        auto* popup = f.edit->PopupLink()->PopupForm();
+        corner = popup->GripCorner();
+        popupTop = popup->geometry().top();
+        f.edit->CloseUp(false);
+    });
+    f.edit->DropDown();
+    EXPECT_EQ(corner, xcoBottomRight);
+    EXPECT_EQ(popupTop, editBottom);
+}
+
 TEST(FxPopup, ClosingAnOuterPopupClosesTheInnerFirst)
 {
     PopupForm f;

@@ -261,7 +261,7 @@ TEST(RTTIUtils, EventsByMethodNameAndComponentsFromText)
     EXPECT_EQ(button->text(), "Again");
 
     QTemporaryDir dir;
-    const QString file = dir.filePath("extra.dfm");
+    const QString file = dir.filePath("extra.fxform");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("object lblInfo: TLabel\n  Caption = 'Из файла'\nend\n");
@@ -269,7 +269,7 @@ TEST(RTTIUtils, EventsByMethodNameAndComponentsFromText)
     ReadCompsFromFile(&form, file);
     ASSERT_TRUE(FindComponent(&form, "lblInfo"));
     EXPECT_EQ(qobject_cast<TLabel*>(FindComponent(&form, "lblInfo"))->text(), "Из файла");
-    EXPECT_THROW(ReadCompsFromFile(&form, dir.filePath("missing.dfm")), EReadError);
+    EXPECT_THROW(ReadCompsFromFile(&form, dir.filePath("missing.fxform")), EReadError);
 }
 
 #include "fxMenusTest.moc"
