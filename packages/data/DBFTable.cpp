@@ -1,6 +1,7 @@
 #include "DBFTable.h"
 
 #include "BufStream.h"
+#include "CodePages.h"
 #include "DateTime.h"
 #include "Format.h"
 #include "SysStr.h"
@@ -11,8 +12,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -30,35 +29,6 @@ constexpr int kDescSize = 32;
 constexpr int kMaxFields = 127;
 constexpr char kFieldsEnd = 13;
 constexpr char kEofMark = 26;
-
-// The upper half of code page 866 in both directions; the lower half is ASCII in both code pages.
-struct OemTable {
-    std::array<char16_t, 256> toUnicode{};
-    std::array<int16_t, 65536> toOem{};
-
-    OemTable()
-    {
-        toOem.fill(-1);
-        QByteArray high(128, '\0');
-        for (int i = 0; i < 128; ++i)
-            high[i] = char(128 + i);
-        const QString text = QStringDecoder("IBM866")(high);
-        for (int i = 0; i < 256; ++i) {
-            char16_t u = char16_t(i);
-            if (i >= 128)
-                u = i - 128 < text.size() ? text[i - 128].unicode() : char16_t(0xFFFD);
-            toUnicode[size_t(i)] = u;
-            if (u != 0xFFFD && toOem[u] < 0)
-                toOem[u] = int16_t(i);
-        }
-    }
-};
-
-const OemTable& oemTable()
-{
-    static const OemTable table;
-    return table;
-}
 
 int readU16(const QByteArray& b, int at)
 {
@@ -156,29 +126,13 @@ void TDbfTable::formatError(const QString& problem) const
 
 QString TDbfTable::decodeText(const QByteArray& bytes) const
 {
-    QString s(bytes.size(), Qt::Uninitialized);
-    QChar* out = s.data();
-    if (OEMConvert) {
-        const auto& t = oemTable().toUnicode;
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            out[i] = QChar(t[uint8_t(bytes[i])]);
-    } else {
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            out[i] = AnsiChar(uint8_t(bytes[i]));
-    }
-    return s;
+    return (OEMConvert ? CodePage866() : CodePage1251()).Decode(bytes);
 }
 
 // One byte per character; a character the code page lacks becomes "?".
 QByteArray TDbfTable::encodeText(const QString& text) const
 {
-    QByteArray b(text.size(), Qt::Uninitialized);
-    const auto& t = oemTable().toOem;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int code = OEMConvert ? t[text[i].unicode()] : AnsiCode(text[i]);
-        b[i] = code < 0 ? '?' : char(code);
-    }
-    return b;
+    return (OEMConvert ? CodePage866() : CodePage1251()).Encode(text);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

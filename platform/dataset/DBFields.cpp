@@ -54,18 +54,6 @@ bool TextToBool(const QString& text, bool& value)
     }
     return false;
 }
-
-// "0.00", "#,##0.000" and the like: fixed or thousands-grouped with that many decimals.
-QString FormatFloatMask(const QString& mask, double value)
-{
-    const qsizetype dot = mask.indexOf(u'.');
-    int decimals = 0;
-    if (dot >= 0)
-        for (qsizetype i = dot + 1; i < mask.size() && (mask[i] == u'0' || mask[i] == u'#'); ++i)
-            ++decimals;
-    const bool grouped = mask.contains(u',');
-    return FloatToStrF(value, grouped ? TFloatFormat::ffNumber : TFloatFormat::ffFixed, 18, decimals);
-}
 }  // namespace
 
 QString FieldTypeName(TFieldType type)
@@ -509,7 +497,7 @@ QString TField::GetText(bool displayText) const
     const QString& fmt = displayText || EditFormat.isEmpty() ? DisplayFormat : EditFormat;
     if (IsFloatType(dataType_) || IsBcdType(dataType_) || IsIntType(dataType_)) {
         if (!fmt.isEmpty())
-            return fmt.contains(u'%') ? Format(fmt, {v}) : FormatFloatMask(fmt, v.ToDouble());
+            return fmt.contains(u'%') ? Format(fmt, {v}) : FormatFloat(fmt, v);
         if (dataType_ == ftCurrency && displayText)
             return FloatToStrF(v.ToDouble(), TFloatFormat::ffCurrency, Precision, FormatSettings.CurrencyDecimals);
         if (IsIntType(dataType_))

@@ -365,20 +365,40 @@ void TCommThread::dispatch(uint32_t mask)
 // ---------------------------------------------------------------------------------------------------------------------
 // TfxCommBuffer
 
+TfxCommBuffer::TfxCommBuffer(TfxCommPort* port) : port_(port) {}
+
+// The receive limit is read by the reader thread for every event and the flow-control thresholds are derived from
+// it, so an open port takes new sizes at once.
 void TfxCommBuffer::SetInputSize(int value)
 {
     inputSize_ = value > 0 && value % 2 ? value - 1 : value;
+    if (port_->handle_ >= 0)
+        port_->applyLineSettings();
 }
 
 void TfxCommBuffer::SetOutputSize(int value)
 {
     outputSize_ = value > 0 && value % 2 ? value - 1 : value;
+    if (port_->handle_ >= 0)
+        port_->applyLineSettings();
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
 // TfxCommPort
 
-TfxCommPort::TfxCommPort(QObject* owner) : QObject(owner) {}
+TfxCommPort::TfxCommPort(QObject* owner) : QObject(owner)
+{
+    InitComponent(this, owner);
+}
+
+namespace {
+const bool commPortRegistered = (RegisterClass<TfxCommPort>(), true);
+}  // namespace
+
+bool TfxCommPort::loading() const
+{
+    return loading_ || IsLoading(this);
+}
 
 TfxCommPort::~TfxCommPort()
 {
@@ -392,6 +412,9 @@ void TfxCommPort::raiseOSError() const
 
 void TfxCommPort::checkClosed() const
 {
+    // A form resource may store Active before the settings it opens with.
+    if (active_ && handle_ < 0 && loading())
+        return;
     if (active_)
         throw Exception(SPortOpen);
 }
@@ -408,7 +431,7 @@ void TfxCommPort::Open()
 {
     if (active_)
         return;
-    if (loading_) {
+    if (loading()) {
         active_ = true;
         return;
     }
@@ -447,7 +470,7 @@ void TfxCommPort::Close()
 
 void TfxCommPort::Loaded()
 {
-    const bool open = loading_ && active_;
+    const bool open = active_ && handle_ < 0;
     loading_ = false;
     if (!open)
         return;

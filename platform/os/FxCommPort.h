@@ -1,8 +1,11 @@
 #pragma once
 // The serial port component: opens a tty, applies line settings, buffer sizes and read/write timeouts, watches line
 // events on a reader thread of its own and hands received bytes and events to handlers, synchronised with the thread
-// that owns the port or directly on the reader thread. Its line settings are stored as one mode string.
+// that owns the port or directly on the reader thread. Its line settings are stored as one mode string. It is a
+// component: a form resource stores its published properties and opens a port stored as active once it is read.
+#include "Components.h"
 #include "Registry.h"
+#include "UiTypes.h"
 #include "platform_os_global.h"
 
 #include <QByteArray>
@@ -20,33 +23,32 @@ using TfxCommPortNumber = int;    // 1..16
 using TfxCommPortBaudRate = int;  // 110..256000
 using TfxCommPortDataBits = int;  // 5..8
 
-enum TfxCommPortParity { ptNone, ptOdd, ptEven, ptMark, ptSpace };
-enum TfxCommPortStopBits { sb1, sb1p5, sb2 };
-enum TfxCommPortFlowControl { fcNone, fcHardware, fcXonXoff };
-enum TfxCommSyncMethod { smThreadSync, smWindowSync, smNone };
-enum TfxCommEvent { evRxChar, evTxEmpty, evRxFlag, evRing, evBreak, evCTS, evDSR, evError, evRLSD, evRx80Full };
+FX_ENUM(TfxCommPortParity, ptNone, ptOdd, ptEven, ptMark, ptSpace)
+FX_ENUM(TfxCommPortStopBits, sb1, sb1p5, sb2)
+FX_ENUM(TfxCommPortFlowControl, fcNone, fcHardware, fcXonXoff)
+FX_ENUM(TfxCommSyncMethod, smThreadSync, smWindowSync, smNone)
+FX_ENUM(TfxCommEvent, evRxChar, evTxEmpty, evRxFlag, evRing, evBreak, evCTS, evDSR, evError, evRLSD, evRx80Full)
 
-// A set of TfxCommEvent: bit (1 << event).
-class TfxCommEvents {
+// A set of TfxCommEvent: bit (1 << event), written in a form resource as "[evRxChar, evRing]".
+class TfxCommEvents : public TSetBase {
 public:
     constexpr TfxCommEvents() = default;
     constexpr TfxCommEvents(std::initializer_list<TfxCommEvent> events)
     {
         for (auto e : events)
-            bits_ |= 1u << e;
+            TSetBase::Bits |= 1u << e;
     }
     static constexpr TfxCommEvents All() { return FromBits(0x3FF); }
-    static constexpr TfxCommEvents FromBits(uint32_t bits) { TfxCommEvents s; s.bits_ = bits & 0x3FF; return s; }
-    constexpr uint32_t Bits() const { return bits_; }
-    constexpr bool Contains(TfxCommEvent e) const { return bits_ & (1u << e); }
-    constexpr bool IsEmpty() const { return bits_ == 0; }
-    constexpr TfxCommEvents operator*(TfxCommEvents o) const { return FromBits(bits_ & o.bits_); }
-    constexpr TfxCommEvents operator+(TfxCommEvents o) const { return FromBits(bits_ | o.bits_); }
-    constexpr bool operator==(const TfxCommEvents&) const = default;
-
-private:
-    uint32_t bits_ = 0;
+    static constexpr TfxCommEvents FromBits(uint32_t bits) { TfxCommEvents s; s.TSetBase::Bits = bits & 0x3FF; return s; }
+    constexpr uint32_t Bits() const { return TSetBase::Bits; }
+    constexpr bool Contains(TfxCommEvent e) const { return TSetBase::Bits & (1u << e); }
+    constexpr bool IsEmpty() const { return TSetBase::Bits == 0; }
+    constexpr TfxCommEvents operator*(TfxCommEvents o) const { return FromBits(Bits() & o.Bits()); }
+    constexpr TfxCommEvents operator+(TfxCommEvents o) const { return FromBits(Bits() | o.Bits()); }
+    constexpr bool operator==(const TfxCommEvents& o) const { return Bits() == o.Bits(); }
 };
+inline const bool fx_set_registered_TfxCommEvents =
+    (RegisterSetInfo(QMetaType::fromType<TfxCommEvents>(), QMetaType::fromType<TfxCommEvent>()), true);
 
 // The line's communication event bits (character received 1, event character 2, transmit empty 4, CTS 8, DSR 16,
 // RLSD 32, break 64, error 128, ring 256, receive buffer 80 % full 1024) to and from the event set.
@@ -90,28 +92,41 @@ OS_EXPORT extern TCommShowExceptionProc FCommShowExceptionProc;
 class TfxCommPort;
 class TCommThread;
 
-class OS_EXPORT TfxCommBuffer {
+class OS_EXPORT TfxCommBuffer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int InputSize READ InputSize WRITE SetInputSize)
+    Q_PROPERTY(int OutputSize READ OutputSize WRITE SetOutputSize)
+    Q_PROPERTY(int ReadTimeout READ ReadTimeout WRITE SetReadTimeout)
+    Q_PROPERTY(int WriteTimeout READ WriteTimeout WRITE SetWriteTimeout)
 public:
-    explicit TfxCommBuffer(TfxCommPort* port) : port_(port) {}
+    explicit TfxCommBuffer(TfxCommPort* port);
     int InputSize() const { return inputSize_; }
     int OutputSize() const { return outputSize_; }
     int ReadTimeout() const { return readTimeout_; }
     int WriteTimeout() const { return writeTimeout_; }
-    void SetInputSize(int value);   // a positive odd size is lowered by one
+    // A positive odd size is lowered by one; a change applies to an open port at once.
+    void SetInputSize(int value);
     void SetOutputSize(int value);
     void SetReadTimeout(int value) { readTimeout_ = value; }
     void SetWriteTimeout(int value) { writeTimeout_ = value; }
 
 private:
     TfxCommPort* port_;
-    int inputSize_ = 2048;
+    std::atomic<int> inputSize_{2048};  // the reader thread measures the receive queue against it
     int outputSize_ = 2048;
     int readTimeout_ = 0;
     int writeTimeout_ = 0;
 };
 
-// Milliseconds; a negative value means "no limit" as the largest unsigned value did.
-class OS_EXPORT TfxCommTimeouts {
+// Milliseconds; a negative value means "no limit" as the largest unsigned value did. Reads and writes take the values
+// in force when they start.
+class OS_EXPORT TfxCommTimeouts : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int ReadInterval MEMBER ReadInterval)
+    Q_PROPERTY(int ReadTotalMultiplier MEMBER ReadTotalMultiplier)
+    Q_PROPERTY(int ReadTotalConstant MEMBER ReadTotalConstant)
+    Q_PROPERTY(int WriteTotalMultiplier MEMBER WriteTotalMultiplier)
+    Q_PROPERTY(int WriteTotalConstant MEMBER WriteTotalConstant)
 public:
     int ReadInterval = -1;
     int ReadTotalMultiplier = 0;
@@ -124,8 +139,19 @@ public:
 // framework's serial-port message (CM_SERIALPORT of the UI layer, which this layer stands below).
 inline constexpr QEvent::Type CM_COMMEVENT = QEvent::Type(1347);
 
-class OS_EXPORT TfxCommPort : public QObject {
+class OS_EXPORT TfxCommPort : public QObject, public TComponentHooks {
     Q_OBJECT
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(int PortNumber READ PortNumber WRITE SetPortNumber)
+    Q_PROPERTY(int BaudRate READ BaudRate WRITE SetBaudRate)
+    Q_PROPERTY(int DataBits READ DataBits WRITE SetDataBits)
+    Q_PROPERTY(TfxCommPortParity Parity READ Parity WRITE SetParity)
+    Q_PROPERTY(TfxCommPortStopBits StopBits READ StopBits WRITE SetStopBits)
+    Q_PROPERTY(TfxCommPortFlowControl FlowControl READ FlowControl WRITE SetFlowControl)
+    Q_PROPERTY(TfxCommBuffer* Buffer READ BufferObject)
+    Q_PROPERTY(TfxCommTimeouts* Timeouts READ TimeoutsObject)
+    Q_PROPERTY(TfxCommEvents Events READ Events WRITE SetEvents)
+    Q_PROPERTY(TfxCommSyncMethod SyncMethod READ SyncMethod WRITE SetSyncMethod)
 public:
     using TfxCommPortReceiveDataEvent = std::function<void(TfxCommPort* sender, const void* data, int size)>;
     using TfxCommPortEvent = std::function<void(TfxCommPort* sender, TfxCommEvents events)>;
@@ -138,9 +164,10 @@ public:
     bool Active() const { return active_; }
     void SetActive(bool value);
 
-    // The form reader marks the component as loading; Loaded opens a port stored as active.
+    // While the component is read from a form resource (or marked as loading here) Active only records the wish and
+    // the other properties may follow it; Loaded opens a port stored as active.
     void SetLoading(bool loading) { loading_ = loading; }
-    virtual void Loaded();
+    void Loaded() override;
 
     TfxCommPortNumber PortNumber() const { return portNumber_; }
     void SetPortNumber(TfxCommPortNumber value);
@@ -161,6 +188,8 @@ public:
 
     TfxCommBuffer& Buffer() { return buffer_; }
     TfxCommTimeouts& Timeouts() { return timeouts_; }
+    TfxCommBuffer* BufferObject() { return &buffer_; }
+    TfxCommTimeouts* TimeoutsObject() { return &timeouts_; }
 
     TfxCommPortEvent OnEvent;
     TfxCommPortReceiveDataEvent OnReceiveData;
@@ -191,6 +220,7 @@ private:
     friend class TCommThread;
 
     void checkClosed() const;
+    bool loading() const;
     void applyLineSettings();
     void dispatchFromThread(uint32_t mask);
     void doReceive();

@@ -3,8 +3,13 @@
 #include "Exceptions.h"
 #include "Variant.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 TFormatSettings::TFormatSettings()
 {
@@ -12,6 +17,8 @@ TFormatSettings::TFormatSettings()
                        u"июл"_qs, u"авг"_qs, u"сен"_qs, u"окт"_qs, u"ноя"_qs, u"дек"_qs};
     LongMonthNames = {u"Январь"_qs, u"Февраль"_qs, u"Март"_qs,    u"Апрель"_qs,  u"Май"_qs,    u"Июнь"_qs,
                       u"Июль"_qs,   u"Август"_qs,  u"Сентябрь"_qs, u"Октябрь"_qs, u"Ноябрь"_qs, u"Декабрь"_qs};
+    GenitiveMonthNames = {u"января"_qs, u"февраля"_qs, u"марта"_qs,    u"апреля"_qs,  u"мая"_qs,    u"июня"_qs,
+                          u"июля"_qs,   u"августа"_qs, u"сентября"_qs, u"октября"_qs, u"ноября"_qs, u"декабря"_qs};
     ShortDayNames = {u"Вс"_qs, u"Пн"_qs, u"Вт"_qs, u"Ср"_qs, u"Чт"_qs, u"Пт"_qs, u"Сб"_qs};
     LongDayNames = {u"воскресенье"_qs, u"понедельник"_qs, u"вторник"_qs, u"среда"_qs,
                     u"четверг"_qs,     u"пятница"_qs,     u"суббота"_qs};
@@ -58,46 +65,128 @@ QString IntToHex(qint64 value, int digits)
 
 namespace {
 
-QString withDecimal(QString text, const TFormatSettings& settings)
-{
-    if (settings.DecimalSeparator != u'.')
-        text.replace(u'.', settings.DecimalSeparator);
-    return text;
-}
+// A number as decimal digits: the value is 0.d1d2...dn x 10^point; digits has neither leading nor trailing zeros, and
+// is empty for zero. Floating values enter as the shortest decimal that reads back to the same double (2.675 is read
+// as 2.675, not as the binary 2.67499...), currency and text exactly; so every rounding below rounds the decimal value
+// a person wrote, ties half away from zero.
+struct TDecimal {
+    bool negative = false;
+    std::string digits;
+    int point = 0;
 
-// "1.5e+20" -> "1.5E20", "1e-05" -> "1E-5": the exponent form of the original's general format.
-QString tidyExponent(QString text, int minDigits, bool plusSign)
-{
-    const qsizetype e = text.indexOf(u'e');
-    if (e < 0)
-        return text;
-    QString mant = text.left(e);
-    QString exp = text.mid(e + 1);
-    QChar sign = u'+';
-    if (!exp.isEmpty() && (exp[0] == u'+' || exp[0] == u'-')) {
-        sign = exp[0];
-        exp = exp.mid(1);
+    bool isZero() const { return digits.empty(); }
+    char digit(int i) const { return i >= 0 && i < int(digits.size()) ? digits[size_t(i)] : '0'; }
+
+    void normalize()
+    {
+        const size_t first = digits.find_first_not_of('0');
+        if (first == std::string::npos) {
+            digits.clear();
+            point = 0;
+            return;
+        }
+        digits.erase(0, first);
+        point -= int(first);
+        digits.erase(digits.find_last_not_of('0') + 1);
     }
-    while (exp.size() > 1 && exp[0] == u'0')
-        exp.remove(0, 1);
-    exp = exp.rightJustified(minDigits, u'0');
-    return mant + u'E' + (sign == u'-' ? QStringLiteral("-") : (plusSign ? QStringLiteral("+") : QString())) + exp;
+
+    // Keeps the first `keep` digits and rounds by the next one, half away from zero.
+    void roundAt(int keep)
+    {
+        if (keep >= int(digits.size()))
+            return;
+        const bool up = keep >= 0 && digits[size_t(keep)] >= '5';
+        digits.resize(size_t(std::max(keep, 0)));
+        if (up) {
+            int i = int(digits.size()) - 1;
+            while (i >= 0 && digits[size_t(i)] == '9')
+                digits[size_t(i--)] = '0';
+            if (i >= 0) {
+                ++digits[size_t(i)];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++point;
+            }
+        }
+        normalize();
+    }
+    void roundToDecimals(int decimals) { roundAt(point + decimals); }
+    void roundToSignificant(int precision) { roundAt(precision); }
+};
+
+TDecimal decimalOf(double value)
+{
+    TDecimal d;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string_view text(buf, size_t(r.ptr - buf));
+    size_t i = 0;
+    if (i < text.size() && text[i] == '-') {
+        d.negative = true;
+        ++i;
+    }
+    const size_t e = text.find('e');
+    for (; i < e; ++i)
+        if (text[i] != '.')
+            d.digits += text[i];
+    d.point = std::atoi(std::string(text.substr(e + 1)).c_str()) + 1;
+    d.normalize();
+    return d;
 }
 
-QString generalFormat(double value, int precision, const TFormatSettings& settings)
+TDecimal decimalOf(qint64 scaled, int scale)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (precision <= 0 || precision > 18)
-        precision = 15;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", precision, value);
-    QString text = QString::fromLatin1(buf);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return withDecimal(tidyExponent(text, 1, false), settings);
+    TDecimal d;
+    d.negative = scaled < 0;
+    const quint64 abs = d.negative ? quint64(0) - quint64(scaled) : quint64(scaled);
+    d.digits = std::to_string(abs);
+    d.point = int(d.digits.size()) - scale;
+    d.normalize();
+    return d;
+}
+
+// "[+-]digits[sep digits][e[+-]digits]" with "." or the settings' decimal separator; false for any other text.
+bool decimalOf(QStringView text, QChar separator, TDecimal& d)
+{
+    text = text.trimmed();
+    d = TDecimal();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        d.negative = text[i++] == u'-';
+    bool any = false, dot = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            d.digits += char(c.unicode());
+            if (!dot)
+                ++d.point;
+            any = true;
+        } else if (!dot && (c == u'.' || c == separator)) {
+            dot = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        bool negative = false;
+        if (i < n && (text[i] == u'-' || text[i] == u'+'))
+            negative = text[i++] == u'-';
+        int exp = 0;
+        const qsizetype from = i;
+        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i)
+            exp = std::min(exp * 10 + (text[i].unicode() - u'0'), 100000);
+        if (i == from)
+            return false;
+        d.point += negative ? -exp : exp;
+    }
+    if (i != n)
+        return false;
+    d.normalize();
+    return true;
 }
 
 QString groupThousands(const QString& digits, const TFormatSettings& settings)
@@ -114,63 +203,282 @@ QString groupThousands(const QString& digits, const TFormatSettings& settings)
     return out;
 }
 
-QString fixedFormat(double value, int digits, bool thousands, const TFormatSettings& settings)
+// The digits before the point ("0" for none) and `decimals` digits after it of an already rounded value.
+QString intDigits(const TDecimal& d)
 {
-    if (!std::isfinite(value))
-        return generalFormat(value, 15, settings);
-    digits = std::clamp(digits, 0, 18);
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, value);
-    QString text = QString::fromLatin1(buf);
-    bool negative = text.startsWith(u'-');
-    if (negative)
-        text.remove(0, 1);
-    // "-0.00" is shown without its sign
-    if (negative && text.count(u'0') + text.count(u'.') == text.size())
-        negative = false;
-    const qsizetype dot = text.indexOf(u'.');
-    QString intPart = dot < 0 ? text : text.left(dot);
-    const QString frac = dot < 0 ? QString() : text.mid(dot + 1);
-    if (thousands)
-        intPart = groupThousands(intPart, settings);
-    QString out = intPart;
-    if (!frac.isEmpty())
-        out += settings.DecimalSeparator + frac;
-    return negative ? u'-' + out : out;
+    QString s;
+    for (int i = 0; i < d.point; ++i)
+        s += QChar(d.digit(i));
+    return s.isEmpty() ? QStringLiteral("0") : s;
 }
 
-QString exponentFormat(double value, int precision, int digits, const TFormatSettings& settings)
+QString fracDigits(const TDecimal& d, int decimals)
 {
-    if (!std::isfinite(value))
-        return generalFormat(value, 15, settings);
-    precision = std::clamp(precision <= 0 ? 15 : precision, 1, 18);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
-    return withDecimal(tidyExponent(QString::fromLatin1(buf), std::max(digits, 1), true), settings);
+    QString s;
+    for (int i = 0; i < decimals; ++i)
+        s += QChar(d.digit(d.point + i));
+    return s;
 }
+
+QString nonFinite(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+}
+
+QString fixedFormat(TDecimal d, int digits, bool thousands, const TFormatSettings& settings)
+{
+    digits = std::clamp(digits, 0, 18);
+    d.roundToDecimals(digits);
+    QString out = intDigits(d);
+    if (thousands)
+        out = groupThousands(out, settings);
+    if (digits > 0)
+        out += settings.DecimalSeparator + fracDigits(d, digits);
+    // "-0.00" is shown without its sign
+    return d.negative && !d.isZero() ? u'-' + out : out;
+}
+
+// Mantissa d.ddd with `decimals` decimals (trailing zeros dropped when `trim`) and the exponent "E-5", "E+005".
+QString scientific(const TDecimal& d, int decimals, bool trim, int expDigits, bool plusSign,
+                   const TFormatSettings& settings)
+{
+    QString frac;
+    for (int i = 1; i <= decimals; ++i)
+        frac += QChar(d.digit(i));
+    if (trim)
+        while (frac.endsWith(u'0'))
+            frac.chop(1);
+    QString out = QChar(d.isZero() ? '0' : d.digit(0));
+    if (!frac.isEmpty())
+        out += settings.DecimalSeparator + frac;
+    const int exp = d.isZero() ? 0 : d.point - 1;
+    out += u'E';
+    if (exp < 0)
+        out += u'-';
+    else if (plusSign)
+        out += u'+';
+    out += QString::number(std::abs(exp)).rightJustified(std::max(expDigits, 1), u'0');
+    return d.negative && !d.isZero() ? u'-' + out : out;
+}
+
+QString generalFormat(TDecimal d, int precision, const TFormatSettings& settings)
+{
+    if (precision <= 0 || precision > 18)
+        precision = 15;
+    d.roundToSignificant(precision);
+    const int exp = d.isZero() ? 0 : d.point - 1;
+    if (exp >= precision || exp < -4)
+        return scientific(d, precision - 1, true, 1, false, settings);
+    QString out = intDigits(d);
+    const int decimals = std::max(int(d.digits.size()) - d.point, 0);
+    if (decimals > 0)
+        out += settings.DecimalSeparator + fracDigits(d, decimals);
+    return d.negative && !d.isZero() ? u'-' + out : out;
+}
+
+QString exponentFormat(TDecimal d, int precision, int digits, const TFormatSettings& settings)
+{
+    precision = std::clamp(precision <= 0 ? 15 : precision, 1, 18);
+    d.roundToSignificant(precision);
+    return scientific(d, precision - 1, false, digits, true, settings);
+}
+
+QString floatToStrF(const TDecimal& d, TFloatFormat format, int precision, int digits, const TFormatSettings& settings)
+{
+    switch (format) {
+    case TFloatFormat::ffGeneral:
+        return generalFormat(d, precision, settings);
+    case TFloatFormat::ffExponent:
+        return exponentFormat(d, precision, digits, settings);
+    case TFloatFormat::ffFixed:
+        return fixedFormat(d, digits, false, settings);
+    case TFloatFormat::ffNumber:
+        return fixedFormat(d, digits, true, settings);
+    case TFloatFormat::ffCurrency:
+        return fixedFormat(d, digits, true, settings) + u' ' + settings.CurrencyString;
+    }
+    return {};
+}
+
+// The exact decimal of a number argument; false for a floating value that is not finite (`value` holds it then).
+bool decimalOfArg(const FormatArg& a, TDecimal& d, double& value, const TFormatSettings& settings);
 
 }  // namespace
 
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings)
 {
-    switch (format) {
-    case TFloatFormat::ffGeneral:
-        return generalFormat(value, precision, settings);
-    case TFloatFormat::ffExponent:
-        return exponentFormat(value, precision, digits, settings);
-    case TFloatFormat::ffFixed:
-        return fixedFormat(value, digits, false, settings);
-    case TFloatFormat::ffNumber:
-        return fixedFormat(value, digits, true, settings);
-    case TFloatFormat::ffCurrency:
-        return fixedFormat(value, digits, true, settings) + u' ' + settings.CurrencyString;
-    }
-    return {};
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    return floatToStrF(decimalOf(value), format, precision, digits, settings);
+}
+
+QString CurrToStrF(Currency value, TFloatFormat format, int digits, const TFormatSettings& settings)
+{
+    return floatToStrF(decimalOf(value.Scaled, 4), format, 18, digits, settings);
 }
 
 QString FloatToStr(double value, const TFormatSettings& settings)
 {
-    return generalFormat(value, 15, settings);
+    return FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, settings);
+}
+
+namespace {
+
+bool decimalOfArg(const FormatArg& a, TDecimal& d, double& value, const TFormatSettings& settings)
+{
+    switch (a.kind()) {
+    case FormatArg::Kind::Int:
+        d = decimalOf(a.intValue(), 0);
+        return true;
+    case FormatArg::Kind::UInt:
+        d = TDecimal();
+        d.digits = std::to_string(quint64(a.intValue()));
+        d.point = int(d.digits.size());
+        d.normalize();
+        return true;
+    case FormatArg::Kind::Currency:
+        d = decimalOf(a.intValue(), 4);
+        return true;
+    case FormatArg::Kind::String:
+        if (decimalOf(a.stringValue(), settings.DecimalSeparator, d))
+            return true;
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(a.stringValue()));
+    case FormatArg::Kind::Variant: {
+        const Variant& v = a.variantValue();
+        if (v.VarType() == varCurrency) {
+            d = decimalOf(v.ToCurrency().Scaled, 4);
+            return true;
+        }
+        // Integers, texts and exact decimals of other kinds are read through their text, so nothing is lost to a
+        // binary floating value on the way.
+        const TVarType t = v.VarType();
+        if (t != varDouble && t != varSingle && t != varDate && t != varBoolean && !v.IsEmptyOrNull() && !v.IsArray()
+            && !v.IsInterface() && decimalOf(VarToStr(v), settings.DecimalSeparator, d))
+            return true;
+        value = v.ToDouble();
+        break;
+    }
+    case FormatArg::Kind::Float:
+        value = a.floatValue();
+        break;
+    case FormatArg::Kind::Pointer:
+        throw EConvertError(QStringLiteral("Invalid argument to format a number"));
+    }
+    if (!std::isfinite(value))
+        return false;
+    d = decimalOf(value);
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// One section of a number picture: "0" a digit always written, "#" a digit written when needed, the first "." the
+// decimal separator, "," between the integer placeholders thousands grouping, quoted or other text written as it
+// stands (text among the placeholders follows the number).
+QString pictureSection(const QString& section, TDecimal d, bool withSign, const TFormatSettings& settings)
+{
+    QString prefix, suffix;
+    int minInt = 0, fracMax = 0, fracMin = 0;
+    bool point = false, grouping = false, anyPlaceholder = false, firstZero = false;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = section.indexOf(c, i + 1);
+            const QString text = section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1);
+            (anyPlaceholder ? suffix : prefix) += text;
+            i = end < 0 ? section.size() : end;
+        } else if (c == u'0' || c == u'#') {
+            anyPlaceholder = true;
+            if (point) {
+                ++fracMax;
+                if (c == u'0')
+                    fracMin = fracMax;
+            } else if (c == u'0' || firstZero) {
+                firstZero = true;
+                ++minInt;
+            }
+        } else if (c == u'.' && !point) {
+            point = true;
+            anyPlaceholder = true;
+        } else if (c == u',' && !point) {
+            grouping = true;
+        } else {
+            (anyPlaceholder ? suffix : prefix) += c;
+        }
+    }
+    if (!anyPlaceholder)
+        return prefix;
+    d.roundToDecimals(fracMax);
+    QString whole = d.point > 0 ? intDigits(d) : QString();
+    if (whole.size() < minInt)
+        whole = whole.rightJustified(minInt, u'0');
+    if (grouping)
+        whole = groupThousands(whole, settings);
+    QString frac = fracDigits(d, fracMax);
+    while (frac.size() > fracMin && frac.endsWith(u'0'))
+        frac.chop(1);
+    QString out = prefix + whole;
+    if (!frac.isEmpty())
+        out += settings.DecimalSeparator + frac;
+    out += suffix;
+    return withSign && d.negative && !d.isZero() ? u'-' + out : out;
+}
+
+QStringList pictureSections(const QString& format)
+{
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u';') {
+            sections << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    sections << current;
+    return sections;
+}
+
+}  // namespace
+
+QString FormatFloat(const QString& format, const FormatArg& value, const TFormatSettings& settings)
+{
+    TDecimal d;
+    double v = 0;
+    if (!decimalOfArg(value, d, v, settings))
+        return nonFinite(v);
+    if (format.isEmpty())
+        return generalFormat(d, 15, settings);
+    const QStringList sections = pictureSections(format);
+    const bool ownNegative = d.negative && sections.size() > 1 && !sections[1].isEmpty();
+    const QString& section = ownNegative ? sections[1] : sections[0];
+    // A value that the picture rounds to zero takes the zero section when there is one.
+    if (sections.size() > 2 && !sections[2].isEmpty()) {
+        int fracMax = 0;
+        bool point = false;
+        for (QChar c : section) {
+            if (c == u'.')
+                point = true;
+            else if (point && (c == u'0' || c == u'#'))
+                ++fracMax;
+        }
+        TDecimal rounded = d;
+        rounded.roundToDecimals(fracMax);
+        if (rounded.isZero())
+            return pictureSection(sections[2], rounded, false, settings);
+    }
+    return pictureSection(section, d, !ownNegative, settings);
 }
 
 QString CurrToStr(Currency value, const TFormatSettings& settings)
@@ -582,22 +890,23 @@ qint64 argAsInt(const FormatArg& a, const QString& fmt)
     }
 }
 
-double argAsFloat(const FormatArg& a, const QString& fmt)
+// A number argument (a floating value, a currency or a variant) through `render`; any other kind, or a variant that
+// holds no number, is a format error.
+template <class F>
+QString numberPiece(const FormatArg& a, const QString& fmt, const TFormatSettings& settings, F render)
 {
-    switch (a.kind()) {
-    case FormatArg::Kind::Float:
-        return a.floatValue();
-    case FormatArg::Kind::Currency:
-        return double(a.intValue()) / 10000.0;
-    case FormatArg::Kind::Variant:
-        try {
-            return a.variantValue().ToDouble();
-        } catch (const EVariantError&) {
-            formatError(fmt);
-        }
-    default:
+    const FormatArg::Kind k = a.kind();
+    if (k != FormatArg::Kind::Float && k != FormatArg::Kind::Currency && k != FormatArg::Kind::Variant)
+        formatError(fmt);
+    TDecimal d;
+    double value = 0;
+    try {
+        if (!decimalOfArg(a, d, value, settings))
+            return nonFinite(value);
+    } catch (const EVariantError&) {
         formatError(fmt);
     }
+    return render(d);
 }
 
 QString argAsString(const FormatArg& a, const QString& fmt)
@@ -718,20 +1027,26 @@ QString Format(const QString& fmt, const QList<FormatArg>& args, const TFormatSe
             break;
         }
         case 'f':
-            piece = fixedFormat(argAsFloat(nextArg(), fmt), prec < 0 ? 2 : prec, false, settings);
+            piece = numberPiece(nextArg(), fmt, settings,
+                                [&](const TDecimal& d) { return fixedFormat(d, prec < 0 ? 2 : prec, false, settings); });
             break;
         case 'n':
-            piece = fixedFormat(argAsFloat(nextArg(), fmt), prec < 0 ? 2 : prec, true, settings);
+            piece = numberPiece(nextArg(), fmt, settings,
+                                [&](const TDecimal& d) { return fixedFormat(d, prec < 0 ? 2 : prec, true, settings); });
             break;
         case 'm':
-            piece = fixedFormat(argAsFloat(nextArg(), fmt), prec < 0 ? settings.CurrencyDecimals : prec, true, settings)
-                    + u' ' + settings.CurrencyString;
+            piece = numberPiece(nextArg(), fmt, settings, [&](const TDecimal& d) {
+                return fixedFormat(d, prec < 0 ? settings.CurrencyDecimals : prec, true, settings) + u' '
+                       + settings.CurrencyString;
+            });
             break;
         case 'e':
-            piece = exponentFormat(argAsFloat(nextArg(), fmt), prec < 0 ? 15 : prec, 3, settings);
+            piece = numberPiece(nextArg(), fmt, settings,
+                                [&](const TDecimal& d) { return exponentFormat(d, prec < 0 ? 15 : prec, 3, settings); });
             break;
         case 'g':
-            piece = generalFormat(argAsFloat(nextArg(), fmt), prec < 0 ? 15 : prec, settings);
+            piece = numberPiece(nextArg(), fmt, settings,
+                                [&](const TDecimal& d) { return generalFormat(d, prec < 0 ? 15 : prec, settings); });
             break;
         case 'p': {
             const FormatArg& a = nextArg();

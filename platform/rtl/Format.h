@@ -1,6 +1,6 @@
 #pragma once
-// Text forms of numbers and dates with the system's regional settings, and the format routine with the original's
-// semantics: "%" [index ":"] ["-"] [width] ["." precision] type, types d u e f g n m p s x, "*" for width/precision.
+// Text forms of numbers and dates with the system's regional settings, and the format routine:
+// "%" [index ":"] ["-"] [width] ["." precision] type, types d u e f g n m p s x, "*" for width/precision.
 #include "Currency.h"
 #include "DateTime.h"
 #include "platform_rtl_global.h"
@@ -26,6 +26,7 @@ struct RTL_EXPORT TFormatSettings {
     int CurrencyDecimals = 2;
     QStringList ShortMonthNames;
     QStringList LongMonthNames;
+    QStringList GenitiveMonthNames;  // lower case, as a date in words writes them: "15 октября 2024"
     QStringList ShortDayNames;  // Sunday first
     QStringList LongDayNames;
 
@@ -84,7 +85,18 @@ enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency }
 RTL_EXPORT QString IntToStr(qint64 value);
 RTL_EXPORT QString IntToHex(qint64 value, int digits);
 RTL_EXPORT QString FloatToStr(double value, const TFormatSettings& settings = FormatSettings);  // 15 significant digits
+// Every number routine rounds the decimal value half away from zero (0.125 to two decimals is 0.13, -2.5 to none is
+// -3). A floating value counts as the shortest decimal that reads back to it, so 2.675 rounds to 2.68 although its
+// binary form lies below; a currency, an integer or a decimal text is taken exactly.
 RTL_EXPORT QString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
+                               const TFormatSettings& settings = FormatSettings);
+RTL_EXPORT QString CurrToStrF(Currency value, TFloatFormat format, int digits,
+                              const TFormatSettings& settings = FormatSettings);
+// A number by a picture such as "0.00", "#,##0.###" or "0.00;(0.00);-" (positive, negative and zero sections): "0" a
+// digit always written, "#" one written when needed, "." the decimal separator, "," thousands grouping, quoted or other
+// text as it stands. The value may be a floating value, an integer, a currency, a variant or a decimal text ("10.125");
+// an empty picture gives the general form.
+RTL_EXPORT QString FormatFloat(const QString& format, const FormatArg& value,
                                const TFormatSettings& settings = FormatSettings);
 RTL_EXPORT QString CurrToStr(Currency value, const TFormatSettings& settings = FormatSettings);
 RTL_EXPORT QString DateToStr(TDateTime value, const TFormatSettings& settings = FormatSettings);
@@ -94,7 +106,7 @@ RTL_EXPORT QString DateTimeToStr(TDateTime value, const TFormatSettings& setting
 RTL_EXPORT QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& settings = FormatSettings);
 
 // Parsing: leading and trailing blanks are allowed; hexadecimal integers as "$FF" or "0xFF". The Str* forms raise
-// EConvertError with the original's texts.
+// EConvertError ("'x' is not a valid integer value" and the like).
 RTL_EXPORT bool TryStrToInt(const QString& s, int& value);
 RTL_EXPORT bool TryStrToInt64(const QString& s, qint64& value);
 RTL_EXPORT int StrToInt(const QString& s);

@@ -1,5 +1,6 @@
 #include "AppServ.h"
 
+#include "CodePages.h"
 #include "Components.h"
 #include "Controls.h"
 #include "Menus.h"
@@ -27,7 +28,6 @@
 #include <QMimeData>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QThread>
 #include <QVersionNumber>
 #include <QWidget>
@@ -570,19 +570,12 @@ namespace {
 
 QString fromAnsi(const QByteArray& bytes)
 {
-    QStringDecoder decoder("windows-1251");
-    return decoder(bytes);
+    return CodePage1251().Decode(bytes);
 }
 
 QByteArray toAnsi(const QString& text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar ch : text) {
-        const int code = AnsiCode(ch);
-        out.append(code < 0 ? '?' : char(code));
-    }
-    return out;
+    return CodePage1251().Encode(text);
 }
 
 [[noreturn]] void fileError(const QString& fileName, const QString& why)

@@ -309,9 +309,10 @@ public:
     bool Show() override
     {
         if (copy_)
-            SafeExec(copy_->FileName());
+            ShowInViewer(copy_->FileName(), u"%s \rНевозможно запустить Excel."_qs);
         return true;
     }
+    // The workbook is shown by a program of its own, whose window this wrapper does not own.
     bool Hide() override { return true; }
     int GetColCount() override { return lastCol_; }
     int GetRowCount() override { return lastRow_; }

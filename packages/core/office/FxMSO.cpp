@@ -724,11 +724,13 @@ public:
         }
     }
 
+    // Without a document there is nothing for a viewer to show, and that is no failure.
     bool Show() override
     {
-        active();
+        if (!body_)
+            return true;
         save();
-        SafeExec(copy_->FileName());
+        ShowInViewer(copy_->FileName(), u"%s\r\nНевозможно запустить Word."_qs);
         return true;
     }
 
@@ -747,7 +749,7 @@ public:
             ListIndexError(index);
         name = list[size_t(index)].name;
     }
-    // There is no window here: the display setting is kept for the caller and does not change the document.
+    // Bookmark marks are a setting of the viewer's window, which neither .docx nor .odt stores: nothing to write.
     void ShowBookmarks(bool show) override { showBookmarks_ = show; }
 
     bool InsertText(const QString& bookmarkName, const QString& text) override
@@ -820,7 +822,7 @@ public:
             ListIndexError(index);
         code = codes[index];
     }
-    // As with bookmarks, the codes display belongs to a window; the setting is kept only.
+    // As with bookmarks, showing codes in place of results is a setting of the viewer's window, not of the document.
     void ShowFieldCodes(bool show) override { showFieldCodes_ = show; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "Format.h"
+#include "SysServ.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,15 @@ namespace fx_office {
 void BadDocument(const QString& fileName)
 {
     throw Exception(Format(u"Файл %s поврежден или имеет неизвестный формат"_qs, {fileName}));
+}
+
+void ShowInViewer(const QString& fileName, const QString& startError)
+{
+    try {
+        SafeExec(fileName);
+    } catch (const Exception& e) {
+        throw Exception(Format(startError, {e.Message()}));
+    }
 }
 
 namespace {

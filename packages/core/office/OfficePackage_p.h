@@ -46,4 +46,8 @@ private:
 // "Файл ... поврежден или имеет неизвестный формат"
 [[noreturn]] void BadDocument(const QString& fileName);
 
+// Hands the file to the desktop's program for its kind; when none can be started, raises startError formatted with
+// the desktop's reason ("%s\r\nНевозможно запустить Word.").
+void ShowInViewer(const QString& fileName, const QString& startError);
+
 }  // namespace fx_office

@@ -322,11 +322,18 @@ QString DatePeriodInfoStr(int kind, TDateTime dt1, TDateTime dt2, bool showDates
     case dtiDay:
         if (DateOf(dt1) == Date())
             return tr_("<сегодня>");
-        return FormatDateTime(QStringLiteral("dd mmmm yyyy"), dt1);
-    case dtiWeek:
+        // A date in words names the month in the genitive: "15 октября 2024".
+        return FormatDateTime(QStringLiteral("dd \"") + FormatSettings.GenitiveMonthNames.value(monthOf(dt1) - 1)
+                                  + QStringLiteral("\" yyyy"),
+                              dt1);
+    case dtiWeek: {
         if (showDates)
             return DatePeriodToStrEx(dt1, dt2, u'.') + QStringLiteral(" (") + tr_("нед") + u')';
-        return wordAndYear(dt1.ToQDate().weekNumber(), "неделя");
+        // The year is the one the ISO week belongs to: 30.12.2024 starts week 1 of 2025.
+        int weekYear = 0;
+        const int week = dt1.ToQDate().weekNumber(&weekYear);
+        return IntToStr(week) + QStringLiteral(" ") + tr_("неделя") + u' ' + IntToStr(weekYear);
+    }
     case dtiMonth:
         return FormatDateTime(QStringLiteral("mmmm yyyy"), dt1);
     case dtiQuarter:

@@ -1,5 +1,6 @@
 #include "StgIntf.h"
 
+#include "CodePages.h"
 #include "Format.h"
 #include "SysServ.h"
 
@@ -776,11 +777,12 @@ private:
         const QByteArray text = zero < 0 ? raw : raw.left(zero);
         if (codePage_ == 65001)
             return QString::fromUtf8(text);
-        QStringDecoder decoder(codePage_ > 0 && codePage_ != 1251 ? QByteArray("windows-" + QByteArray::number(codePage_)).constData()
-                                                                  : "windows-1251");
-        if (!decoder.isValid())
-            decoder = QStringDecoder("windows-1251");
-        return decoder.decode(text);
+        if (codePage_ > 0 && codePage_ != 1251) {
+            QStringDecoder decoder(QByteArray("windows-" + QByteArray::number(codePage_)).constData());
+            if (decoder.isValid())
+                return decoder.decode(text);
+        }
+        return CodePage1251().Decode(text);
     }
 
     Variant readValue(qint64 at)

@@ -1,7 +1,8 @@
 #include "LcLib.h"
 
+#include "CodePages.h"
+
 #include <QMutex>
-#include <QStringDecoder>
 
 namespace {
 // Report threads format captions too, so the slot is read and replaced under a lock.
@@ -23,8 +24,7 @@ void TfxLcStub::TranslateW(const QString& text, const QString&, QString& result)
 
 void TfxLcStub::TranslateA(const QByteArray& text, const QString&, QString& result)
 {
-    QStringDecoder decoder("windows-1251");
-    result = decoder.isValid() ? decoder.decode(text) : QString::fromLatin1(text);
+    result = CodePage1251().Decode(text);
 }
 
 void TfxLcStub::TranslateComponent(QObject*, const QString&) {}

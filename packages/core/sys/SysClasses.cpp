@@ -613,7 +613,9 @@ Variant TfxIDList::CallMethod(TObject*, const QString&, const QString& name, Var
     if (name == QLatin1String("ID.GET"))
         return get_ID(arg(params, 0).ToInt());
     if (name == QLatin1String("ASSIGN")) {
-        if (IPtr<IfxIDList> source = arg(params, 0).ToIntf<IfxIDList>())
+        // Only a list is copied in; a number, a text or another object leaves the list as it is.
+        const Variant& a = arg(params, 0);
+        if (IPtr<IfxIDList> source = a.IsInterface() ? a.ToIntf<IfxIDList>() : nullptr)
             for (int i = 0; i < source->get_Count(); ++i)
                 Add(source->get_ID(i));
         return Variant();

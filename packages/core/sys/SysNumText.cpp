@@ -2,6 +2,9 @@
 
 #include "SysServ.h"
 
+#include <QReadWriteLock>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +18,8 @@ bool isDigit(QChar c)
 // formatting would write 2.675 (binary 2.67499...) as 2.67 while the figures of the same document say 2.68.
 QString fixedText(Extended value, int digits)
 {
+    if (!std::isfinite(value))
+        DIE(QStringLiteral("NumToText: недопустимое значение \"%s\""), {FloatToStr(double(value))});
     digits = std::clamp(digits, 0, 18);
     value = RoundF(value, digits);
     const int size = std::snprintf(nullptr, 0, "%.*Lf", digits, value);
@@ -65,13 +70,13 @@ void ExtractSex(const QString& forms, TSex& sex, QString& name)
 
 // ---- The dictionary
 
-std::vector<TfxNumToTextRec>& TfxNumToTextPr::Dict()
-{
-    static std::vector<TfxNumToTextRec> dict;
-    return dict;
-}
+namespace {
+// Amounts are written by report threads too: lookups read the dictionary under a shared lock, filling it on first use
+// and extending it take the exclusive one.
+QReadWriteLock dictLock;
+std::vector<TfxNumToTextRec> dict;
 
-void TfxNumToTextPr::InitDict()
+std::vector<TfxNumToTextRec> builtInDict()
 {
     TfxNumToTextRec en;
     en.Lang = QStringLiteral("EN");
@@ -95,52 +100,83 @@ void TfxNumToTextPr::InitDict()
     ru.Plus = QStringLiteral("плюс");
     ru.Minus = QStringLiteral("минус");
     ru.Zero = QStringLiteral("ноль");
-    ru.Ones = QStringLiteral("од|ин|на|но;дв|а|е|е;три;четыре;пять;шесть;семь;восемь;девять");
+    ru.Ones = QStringLiteral("од|ин|на|но;дв|а|е|а;три;четыре;пять;шесть;семь;восемь;девять");
     ru.Tens = QStringLiteral("десять;двадцать;тридцать;сорок;пятьдесят;шестьдесят;семьдесят;восемьдесят;девяносто");
     ru.Teens = QStringLiteral("одиннадцать;двенадцать;тринадцать;четырнадцать;пятнадцать;шестнадцать;семнадцать;"
                               "восемнадцать;девятнадцать");
     ru.Hundreds = QStringLiteral("сто;двести;триста;четыреста;пятьсот;шестьсот;семьсот;восемьсот;девятьсот");
     ru.Groups = QStringLiteral("тысяч|а|и|;миллион||а|ов;миллиард||а|ов;триллион||а|ов");
-    // The euro's name starts with a Latin "e", as the dictionary always had it.
     ru.Currencies = {{QStringLiteral("RUR"), QStringLiteral("рубл|ь|я|ей:m"), QStringLiteral("копе|йка|йки|ек:f")},
                      {QStringLiteral("USD"), QStringLiteral("доллар| США|а США|ов США:m"), QStringLiteral("цент||а|ов:m")},
-                     {QStringLiteral("EUR"), QStringLiteral("eвро"), QStringLiteral("цент||а|ов:m")}};
+                     {QStringLiteral("EUR"), QStringLiteral("евро"), QStringLiteral("цент||а|ов:m")}};
 
-    Dict() = {en, ru};
+    return {en, ru};
 }
 
-int TfxNumToTextPr::IndexOfNumRec(const QString& lang)
+int indexOfNumRec(const QString& lang)
 {
-    const auto& dict = Dict();
     for (size_t i = 0; i < dict.size(); ++i)
         if (dict[i].Lang.compare(lang, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }
 
+// Runs `f` on the dictionary, filled first when it is still empty; `write` takes the exclusive lock.
+template <class F>
+auto withDict(bool write, F f)
+{
+    if (!write) {
+        QReadLocker locker(&dictLock);
+        if (!dict.empty())
+            return f();
+    }
+    QWriteLocker locker(&dictLock);
+    if (dict.empty())
+        dict = builtInDict();
+    return f();
+}
+}  // namespace
+
+std::vector<TfxNumToTextRec> TfxNumToTextPr::Dict()
+{
+    QReadLocker locker(&dictLock);
+    return dict;
+}
+
+void TfxNumToTextPr::InitDict()
+{
+    QWriteLocker locker(&dictLock);
+    dict = builtInDict();
+}
+
+int TfxNumToTextPr::IndexOfNumRec(const QString& lang)
+{
+    QReadLocker locker(&dictLock);
+    return indexOfNumRec(lang);
+}
+
 bool TfxNumToTextPr::GetNumRec(const QString& lang, TfxNumToTextRec& rec, bool must)
 {
-    if (Dict().empty())
-        InitDict();
-    const int i = IndexOfNumRec(lang);
-    if (i < 0) {
-        if (must)
-            DIE(QStringLiteral("NumToText: нет словаря для языка \"%s\""), {lang});
-        return false;
-    }
-    rec = Dict()[size_t(i)];
-    return true;
+    const bool found = withDict(false, [&] {
+        const int i = indexOfNumRec(lang);
+        if (i >= 0)
+            rec = dict[size_t(i)];
+        return i >= 0;
+    });
+    if (!found && must)
+        DIE(QStringLiteral("NumToText: нет словаря для языка \"%s\""), {lang});
+    return found;
 }
 
 void TfxNumToTextPr::AddNumRec(const TfxNumToTextRec& rec)
 {
-    if (Dict().empty())
-        InitDict();
-    const int i = IndexOfNumRec(rec.Lang);
-    if (i >= 0)
-        Dict()[size_t(i)] = rec;
-    else
-        Dict().push_back(rec);
+    withDict(true, [&] {
+        const int i = indexOfNumRec(rec.Lang);
+        if (i >= 0)
+            dict[size_t(i)] = rec;
+        else
+            dict.push_back(rec);
+    });
 }
 
 int TfxNumToTextPr::IndexOfCrcRec(const TfxNumToTextRec& rec, const QString& code)
@@ -180,10 +216,14 @@ void TfxNumToTextPr::AddCrcRec(TfxNumToTextRec& rec, const TfxCrcToTextRec& crcR
 
 void TfxNumToTextPr::AddCrcRec(const QString& lang, const TfxCrcToTextRec& crcRec)
 {
-    TfxNumToTextRec rec;
-    GetNumRec(lang, rec, true);
-    AddCrcRec(rec, crcRec);
-    AddNumRec(rec);
+    const bool found = withDict(true, [&] {
+        const int i = indexOfNumRec(lang);
+        if (i >= 0)
+            AddCrcRec(dict[size_t(i)], crcRec);
+        return i >= 0;
+    });
+    if (!found)
+        DIE(QStringLiteral("NumToText: нет словаря для языка \"%s\""), {lang});
 }
 
 // ---- Words
@@ -298,7 +338,12 @@ QString TfxNumToTextPr::NumToText(const QString& lang, const QString& digits, TS
 QString TfxNumToTextPr::CrcToText(const TfxNumToTextRec& rec, Extended value, int digits, const QString& mainUnit,
                                   const QString& fracUnit)
 {
-    const QString number = fixedText(value, digits);
+    QString number = fixedText(value, digits);
+    // The sign is the amount's: a whole part of zero would lose the minus of -0.50.
+    const bool negative =
+        number.startsWith(u'-') && std::any_of(number.begin(), number.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    if (number.startsWith(u'-'))
+        number.remove(0, 1);
     const qsizetype dot = number.indexOf(u'.');
     const QString whole = dot < 0 ? number : number.left(dot);
     const QString frac = dot < 0 ? QString() : number.mid(dot + 1).trimmed();
@@ -308,7 +353,13 @@ QString TfxNumToTextPr::CrcToText(const TfxNumToTextRec& rec, Extended value, in
     ExtractSex(mainUnit, letter, unit);
     TSex sex = Male;
     ExtractSex(mainUnit, sex, unit);
-    QString text = NumToText(rec, whole, sex) + u' ' + GetEnding(unit, GetNPadej(whole, letter != u'A'));
+    QString text = NumToText(rec, whole, sex);
+    if (negative)
+        text = rec.Minus + u' ' + text;
+    // The words of a round thousand (million, ...) end with their own blank.
+    if (!text.endsWith(u' '))
+        text += u' ';
+    text += GetEnding(unit, GetNPadej(whole, letter != u'A'));
     if (!frac.isEmpty()) {
         ExtractSex(fracUnit, letter, unit);
         text += u' ' + frac + u' ' + GetEnding(unit, GetNPadej(frac, letter != u'A'));

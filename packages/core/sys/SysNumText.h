@@ -36,7 +36,9 @@ struct TfxNumToTextRec {
 
 class PKG_CORE_EXPORT TfxNumToTextPr {
 public:
-    static std::vector<TfxNumToTextRec>& Dict();
+    // A copy of the dictionary: it is shared by threads and changes only through the operations below.
+    static std::vector<TfxNumToTextRec> Dict();
+    // Puts the built-in dictionary back (it is filled on the first lookup anyway).
     static void InitDict();
 
     static int IndexOfNumRec(const QString& lang);

@@ -1,42 +1,10 @@
 #include "SysStr.h"
 
+#include "CodePages.h"
 #include "Format.h"
 #include "SysServ.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-#include <array>
-
 namespace {
-// Both directions of the Windows-1251 table, built once from the converter.
-struct AnsiTable {
-    std::array<char16_t, 256> toUnicode{};
-    std::array<int16_t, 65536> toAnsi{};
-
-    AnsiTable()
-    {
-        toAnsi.fill(-1);
-        QByteArray bytes(256, '\0');
-        for (int i = 0; i < 256; ++i)
-            bytes[i] = char(i);
-        QStringDecoder decoder("windows-1251");
-        const QString text = decoder(bytes);
-        for (int i = 0; i < 256; ++i) {
-            // The converter always gives one character per byte of this code page; guard anyway.
-            const char16_t u = i < text.size() ? text[i].unicode() : char16_t(i);
-            toUnicode[size_t(i)] = u;
-            if (u != 0xFFFD && toAnsi[u] < 0)
-                toAnsi[u] = int16_t(i);
-        }
-    }
-};
-
-const AnsiTable& ansiTable()
-{
-    static const AnsiTable table;
-    return table;
-}
-
 bool sameText(QStringView a, QStringView b, bool ignoreCase)
 {
     return a.compare(b, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
@@ -45,12 +13,12 @@ bool sameText(QStringView a, QStringView b, bool ignoreCase)
 
 int AnsiCode(QChar ch)
 {
-    return ansiTable().toAnsi[ch.unicode()];
+    return CodePage1251().ToCode(ch);
 }
 
 QChar AnsiChar(uint8_t code)
 {
-    return QChar(ansiTable().toUnicode[code]);
+    return CodePage1251().ToChar(code);
 }
 
 TSysCharSet::TSysCharSet(std::initializer_list<char16_t> chars)
@@ -563,15 +531,12 @@ int WideCompareStartsText(const QString& prefix, const QString& s)
 
 QByteArray StrToOem(const QString& s)
 {
-    QStringEncoder encoder("IBM866");
-    QByteArray r = encoder(s);
-    return r;
+    return CodePage866().Encode(s);
 }
 
 QString OemToStr(const QByteArray& s)
 {
-    QStringDecoder decoder("IBM866");
-    return decoder(s);
+    return CodePage866().Decode(s);
 }
 
 QString HtmlEncode(const QString& s)

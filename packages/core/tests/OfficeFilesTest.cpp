@@ -294,10 +294,23 @@ TEST_F(OfficeFiles, ShowSavesTheResultBeforeHandingItToTheDesktop)
     writeDocx(tpl);
     IPtr<IMSWord> word;
     GetMSWordIntf(word);
+    EXPECT_TRUE(word->Show());  // nothing to show yet
     word->OpenDocument(tpl);
     word->InsertText(u"Client"_qs, u"Сидоров"_qs);
-    EXPECT_EQ(messageOf([&] { word->Show(); }), SafeExecErrorText(31));
+    EXPECT_EQ(messageOf([&] { word->Show(); }), SafeExecErrorText(31) + u"\r\nНевозможно запустить Word."_qs);
     EXPECT_EQ(docxTexts(copyName(u"KR$WRD$RPT0.docx"_qs)).value(0), u"Клиент: Сидоров"_qs);
+
+    const QString book = dir.filePath(u"one.xlsx"_qs);
+    writePackage(book, {{"[Content_Types].xml", R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"},
+                        {"xl/workbook.xml", R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="A" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+                        {"xl/_rels/workbook.xml.rels", R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+                        {"xl/worksheets/sheet1.xml", R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)"}});
+    IPtr<IMSExcel> excel;
+    GetMSExcelIntf(excel);
+    EXPECT_TRUE(excel->Show());  // no workbook yet
+    ASSERT_TRUE(excel->OpenWorkbook(book));
+    EXPECT_EQ(messageOf([&] { excel->Show(); }), SafeExecErrorText(31) + u" \rНевозможно запустить Excel."_qs);
+    EXPECT_TRUE(excel->Hide());
     for (int i = 0; i < 4; ++i)
         qputenv(keys[i].constData(), saved[i]);
 }

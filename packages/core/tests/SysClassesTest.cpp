@@ -231,6 +231,24 @@ TEST(IDList, ScriptBindingWritesFoundPositionBack)
     EXPECT_EQ(rtti->CallMethod(nullptr, {}, u"GETASSTRING"_qs, sep).ToString(), u"4;5"_qs);
 }
 
+TEST(IDList, ScriptAssignCopiesOnlyAList)
+{
+    IPtr<IfxIDList> list = GetIDListIntf();
+    list->SetAsString(u"4,5"_qs, u',');
+    IPtr<IObjectRTTI> rtti = list.query<IObjectRTTI>();
+    IPtr<IfxIDList> other = GetIDListIntf();
+    other->SetAsString(u"5,6,7"_qs, u',');
+    const Variant notLists[] = {Variant(), Variant(Null), Variant(7), Variant(u"6,7"_qs), Variant(GetDumpIntf())};
+    for (const Variant& arg : notLists) {
+        Variant params{arg};
+        EXPECT_NO_THROW(rtti->CallMethod(nullptr, {}, u"ASSIGN"_qs, params)) << arg.TypeName().toStdString();
+        EXPECT_EQ(list->GetAsString(u','), u"4,5"_qs) << arg.TypeName().toStdString();
+    }
+    Variant params{Variant(other)};
+    rtti->CallMethod(nullptr, {}, u"ASSIGN"_qs, params);
+    EXPECT_EQ(list->GetAsString(u','), u"4,5,6,7"_qs);
+}
+
 TEST(VarList, ItemsSeeLaterChanges)
 {
     IPtr<IfxVarList> list = GetVarListIntf();

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 namespace {
 struct AmountCase {
     const char16_t* lang;
@@ -36,18 +40,87 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{u"RU", u"RUR", 12.05, 2, u"Двенадцать рублей 05 копеек"},
         AmountCase{u"RU", u"RUR", 0.5, 2, u"Ноль рублей 50 копеек"},
         AmountCase{u"RU", u"RUR", -5, 2, u"Минус пять рублей 00 копеек"},
-        AmountCase{u"RU", u"RUR", 1000, 0, u"Одна тысяча  рублей"},
+        AmountCase{u"RU", u"RUR", 1000, 0, u"Одна тысяча рублей"},
+        AmountCase{u"RU", u"RUR", -0.5, 2, u"Минус ноль рублей 50 копеек"},
+        AmountCase{u"RU", u"RUR", -0.01, 2, u"Минус ноль рублей 01 копейка"},
+        AmountCase{u"RU", u"RUR", -0.004, 2, u"Ноль рублей 00 копеек"},
+        AmountCase{u"RU", u"RUR", -0.4, 0, u"Ноль рублей"},
+        AmountCase{u"RU", u"RUR", 2000000, 2, u"Два миллиона рублей 00 копеек"},
+        AmountCase{u"RU", u"RUR", 3000000000.0, 0, u"Три миллиарда рублей"},
+        AmountCase{u"RU", u"RUR", 1000000000000.0, 0, u"Один триллион рублей"},
+        AmountCase{u"RU", u"RUR", 1002000, 0, u"Один миллион две тысячи рублей"},
         AmountCase{u"RU", u"RUR", 2.675, 2, u"Два рубля 68 копеек"},  // rounded by the formatting
         AmountCase{u"RU", u"RUR", 111.22, 2, u"Сто одиннадцать рублей 22 копейки"},
         AmountCase{u"RU", u"RUR", 2002001, 0, u"Два миллиона две тысячи один рубль"},
-        AmountCase{u"RU", u"RUR", 5000000000.0, 0, u"Пять миллиардов  рублей"},
+        AmountCase{u"RU", u"RUR", 5000000000.0, 0, u"Пять миллиардов рублей"},
         AmountCase{u"RU", u"USD", 41.03, 2, u"Сорок один доллар США 03 цента"},
         AmountCase{u"RU", u"USD", 14, 2, u"Четырнадцать долларов США 00 центов"},
-        AmountCase{u"RU", u"EUR", 3, 0, u"Три eвро"},
+        AmountCase{u"RU", u"EUR", 3, 0, u"Три евро"},
+        AmountCase{u"RU", u"EUR", 1000.5, 2, u"Одна тысяча евро 50 центов"},
         AmountCase{u"EN", u"RUR", 1234.56, 2, u"One thousand two hundred and thirty-four roubles 56 kopecks"},
-        AmountCase{u"EN", u"RUR", 21000, 0, u"Twenty one thousand  roubles"},
+        AmountCase{u"EN", u"RUR", 21000, 0, u"Twenty one thousand roubles"},
         AmountCase{u"EN", u"USD", 1, 2, u"One dollar 00 cents"},
         AmountCase{u"EN", u"EUR", 0.01, 2, u"Zero euro 01 cents"}));
+
+// Every gender with every number form of the noun after it: one, two to four, five and more, the teens.
+struct UnitCase {
+    double value;
+    const char16_t* unit;
+    const char16_t* expected;
+};
+
+class UnitFormsTest : public testing::TestWithParam<UnitCase> {};
+
+TEST_P(UnitFormsTest, AgreesInGenderAndNumber)
+{
+    const UnitCase& c = GetParam();
+    EXPECT_EQ(FloatToTextSymb(c.value, 0, QString::fromUtf16(c.unit), QString()), QString::fromUtf16(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, UnitFormsTest,
+    testing::Values(UnitCase{1, u"стол||а|ов:m", u"Один стол"}, UnitCase{2, u"стол||а|ов:m", u"Два стола"},
+                    UnitCase{5, u"стол||а|ов:m", u"Пять столов"}, UnitCase{12, u"стол||а|ов:m", u"Двенадцать столов"},
+                    UnitCase{21, u"стол||а|ов:m", u"Двадцать один стол"},
+                    UnitCase{1, u"книг|а|и|:f", u"Одна книга"}, UnitCase{2, u"книг|а|и|:f", u"Две книги"},
+                    UnitCase{4, u"книг|а|и|:f", u"Четыре книги"}, UnitCase{11, u"книг|а|и|:f", u"Одиннадцать книг"},
+                    UnitCase{22, u"книг|а|и|:f", u"Двадцать две книги"},
+                    UnitCase{1, u"вед|ро|ра|ер:u", u"Одно ведро"}, UnitCase{2, u"вед|ро|ра|ер:u", u"Два ведра"},
+                    UnitCase{3, u"вед|ро|ра|ер:u", u"Три ведра"}, UnitCase{5, u"вед|ро|ра|ер:u", u"Пять ведер"},
+                    UnitCase{32, u"вед|ро|ра|ер:С", u"Тридцать два ведра"},
+                    UnitCase{2000, u"вед|ро|ра|ер:u", u"Две тысячи ведер"},
+                    UnitCase{2002, u"вед|ро|ра|ер:u", u"Две тысячи два ведра"}));
+
+TEST(SysNumText, NotANumberRaises)
+{
+    for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_THROW(CrcToText(u"RU"_qs, u"RUR"_qs, value, 2), Exception) << value;
+        EXPECT_THROW(NumToText(u"RU"_qs, value, Male), Exception) << value;
+    }
+}
+
+// Report threads write amounts while a module adds its currency: lookups and extensions share the dictionary safely.
+TEST(SysNumText, DictionaryIsSharedByThreads)
+{
+    TfxNumToTextPr::InitDict();
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 200; ++i) {
+                if (t == 0)
+                    TfxNumToTextPr::AddCrcRec(u"RU"_qs, {u"X"_qs + QString::number(i % 7), u"ед|ин|и|:f"_qs, u"доля"_qs});
+                else if (CrcToText(u"RU"_qs, u"RUR"_qs, 2, 0) != u"Два рубля"_qs)
+                    ++wrong;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong, 0);
+    TfxCrcToTextRec crc;
+    EXPECT_TRUE(TfxNumToTextPr::GetCrcRec(u"RU"_qs, u"X6"_qs, crc, false));
+    TfxNumToTextPr::InitDict();
+}
 
 TEST(SysNumText, NumbersByGender)
 {

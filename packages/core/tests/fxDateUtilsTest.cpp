@@ -163,8 +163,8 @@ TEST(DatePeriodTexts, InfoTextsForEveryKind)
         QString text;
     };
     const Case cases[] = {
-        {dtiDay, D(2024, 2, 5), D(2024, 2, 5), false, u"05 Февраль 2024"_qs},
-        {dtiWeek, D(2024, 12, 30), D(2025, 1, 5), false, u"1 неделя 2024"_qs},  // the ISO week, the calendar year
+        {dtiDay, D(2024, 2, 5), D(2024, 2, 5), false, u"05 февраля 2024"_qs},
+        {dtiWeek, D(2024, 12, 30), D(2025, 1, 5), false, u"1 неделя 2025"_qs},
         {dtiWeek, D(2001, 2, 5), D(2001, 2, 11), true, u"05.02-11.02 2001 (нед)"_qs},
         {dtiMonth, D(2024, 3, 1), D(2024, 3, 31), false, u"Март 2024"_qs},
         {dtiQuarter, D(2024, 7, 1), D(2024, 9, 30), false, u"3 квартал 2024"_qs},
@@ -179,6 +179,37 @@ TEST(DatePeriodTexts, InfoTextsForEveryKind)
     for (const auto& c : cases)
         EXPECT_EQ(DatePeriodInfoStr(c.kind, c.d1, c.d2, c.showDates), c.text) << "kind " << c.kind;
     EXPECT_EQ(DatePeriodInfoStr(dtiDay, Date() + 0.3, Date() + 0.3, false), u"<сегодня>"_qs);
+}
+
+// A day names its month in the genitive; a week names the ISO week-year it belongs to, which differs from the
+// calendar year of its Monday at the ends of some years.
+TEST(DatePeriodTexts, DaysInWordsAndWeeksOfTheirWeekYear)
+{
+    struct Case {
+        int kind;
+        TDateTime d1;
+        QString text;
+    };
+    const Case cases[] = {
+        {dtiDay, D(2024, 1, 1), u"01 января 2024"_qs},
+        {dtiDay, D(2024, 2, 29), u"29 февраля 2024"_qs},
+        {dtiDay, D(2025, 3, 8), u"08 марта 2025"_qs},
+        {dtiDay, D(2023, 5, 31), u"31 мая 2023"_qs},
+        {dtiDay, D(2024, 10, 15), u"15 октября 2024"_qs},
+        {dtiDay, D(2022, 12, 31), u"31 декабря 2022"_qs},
+        {dtiWeek, D(2018, 12, 31), u"1 неделя 2019"_qs},   // 1 January 2019 is a Tuesday
+        {dtiWeek, D(2020, 12, 28), u"53 неделя 2020"_qs},  // its Sunday is 3 January 2021
+        {dtiWeek, D(2021, 12, 27), u"52 неделя 2021"_qs},  // 1 January 2022 is a Saturday
+        {dtiWeek, D(2022, 12, 26), u"52 неделя 2022"_qs},  // 1 January 2023 is a Sunday of this week
+        {dtiWeek, D(2023, 1, 2), u"1 неделя 2023"_qs},
+        {dtiWeek, D(2024, 1, 1), u"1 неделя 2024"_qs},
+        {dtiWeek, D(2024, 7, 15), u"29 неделя 2024"_qs},
+        {dtiWeek, D(2025, 12, 29), u"1 неделя 2026"_qs},   // 1 January 2026 is a Thursday
+        {dtiWeek, D(2026, 12, 28), u"53 неделя 2026"_qs},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DatePeriodInfoStr(c.kind, c.d1, c.d1 + (c.kind == dtiWeek ? 6 : 0), false), c.text)
+            << DateToStr(c.d1).toStdString();
 }
 
 namespace {

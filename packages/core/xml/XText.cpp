@@ -1,6 +1,6 @@
 #include "XText_p.h"
 
-#include <QStringDecoder>
+#include "CodePages.h"
 
 namespace xtext {
 
@@ -8,20 +8,9 @@ namespace {
 CodePage* buildCodePage()
 {
     auto* cp = new CodePage;
-    QByteArray all(256, '\0');
-    for (int i = 0; i < 256; ++i)
-        all[i] = char(i);
-    QStringDecoder decoder("windows-1251");
-    QString decoded = decoder(all);
-    if (decoded.size() != 256) {
-        // The code page is missing from the text codecs: fall back to Latin-1 so nothing breaks.
-        decoded = QString::fromLatin1(all);
-    }
     std::memset(cp->fromUnicode, '?', sizeof cp->fromUnicode);
     for (int i = 0; i < 256; ++i) {
-        char16_t u = decoded[i].unicode();
-        if (u == 0xFFFD && i >= 128)
-            u = char16_t(i);  // the one unassigned byte (0x98) maps to itself
+        const char16_t u = CodePage1251().ToChar(uint8_t(i)).unicode();
         cp->toUnicode[i] = u;
         cp->fromUnicode[u] = (unsigned char)i;
     }

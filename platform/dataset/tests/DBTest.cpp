@@ -279,6 +279,41 @@ TEST(Fields, DisplayTextFollowsKindAndFormat)
     t.Post();
 }
 
+// A numeric value shown through a display picture rounds its decimal ties half away from zero, as every number text
+// of the system does.
+TEST(Fields, DisplayPicturesRoundTiesAwayFromZero)
+{
+    TMemTable t;
+    t.FieldDefs().Add("M", ftBCD);
+    t.FieldDefs().Add("F", ftFloat);
+    t.CreateDataSet();
+    t.AppendRecord({Currency::FromScaled(101250), -2.5});
+    t.AppendRecord({Currency::FromScaled(-1250), 0.125});
+    struct Case {
+        const char* picture;
+        const char* m1;
+        const char* f1;
+        const char* m2;
+        const char* f2;
+    };
+    const Case cases[] = {
+        {"0.00", "10,13", "-2,50", "-0,13", "0,13"},
+        {"0", "10", "-3", "0", "0"},
+        {"#,##0.0#", "10,13", "-2,5", "-0,13", "0,13"},
+        {"%.2f", "10,13", "-2,50", "-0,13", "0,13"},
+    };
+    for (const Case& c : cases) {
+        t.FieldByName("M")->DisplayFormat = c.picture;
+        t.FieldByName("F")->DisplayFormat = c.picture;
+        t.First();
+        EXPECT_EQ(t.FieldByName("M")->DisplayText(), c.m1) << c.picture;
+        EXPECT_EQ(t.FieldByName("F")->DisplayText(), c.f1) << c.picture;
+        t.Next();
+        EXPECT_EQ(t.FieldByName("M")->DisplayText(), c.m2) << c.picture;
+        EXPECT_EQ(t.FieldByName("F")->DisplayText(), c.f2) << c.picture;
+    }
+}
+
 TEST(Fields, CalculatedAndLookupFields)
 {
     TMemTable goods;

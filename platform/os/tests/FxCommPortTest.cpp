@@ -1,4 +1,5 @@
 #include "Exceptions.h"
+#include "FormResource.h"
 #include "FxCommPort.h"
 
 #include <QCoreApplication>
@@ -276,6 +277,65 @@ TEST(CommPortOpen, LoadedOpensAndShowsAFailureInsteadOfRaising)
     FCommShowExceptionProc = saved;
     EXPECT_FALSE(busy.Active());
     EXPECT_EQ(shown, QStringList{u"Порт COM7 занят или недоступен."_qs});
+}
+
+// A form resource stores the port's published properties; one that names Active before the port number opens the
+// port it names once the whole resource is read.
+TEST(CommPortComponent, FormResourceReadsActiveBeforeThePortNumber)
+{
+    PtyPeer peer;
+    QObject root;
+    root.setObjectName(u"Form1"_qs);
+    ReadComponentsFromText(&root, QStringLiteral("object Port: TfxCommPort\n"
+                                                 "  Active = True\n"
+                                                 "  PortNumber = %1\n"
+                                                 "  BaudRate = 19200\n"
+                                                 "  Parity = ptEven\n"
+                                                 "  FlowControl = fcXonXoff\n"
+                                                 "  Buffer.InputSize = 4097\n"
+                                                 "  Timeouts.ReadTotalConstant = 200\n"
+                                                 "  Events = [evRxChar, evRing]\n"
+                                                 "  SyncMethod = smNone\n"
+                                                 "end\n").arg(kPort));
+    auto* port = qobject_cast<TfxCommPort*>(FindComponent(&root, u"Port"_qs));
+    ASSERT_TRUE(port);
+    EXPECT_TRUE(port->Active());
+    EXPECT_EQ(port->InputCount(), 0);  // the line is open
+    EXPECT_EQ(port->PortNumber(), kPort);
+    EXPECT_EQ(port->BaudRate(), 19200);
+    EXPECT_EQ(port->Parity(), ptEven);
+    EXPECT_EQ(port->Buffer().InputSize(), 4096);
+    EXPECT_EQ(port->Timeouts().ReadTotalConstant, 200);
+    EXPECT_EQ(port->Events(), (TfxCommEvents{evRxChar, evRing}));
+    EXPECT_EQ(port->SyncMethod(), smNone);
+
+    const QString text = WriteComponentRes(&root);
+    for (const QString& line : {u"PortNumber = %1"_qs.arg(kPort), u"Parity = ptEven"_qs, u"Buffer.InputSize = 4096"_qs,
+                                u"Timeouts.ReadTotalConstant = 200"_qs, u"Events = [evRxChar, evRing]"_qs})
+        EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(u"DataBits"_qs));  // defaults are not stored
+    EXPECT_THROW(port->SetPortNumber(kPort + 1), Exception);  // an open port keeps its line
+}
+
+TEST(CommPortComponent, BufferSizesApplyToAnOpenPort)
+{
+    PtyPeer peer;
+    TfxCommPort port;
+    port.SetPortNumber(kPort);
+    port.SetSyncMethod(smNone);
+    port.SetEvents({evRx80Full});
+    std::atomic<int> full{0};
+    port.OnEvent = [&](TfxCommPort*, TfxCommEvents events) {
+        if (events.Contains(evRx80Full))
+            ++full;
+    };
+    port.Open();
+    peer.send("12345678");
+    QThread::msleep(100);
+    EXPECT_EQ(full, 0);  // 8 bytes are far from 80 % of 2048
+    port.Buffer().SetInputSize(10);
+    EXPECT_TRUE(spinUntil([&] { return full > 0; }));
+    port.Close();
 }
 
 TEST(CommPortIO, ReceivesOnTheOwnersThreadWithThreadSync)
