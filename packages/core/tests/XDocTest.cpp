@@ -38,7 +38,8 @@ TEST(XItem, AttributeAssignment)
     ASSERT_EQ(attrs->get_Count(), 2);
     EXPECT_EQ(attrs->get_Name(0), "b");
     EXPECT_EQ(VarToStr(attrs->get_Value(1)), "<");
-    EXPECT_TRUE(ErrorOf([&] { XParse("<i a=\"1\" b/>"); }).contains("Ошибка в формате строки атрибутов \"a=\"1\" b\""));
+    EXPECT_TRUE(
+        ErrorOf([&] { XParse("<i a=\"1\" b/>"); }).contains("Ошибка в формате строки атрибутов \"a=\"1\" b\""));
 }
 
 TEST(XItem, AttributeNamesTheReaderRefusesAreNeverWritten)

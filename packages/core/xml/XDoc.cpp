@@ -55,9 +55,13 @@ QString decodedAttr(QByteArrayView value)
 }  // namespace
 
 namespace xdoc_detail {
+namespace {
+const QString SAttrFormatError = QStringLiteral("Ошибка в формате строки атрибутов \"%s\"");
+}
+
 void attrFormatError(QByteArrayView text)
 {
-    DIE(QStringLiteral("Ошибка в формате строки атрибутов \"%s\""), {xtext::toQString(text.data(), text.size())});
+    DIE(SAttrFormatError, {xtext::toQString(text.data(), text.size())});
 }
 
 namespace {
@@ -162,7 +166,7 @@ qsizetype checkAttrList(QByteArrayView text, QString& detail, QByteArray& scratc
         if (r == AttrScan::Bad) {
             const QString shown = xtext::toQString(text.data(), qMin(text.size(), MaxShown))
                                   + (text.size() > MaxShown ? QStringLiteral("...") : QString());
-            detail = Format(QStringLiteral("Ошибка в формате строки атрибутов \"%s\""), {shown});
+            detail = Format(SAttrFormatError, {shown});
             return pos;
         }
         for (const char* p = value.data(); const char* amp = static_cast<const char*>(std::memchr(
@@ -186,7 +190,8 @@ qsizetype checkAttrList(QByteArrayView text, QString& detail, QByteArray& scratc
             twice = !seen.insert(folded(name)).second;
         }
         if (twice) {
-            detail = Format(QStringLiteral("Атрибут \"%s\" указан повторно"), {xtext::toQString(name.data(), name.size())});
+            detail = Format(QStringLiteral("Атрибут \"%s\" указан повторно"),
+                            {xtext::toQString(name.data(), name.size())});
             return start;
         }
     }

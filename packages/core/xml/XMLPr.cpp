@@ -463,7 +463,8 @@ void TXReader::ReadTag(Tag& tag)
     while (n < tagEnd && !isSpace(*n))
         ++n;
     if (p_ >= end_)
-        unexpectedEnd(Format(QStringLiteral("Незавершенный таг \"<%s\""), {xtext::toQString(start, qMin<qsizetype>(n - start, 200))}),
+        unexpectedEnd(Format(QStringLiteral("Незавершенный таг \"<%s\""),
+                             {xtext::toQString(start, qMin<qsizetype>(n - start, 200))}),
                       tagStart);
     ++p_;  // the closing bracket
     tag.name = start;
