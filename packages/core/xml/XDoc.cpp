@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QVarLengthArray>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 using xdoc_detail::XBlock;
@@ -66,15 +68,14 @@ void attrFormatError(QByteArrayView text)
 
 namespace {
 // Bytes that may stand in an attribute name.
-struct AttrNameChars {
-    bool ok[256];
-    AttrNameChars()
-    {
-        for (int c = 0; c < 256; ++c)
-            ok[c] = c > 32 && !std::strchr("\"'<>&=/", c);
-    }
-};
-const AttrNameChars attrNameChars;
+constexpr std::array<bool, 256> attrNameChars = [] {
+    std::array<bool, 256> ok{};
+    for (int c = 33; c < 256; ++c)
+        ok[size_t(c)] = true;
+    for (char c : std::string_view("\"'<>&=/"))
+        ok[static_cast<unsigned char>(c)] = false;
+    return ok;
+}();
 
 inline bool isBlank(char c)
 {
@@ -87,7 +88,7 @@ bool isAttrName(QByteArrayView name)
     if (name.isEmpty())
         return false;
     for (char c : name)
-        if (!attrNameChars.ok[static_cast<unsigned char>(c)])
+        if (!attrNameChars[static_cast<unsigned char>(c)])
             return false;
     return true;
 }
@@ -109,7 +110,7 @@ AttrScan scanAttr(QByteArrayView text, qsizetype& pos, QByteArrayView& name, QBy
         pos += plen;
     }
     const qsizetype nameStart = pos;
-    while (pos < n && attrNameChars.ok[static_cast<unsigned char>(s[pos])])
+    while (pos < n && attrNameChars[static_cast<unsigned char>(s[pos])])
         ++pos;
     if (pos == nameStart)
         return AttrScan::Bad;
