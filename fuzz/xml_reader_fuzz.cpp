@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the XML reader, then walks and writes what it read: any input must end in a tree or in
-// an error of the system, never in a crash or a hang.
+// an error of the system, never in a crash or a hang; and every attribute list that the reader let in must read.
 #include "XMLPr.h"
 
 #include <QBuffer>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -11,18 +12,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TXReader reader(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
         reader.ReadItem(&item);
     } catch (const Exception&) {
-        // a format error; the part read stays in the tree and is written below as well
+        // a format error; the part read stays in the tree and is walked and written below as well
     }
-    try {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        SaveXData(&item, true, &out);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    SaveXData(&item, true, &out);
+    std::vector<TXItem*> work{&item};
+    while (!work.empty()) {
+        TXItem* it = work.back();
+        work.pop_back();
         IPtr<IDump> attrs;
-        item.GetAttrList(attrs);
-        for (int i = 0; i < item.get_Count(); ++i)
-            item.get_Items(i)->get_Value();
-    } catch (const Exception&) {
-        // attribute texts are checked when they are first read
+        it->GetAttrList(attrs);  // raises (and so fails the run) on a list the reader should have refused
+        it->get_Value();
+        for (int i = 0; i < it->get_Count(); ++i)
+            work.push_back(it->get_Items(i));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The catalogue reader on the start-up path: loading a ~20 MB Windows-1251 catalogue with Cyrillic text through the
-// system's reader and through pugixml, the memory the loaded document takes against the file size, and lookups by
-// key in an indexed catalogue of growing size (they must not grow with it).
+// system's reader and through pugixml, with warm and with cold memory ("xml_load" is the warm figure); the memory the
+// loaded document takes against the file size; and lookups by key in an indexed catalogue of growing size (they must
+// not grow with it).
 #include "XData.h"
 
 #include <QCoreApplication>
@@ -58,30 +59,48 @@ size_t heapInUse()
     return mi.uordblks + mi.hblkhd;
 }
 
-void BM_XmlLoad_System(benchmark::State& state)
+// Loads of the catalogue file on both sides. Cold: the heap's free memory goes back to the system before each load
+// (outside the timing), so the load pays for fresh pages. Warm: the memory freed by the last load is reused.
+// Both sides parse every attribute: the system's reader checks each attribute list (names, quoting, references,
+// repeated names) while reading, as the peer splits them into name and value.
+template <class Load>
+void timeLoads(benchmark::State& state, bool cold, Load load)
 {
     for (auto _ : state) {
-        IPtr<IXDoc> doc;
-        GetXDocIntf(gFile, doc);
-        benchmark::DoNotOptimize(doc->get_Root()->get_Count());
+        if (cold) {
+            state.PauseTiming();
+            malloc_trim(0);
+            state.ResumeTiming();
+        }
+        load(state);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * gFileSize);
 }
-BENCHMARK(BM_XmlLoad_System)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_XmlLoad_Pugixml(benchmark::State& state)
+void loadSystem(benchmark::State&)
 {
-    const QByteArray name = QFile::encodeName(gFile);
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result ok = doc.load_file(name.constData());
-        if (!ok)
-            state.SkipWithError(ok.description());
-        benchmark::DoNotOptimize(doc.first_child());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * gFileSize);
+    IPtr<IXDoc> doc;
+    GetXDocIntf(gFile, doc);
+    benchmark::DoNotOptimize(doc->get_Root()->get_Count());
 }
-BENCHMARK(BM_XmlLoad_Pugixml)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void loadPugixml(benchmark::State& state)
+{
+    pugi::xml_document doc;
+    const pugi::xml_parse_result ok = doc.load_file(QFile::encodeName(gFile).constData());
+    if (!ok)
+        state.SkipWithError(ok.description());
+    benchmark::DoNotOptimize(doc.first_child());
+}
+
+void BM_XmlLoad_System_Cold(benchmark::State& state) { timeLoads(state, true, loadSystem); }
+void BM_XmlLoad_Pugixml_Cold(benchmark::State& state) { timeLoads(state, true, loadPugixml); }
+void BM_XmlLoad_System_Warm(benchmark::State& state) { timeLoads(state, false, loadSystem); }
+void BM_XmlLoad_Pugixml_Warm(benchmark::State& state) { timeLoads(state, false, loadPugixml); }
+BENCHMARK(BM_XmlLoad_System_Cold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_XmlLoad_Pugixml_Cold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_XmlLoad_System_Warm)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2.0);
+BENCHMARK(BM_XmlLoad_Pugixml_Warm)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2.0);
 
 // Catalogues of each size, loaded and indexed by "id" once.
 struct Indexed {
@@ -176,8 +195,12 @@ int main(int argc, char** argv)
     const auto& t = collector.perIteration;
     std::printf("memory of the loaded document: system %.1f MB, pugixml %.1f MB, file %.1f MB\n",
                 systemMemory / 1048576.0, pugiMemory / 1048576.0, double(gFileSize) / 1048576.0);
-    if (t.count("BM_XmlLoad_System") && t.count("BM_XmlLoad_Pugixml"))
-        std::printf("ratio xml_load %.3f\n", t.at("BM_XmlLoad_System") / t.at("BM_XmlLoad_Pugixml"));
+    auto ratio = [&](const char* name, const std::string& a, const std::string& b) {
+        if (t.count(a) && t.count(b))
+            std::printf("ratio %s %.3f\n", name, t.at(a) / t.at(b));
+    };
+    ratio("xml_load", "BM_XmlLoad_System_Warm", "BM_XmlLoad_Pugixml_Warm");
+    ratio("xml_load_cold", "BM_XmlLoad_System_Cold", "BM_XmlLoad_Pugixml_Cold");
     std::printf("ratio xml_memory %.3f\n", systemMemory / double(gFileSize));
     if (t.count("BM_IndexFind/1000") && t.count("BM_IndexFind/100000"))
         std::printf("ratio xml_index_find_100k_vs_1k %.3f\n", t.at("BM_IndexFind/100000") / t.at("BM_IndexFind/1000"));

@@ -85,6 +85,8 @@ public:
 
     void Assign(TfxDump* source);
     bool Find(const QString& name, int& index);
+    // Adds an entry at the end without looking for the name: for callers that know it is not there yet.
+    void Append(const QString& name, const Variant& value) { entries_.push_back({name, value}); }
     void Clear();
 
 private:

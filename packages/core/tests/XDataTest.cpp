@@ -112,6 +112,7 @@ TEST(XMatchParams, Modes)
     EXPECT_FALSE(XMatchParams(item.get(), params.get(), true, 1));
     EXPECT_TRUE(XMatchParams(XParse("<h/>").get(), params.get(), true, 1));
     EXPECT_EQ(ErrorOf([&] { XMatchParams(item.get(), params.get(), true, 4); }), "XMatchParams: invalid mode");
+    EXPECT_TRUE(XMatchParams(XParse("<h/>").get(), params.get(), true, 4));  // no "match": the default
 
     IPtr<IDump> values;
     EXPECT_TRUE(XParamsPr::GetParamValues(XParse("<m><param name=\"a\">1</param><param name=\"b\"/></m>").get(),

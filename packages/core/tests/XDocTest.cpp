@@ -38,8 +38,25 @@ TEST(XItem, AttributeAssignment)
     ASSERT_EQ(attrs->get_Count(), 2);
     EXPECT_EQ(attrs->get_Name(0), "b");
     EXPECT_EQ(VarToStr(attrs->get_Value(1)), "<");
-    EXPECT_EQ(ErrorOf([&] { XParse("<i a=\"1\" b/>")->get_Attr("b"); }),
-              "Ошибка в формате строки атрибутов \"a=\"1\" b\"");
+    EXPECT_TRUE(
+        ErrorOf([&] { XParse("<i a=\"1\" b/>"); }).contains("Ошибка в формате строки атрибутов \"a=\"1\" b\""));
+}
+
+TEST(XItem, AttributeNamesTheReaderRefusesAreNeverWritten)
+{
+    IPtr<IXItem> item = XParse("<i a=\"1\"/>");
+    for (const char* bad : {"", "a b", "a\tb", "a\"b", "a'b", "a=b", "a<b", "a>b", "a&b", "a/b"})
+        EXPECT_TRUE(ErrorOf([&] { item->set_Attr(bad, Variant(1)); }).startsWith("Недопустимое имя атрибута")) << bad;
+    item->set_Attr("xmlns:x", Variant(2));
+    item->set_Attr(QString::fromUtf8("имя"), Variant("'"));
+    // what was written reads back
+    IPtr<IXItem> again = XParse(item->get_XML());
+    EXPECT_EQ(VarToStr(again->get_Attr("xmlns:x")), "2");
+    EXPECT_EQ(VarToStr(again->get_Attr(QString::fromUtf8("ИМЯ"))), "'");
+    // a raw attribute text is held to the reader's rules as well
+    auto* own = dynamic_cast<TXItemIntf*>(item.get())->Item();
+    EXPECT_TRUE(ErrorOf([&] { own->SetAttrText("a=\"1\" A=\"2\""); }).contains("\"A\""));
+    EXPECT_EQ(VarToStr(item->get_Attr("a")), "1");
 }
 
 TEST(XItem, TagTextAndIndexOfChildren)
@@ -165,6 +182,75 @@ TEST(XDoc, FilesInBothEncodingsAndErrors)
     EXPECT_EQ(ErrorOf([&] { doc->SaveToFile(name, true); }), "Var2XML: invalid variant type conversion");
     EXPECT_EQ(readFile(name), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // no temporary left behind
+}
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(FX_XML_FIXTURES_DIR "/") + QLatin1String(name);
+}
+
+TEST(XDoc, RealWorldFilesWithDeclarationsAndReferences)
+{
+    // a stylesheet instruction, a document type declaration with an internal subset, instructions in the content
+    IPtr<IXDoc> doc;
+    GetXDocIntf(fixture("doctype_subset.xml"), doc);
+    IPtr<IXItem> root = doc->get_Root();
+    EXPECT_EQ(root->get_Name(), "catalog");
+    EXPECT_EQ(VarToStr(root->get_Attr("title")), QString::fromUtf8("Склад \"Север\""));
+    ASSERT_EQ(root->get_Count(), 2);
+    EXPECT_EQ(VarToStr(root->get_Items(0)->get_Attr("name")), QString::fromUtf8("Хлеб ржаной"));
+    EXPECT_EQ(VarToStr(root->get_Items(0)->get_Value()), QString::fromUtf8("Хлеб и масло"));
+    EXPECT_EQ(VarToStr(root->get_Items(1)->get_Attr("name")), QString::fromUtf8("Сыр ЖЖ"));
+    EXPECT_EQ(VarToStr(root->get_Items(1)->get_Value()), QString::fromUtf8("ЖЖ €?"));
+
+    GetXDocIntf(fixture("doctype_public.xml"), doc);
+    EXPECT_EQ(doc->get_Root()->get_Name(), "html");
+    EXPECT_EQ(VarToStr(XValue(doc->get_Root()->get_Items(0).get(), "p")), QString::fromUtf8("Текст"));
+
+    // in a UTF-8 document the characters are kept as any other text of it, and written back in UTF-8 (attribute
+    // texts are kept as written)
+    GetXDocIntf(fixture("charrefs_utf8.xml"), "UTF-8", doc);
+    EXPECT_EQ(VarToStr(doc->get_Root()->get_Attr("a")), QString::fromUtf8("ЖЖ€"));
+    EXPECT_EQ(VarToStr(XValue(doc->get_Root().get(), "v")), QString::fromUtf8("ЖЖ€?"));
+    QTemporaryDir dir;
+    doc->SaveToFile(dir.filePath("out.xml"), false);
+    EXPECT_EQ(readFile(dir.filePath("out.xml")),
+              QString::fromUtf8("<r a=\"&#1046;&#x416;&#x20AC;\">\r\n  <v>ЖЖ€?</v>\r\n</r>\r\n").toUtf8());
+}
+
+TEST(XDoc, LoadErrorsNameTheFileLineAndPosition)
+{
+    struct Case {
+        const char* file;
+        const char* detail;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        {"empty.xml", "Нет ни одного элемента", 1, 1},
+        {"blank.xml", "Нет ни одного элемента", 3, 1},
+        {"comment_only.xml", "Нет ни одного элемента", 3, 1},
+        {"open_tag.xml", "Незавершенный таг \"<item\"", 2, 3},
+        {"open_elements.xml", "Отсутствует завершающий таг \"</item>\"", 2, 3},
+        {"attr_unquoted.xml", "Ошибка в формате строки атрибутов \"id=1 name=\"Хлеб\"\"", 2, 12},
+        {"attr_valueless.xml", "Ошибка в формате строки атрибутов \"id=\"1\" checked\"", 2, 23},
+        {"attr_ampersand.xml", "XEncode: error encode character (& )", 2, 20},
+        {"attr_duplicate.xml", "Атрибут \"ID\" указан повторно", 2, 25},
+        {"nul.xml", "Недопустимый символ с кодом 0", 2, 11},
+    };
+    for (const Case& c : cases) {
+        const QString name = fixture(c.file);
+        IPtr<IXDoc> doc;
+        const QString msg = ErrorOf([&] { GetXDocIntf(name, doc); });
+        EXPECT_TRUE(msg.startsWith("Загрузка XML файла:\r" + name + "\r\rОшибка в формате XML.\r\r")) << msg;
+        EXPECT_TRUE(msg.contains(QString::fromUtf8(c.detail))) << msg;
+        EXPECT_TRUE(msg.endsWith(QStringLiteral("Строка %1, позиция %2.").arg(c.line).arg(c.column))) << msg;
+    }
+    // an empty stream holds no document either
+    QBuffer empty;
+    empty.open(QIODevice::ReadOnly);
+    IPtr<IXDoc> doc;
+    EXPECT_TRUE(ErrorOf([&] { GetXDocIntf(&empty, doc); }).contains("Нет ни одного элемента"));
 }
 
 TEST(XDoc, PatchHookAndTextWithoutConversion)

@@ -28,14 +28,16 @@ TEST(XReader, ValuesTextItemsAndCDATA)
     EXPECT_EQ(a->get_XML(), "<a><![CDATA[<b>]]></a>\r\n");
 }
 
-TEST(XReader, TagsAttributesAndLeniency)
+TEST(XReader, TagsAttributesAndDeclarations)
 {
-    // declarations are skipped wherever a tag is expected; comments vanish; references are decoded
-    IPtr<IXItem> a = XParse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- c --><r k = \"1\"  m=\"a&amp;b\">"
-                            "<?xml x?><b n=\"/\"/><c /><d/ ><!-- x --><e>&#65;&lt;</e></r>");
+    // instructions are skipped wherever they stand, inside text too; comments vanish; references are decoded;
+    // values stand in double quotes or apostrophes
+    IPtr<IXItem> a = XParse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><?pi x?><!-- c --><r k = \"1\"  m=\"a&amp;b\" "
+                            "q='say \"x\"' ><?xml x?><b n=\"/\"/><c /><d/ ><!-- x --><e>&#65;<?pi >?>&lt;</e></r>");
     EXPECT_EQ(a->get_Name(), "r");
     EXPECT_EQ(VarToStr(a->get_Attr("K")), "1");
     EXPECT_EQ(VarToStr(a->get_Attr("m")), "a&b");
+    EXPECT_EQ(VarToStr(a->get_Attr("q")), "say \"x\"");
     ASSERT_EQ(a->get_Count(), 4);
     EXPECT_EQ(VarToStr(a->get_Items(0)->get_Attr("n")), "/");
     EXPECT_EQ(a->get_Items(1)->get_Count(), 0);  // "<c />" closes itself
@@ -43,14 +45,63 @@ TEST(XReader, TagsAttributesAndLeniency)
     EXPECT_EQ(a->get_Items(2)->get_Name(), "d");
     EXPECT_EQ(VarToStr(a->get_Items(3)->get_Value()), "A<");
 
-    // unclosed elements end silently at the end of the input
-    a = XParse("<a><b>");
-    ASSERT_EQ(a->get_Count(), 1);
-    EXPECT_EQ(a->get_Items(0)->get_Name(), "b");
+    // a document type declaration before the root is read past, its internal subset included
+    for (const char* doctype : {"<!DOCTYPE r>", "<!doctype r SYSTEM \"r>.dtd\">",
+                                "<!DOCTYPE r [ <!ENTITY e \"]>\"> <!-- ]> --> <?p ]>?> <!ATTLIST s n CDATA '>'> ]>"}) {
+        a = XParse(QString::fromLatin1(doctype) + "\r\n<r><s n=\"1\"/></r>");
+        EXPECT_EQ(a->get_Name(), "r") << doctype;
+        ASSERT_EQ(a->get_Count(), 1) << doctype;
+        EXPECT_EQ(VarToStr(a->get_Items(0)->get_Attr("n")), "1");
+    }
+}
 
-    // an attribute in apostrophes is kept in the text; reading it fails
-    a = XParse("<a x='1'/>");
-    EXPECT_TRUE(ErrorOf([&] { a->get_Attr("x"); }).startsWith("Ошибка в формате строки атрибутов \"x='1'\""));
+TEST(XReader, CharacterReferencesGiveTheirCharacters)
+{
+    // decimal and hexadecimal, in text and attributes alike, stored in the code page; a character outside it is
+    // "?" as in any other converted text
+    const char* refs = "&#1046;&#x416;&#x20ac;&#xC8;&#x1F600;";
+    IPtr<IXItem> a = XParse(QStringLiteral("<a x=\"%1\">%1</a>").arg(QLatin1String(refs)));
+    EXPECT_EQ(VarToStr(a->get_Value()), QString::fromUtf8("ЖЖ€??"));
+    EXPECT_EQ(VarToStr(a->get_Attr("x")), QString::fromUtf8("ЖЖ€??"));
+    QByteArrayView bytes;
+    ASSERT_TRUE(dynamic_cast<TXItemIntf*>(a.get())->Item()->ValueBytes(bytes));
+    EXPECT_EQ(bytes, QByteArrayView("\xC6\xC6\x88??"));
+    EXPECT_EQ(a->get_XML(), QString::fromUtf8("<a x=\"%1\">ЖЖ€??</a>\r\n").arg(QLatin1String(refs)));
+
+    // a numeric reference without ";" ends at the next tag and takes nothing of it
+    a = XParse("<a><b>&#65</b><c>x;</c></a>");
+    EXPECT_EQ(VarToStr(a->get_Items(0)->get_Value()), "A");
+    EXPECT_EQ(VarToStr(a->get_Items(1)->get_Value()), "x;");
+
+    // the text form gives the characters themselves
+    EXPECT_EQ(TfxXMLPr::Decode("&#1046;&#x416;&#200;&#x1F600;&#xD800;"), QString::fromUtf8("ЖЖÈ😀?"));
+}
+
+TEST(XReader, HostileInputsReadInLinearTime)
+{
+    // a long text made of references only, and an element with tens of thousands of attributes
+    QByteArray text("<a>");
+    for (int i = 0; i < 900000; ++i)
+        text += "&#1046;";
+    TXItem item;
+    TXReader(text + "</a>").ReadItem(&item);
+    QByteArrayView value;
+    ASSERT_TRUE(item.ValueBytes(value));
+    EXPECT_EQ(value.size(), 900000);
+
+    QByteArray many("<a");
+    for (int i = 0; i < 40000; ++i)
+        many += " n" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + '"';
+    TXItem wide;
+    TXReader(many + "/>").ReadItem(&wide);
+    IPtr<IDump> attrs;
+    ASSERT_TRUE(wide.GetAttrList(attrs));
+    ASSERT_EQ(attrs->get_Count(), 40000);
+    EXPECT_EQ(attrs->get_Name(39999), "n39999");
+    EXPECT_EQ(VarToStr(attrs->get_Value(39999)), "39999");
+    // a name given twice is found among them as well
+    TXItem twice;
+    EXPECT_TRUE(ErrorOf([&] { TXReader(many + " N17=\"x\"/>").ReadItem(&twice); }).contains("\"N17\""));
 }
 
 struct BadCase {
@@ -86,7 +137,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"<a>\r\n  <>\r\n</a>", "Строка 2, позиция 3", 2, 3},
                       BadCase{"<a\n b=<c>", "Строка 2", 2, 4},
                       BadCase{"<a>\n&copy;</a>", "XEncode: error encode character (&c)", 2, 1},
-                      BadCase{"<a>x & y</a>", "XEncode: error encode character (& )", 1, 6}));
+                      BadCase{"<a>x & y</a>", "XEncode: error encode character (& )", 1, 6},
+                      // running out of text inside the element
+                      BadCase{"<a><b>", "Отсутствует завершающий таг \"</b>\"", 1, 4},
+                      BadCase{"<a>\n <b x=\"1>", "Незавершенный таг \"<b\"", 2, 2},
+                      BadCase{"<a><!-- x", "Незавершенный комментарий", 1, 4},
+                      BadCase{"<a><![CDATA[x", "Незавершенная секция CDATA", 1, 4},
+                      BadCase{"<?pi x", "Незавершенная инструкция обработки", 1, 1},
+                      BadCase{"<!DOCTYPE a [ <!ENTITY e '>'> ", "Незавершенное объявление типа документа", 1, 1},
+                      // malformed attribute lists are found while reading
+                      BadCase{"<a x=1/>", "Ошибка в формате строки атрибутов \"x=1\"", 1, 6},
+                      BadCase{"<a y='2' x/>", "Ошибка в формате строки атрибутов", 1, 11},
+                      BadCase{"<a x=\"a & b\"/>", "XEncode: error encode character (& )", 1, 9},
+                      BadCase{"<a x='&copy;'/>", "XEncode: error encode character (&c)", 1, 7},
+                      BadCase{"<a x=\"1\" X=\"2\"/>", "Атрибут \"X\" указан повторно", 1, 10}));
 
 TEST(XReader, DeepNestingIsAFormatError)
 {
@@ -127,10 +191,11 @@ TEST(XReader, TruncatedInputAndHugeAttributes)
     TXReader(QByteArray("<a x=\"") + value + "\" y=\"2\"/>").ReadItem(&item);
     EXPECT_EQ(VarToStr(item.get_Attr("x")).size(), value.size());
     EXPECT_EQ(VarToStr(item.get_Attr("y")), "2");
-    // an unterminated value ends the tag at the end of the input; reading the attribute then fails
+    // an unterminated value is an error of the reader, and a malformed list does not quote all of a huge value
     TXItem open;
-    TXReader(QByteArray("<a x=\"") + value).ReadItem(&open);
-    EXPECT_TRUE(ErrorOf([&] { open.get_Attr("x"); }).startsWith("Ошибка в формате строки атрибутов"));
+    EXPECT_THROW(TXReader(QByteArray("<a x=\"") + value).ReadItem(&open), EXMLError);
+    TXItem bad;
+    EXPECT_LT(ErrorOf([&] { TXReader(QByteArray("<a x=\"") + value + "\" y/>").ReadItem(&bad); }).size(), 1000);
 }
 
 TEST(XReader, ReadsOneElementAndLeavesTheStreamBehindIt)

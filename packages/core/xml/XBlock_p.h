@@ -57,9 +57,24 @@ struct XBlock {
 }  // namespace xdoc_detail
 
 namespace xdoc_detail {
-// The next attribute of an attribute text: name, stored (encoded) value, start and length of its whole text. A
-// required prefix (the "@" of path conditions) must stand before the name. Fails on malformed text.
+enum class AttrScan { Done, Found, Bad };
+// The next attribute of an attribute text: name, stored (encoded) value, start and length of its whole text. Values
+// stand in double quotes or apostrophes; a required prefix (the "@" of path conditions, which keep to double
+// quotes) must stand before the name. On Bad, pos is at the fault.
+AttrScan scanAttr(QByteArrayView text, qsizetype& pos, QByteArrayView& name, QByteArrayView& value, qsizetype& start,
+                  qsizetype& length, const char* prefix = nullptr);
+// The same, failing on malformed text with the attribute-text error.
 bool extractAttr(QByteArrayView text, qsizetype& pos, QByteArrayView& name, QByteArrayView& value, qsizetype& start,
                  qsizetype& length, const char* prefix = nullptr);
 [[noreturn]] void attrFormatError(QByteArrayView text);
+// A name the attribute syntax accepts: not empty, no white space, no quote, "<", ">", "&", "=" or "/".
+bool isAttrName(QByteArrayView name);
+// Checks a whole attribute text as it is read: every attribute well formed, every reference in a value known, no
+// name twice (without regard to case). Returns the offset of the first fault, with its detail, or -1.
+qsizetype checkAttrList(QByteArrayView text, QString& detail, QByteArray& scratch);
+// Decodes the reference at p (p[0] is "&"; a numeric one runs to the next ";" or to end) and appends its character
+// in the single-byte code page. Returns the position behind it, or nullptr for an unknown reference.
+const char* decodeRef(const char* p, const char* end, QByteArray& out);
+// The decoding error's text for the unknown reference at p.
+QString badRefText(const char* p, const char* end);
 }  // namespace xdoc_detail

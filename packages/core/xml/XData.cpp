@@ -691,11 +691,11 @@ bool matchHolds(IXItem* match, IDump* params, int mode)
 
 bool XMatchParams(IXItem* item, IDump* params, bool defaultResult, int mode)
 {
-    if (mode < 1 || mode > 3)
-        DIE(QStringLiteral("XMatchParams: invalid mode"));
     IPtr<IXItemList> matches = XMatchPatt(item, QStringLiteral("match"));
     if (matches->get_Count() == 0)
         return defaultResult;
+    if (mode < 1 || mode > 3)
+        DIE(QStringLiteral("XMatchParams: invalid mode"));
     for (int i = 0; i < matches->get_Count(); ++i)
         if (matchHolds(matches->get_Items(i).get(), params, mode))
             return true;

@@ -12,8 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QVarLengthArray>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 using xdoc_detail::XBlock;
 
@@ -52,51 +57,145 @@ QString decodedAttr(QByteArrayView value)
 }  // namespace
 
 namespace xdoc_detail {
+namespace {
+const QString SAttrFormatError = QStringLiteral("Ошибка в формате строки атрибутов \"%s\"");
+}
+
 void attrFormatError(QByteArrayView text)
 {
-    DIE(QStringLiteral("Ошибка в формате строки атрибутов \"%s\""), {xtext::toQString(text.data(), text.size())});
+    DIE(SAttrFormatError, {xtext::toQString(text.data(), text.size())});
+}
+
+namespace {
+// Bytes that may stand in an attribute name.
+constexpr std::array<bool, 256> attrNameChars = [] {
+    std::array<bool, 256> ok{};
+    for (int c = 33; c < 256; ++c)
+        ok[size_t(c)] = true;
+    for (char c : std::string_view("\"'<>&=/"))
+        ok[static_cast<unsigned char>(c)] = false;
+    return ok;
+}();
+
+inline bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+}  // namespace
+
+bool isAttrName(QByteArrayView name)
+{
+    if (name.isEmpty())
+        return false;
+    for (char c : name)
+        if (!attrNameChars[static_cast<unsigned char>(c)])
+            return false;
+    return true;
+}
+
+AttrScan scanAttr(QByteArrayView text, qsizetype& pos, QByteArrayView& name, QByteArrayView& value, qsizetype& start,
+                  qsizetype& length, const char* prefix)
+{
+    const qsizetype n = text.size();
+    const char* s = text.data();
+    while (pos < n && isBlank(s[pos]))
+        ++pos;
+    if (pos >= n)
+        return AttrScan::Done;
+    start = pos;
+    if (prefix) {
+        const qsizetype plen = qsizetype(std::strlen(prefix));
+        if (n - pos < plen || std::memcmp(s + pos, prefix, size_t(plen)) != 0)
+            return AttrScan::Bad;
+        pos += plen;
+    }
+    const qsizetype nameStart = pos;
+    while (pos < n && attrNameChars[static_cast<unsigned char>(s[pos])])
+        ++pos;
+    if (pos == nameStart)
+        return AttrScan::Bad;
+    name = QByteArrayView(s + nameStart, pos - nameStart);
+    while (pos < n && isBlank(s[pos]))
+        ++pos;
+    if (pos >= n || s[pos] != '=')
+        return AttrScan::Bad;
+    ++pos;
+    while (pos < n && isBlank(s[pos]))
+        ++pos;
+    const char quote = pos < n ? s[pos] : 0;
+    if (quote != '"' && (prefix || quote != '\''))
+        return AttrScan::Bad;
+    const qsizetype valueStart = pos + 1;
+    const void* q = std::memchr(s + valueStart, quote, size_t(n - valueStart));
+    if (!q)
+        return AttrScan::Bad;
+    pos = static_cast<const char*>(q) - s;
+    value = QByteArrayView(s + valueStart, pos - valueStart);
+    ++pos;
+    length = pos - start;
+    return AttrScan::Found;
 }
 
 bool extractAttr(QByteArrayView text, qsizetype& pos, QByteArrayView& name, QByteArrayView& value, qsizetype& start,
                  qsizetype& length, const char* prefix)
 {
-    const qsizetype n = text.size();
-    const char* s = text.data();
-    while (pos < n && static_cast<unsigned char>(s[pos]) <= 32)
-        ++pos;
-    if (pos >= n)
-        return false;
-    start = pos;
-    if (prefix) {
-        const qsizetype plen = qsizetype(std::strlen(prefix));
-        if (n - pos < plen || std::memcmp(s + pos, prefix, size_t(plen)) != 0)
-            attrFormatError(text);
-        pos += plen;
+    const AttrScan r = scanAttr(text, pos, name, value, start, length, prefix);
+    if (r == AttrScan::Bad)
+        attrFormatError(text);
+    return r == AttrScan::Found;
+}
+
+qsizetype checkAttrList(QByteArrayView text, QString& detail, QByteArray& scratch)
+{
+    static constexpr qsizetype MaxShown = 200;
+    qsizetype pos = 0, start = 0, length = 0;
+    QByteArrayView name, value;
+    // names compared pairwise while they are few, through a set of case-folded names past that
+    QVarLengthArray<QByteArrayView, 32> names;
+    std::unordered_set<std::string> seen;
+    const unsigned char* fold = xtext::cp1251().fold;
+    auto folded = [fold](QByteArrayView v) {
+        std::string f(size_t(v.size()), '\0');
+        for (qsizetype i = 0; i < v.size(); ++i)
+            f[size_t(i)] = char(fold[static_cast<unsigned char>(v[i])]);
+        return f;
+    };
+    for (;;) {
+        const AttrScan r = scanAttr(text, pos, name, value, start, length);
+        if (r == AttrScan::Done)
+            return -1;
+        if (r == AttrScan::Bad) {
+            const QString shown = xtext::toQString(text.data(), qMin(text.size(), MaxShown))
+                                  + (text.size() > MaxShown ? QStringLiteral("...") : QString());
+            detail = Format(SAttrFormatError, {shown});
+            return pos;
+        }
+        for (const char* p = value.data(); const char* amp = static_cast<const char*>(std::memchr(
+                                               p, '&', size_t(value.data() + value.size() - p)));) {
+            scratch.clear();
+            p = decodeRef(amp, value.data() + value.size(), scratch);
+            if (!p) {
+                detail = badRefText(amp, value.data() + value.size());
+                return amp - text.data();
+            }
+        }
+        bool twice = false;
+        if (seen.empty() && names.size() < 32) {
+            for (QByteArrayView m : names)
+                twice = twice || xtext::sameBytes(m.data(), m.size(), name.data(), name.size());
+            names.append(name);
+            if (names.size() == 32)
+                for (QByteArrayView m : names)
+                    seen.insert(folded(m));
+        } else {
+            twice = !seen.insert(folded(name)).second;
+        }
+        if (twice) {
+            detail = Format(QStringLiteral("Атрибут \"%s\" указан повторно"),
+                            {xtext::toQString(name.data(), name.size())});
+            return start;
+        }
     }
-    const qsizetype nameStart = pos;
-    while (pos < n && static_cast<unsigned char>(s[pos]) > 32 && s[pos] != '=')
-        ++pos;
-    if (pos == nameStart)
-        attrFormatError(text);
-    name = QByteArrayView(s + nameStart, pos - nameStart);
-    while (pos < n && static_cast<unsigned char>(s[pos]) <= 32)
-        ++pos;
-    if (pos >= n || s[pos] != '=')
-        attrFormatError(text);
-    ++pos;
-    while (pos < n && static_cast<unsigned char>(s[pos]) <= 32)
-        ++pos;
-    if (pos >= n || s[pos] != '"')
-        attrFormatError(text);
-    const qsizetype valueStart = ++pos;
-    const void* q = std::memchr(s + pos, '"', size_t(n - pos));
-    if (!q)
-        attrFormatError(text);
-    pos = static_cast<const char*>(q) - s;
-    value = QByteArrayView(s + valueStart, pos - valueStart);
-    ++pos;
-    length = pos - start;
-    return true;
 }
 }  // namespace xdoc_detail
 
@@ -462,6 +561,10 @@ QString TXItem::AttrText() const
 void TXItem::SetAttrText(const QString& text)
 {
     const QByteArray b = xtext::toBytes(text);
+    QString detail;
+    QByteArray scratch;
+    if (xdoc_detail::checkAttrList(b, detail, scratch) >= 0)
+        DIE(detail);
     setAttrBytes(b.constData(), b.size(), true);
 }
 
@@ -498,6 +601,8 @@ void TXItem::set_Attr(const QString& name, const Variant& value)
     QByteArray fresh;
     if (!value.IsNull()) {
         fresh = xtext::toBytes(name);
+        if (!xdoc_detail::isAttrName(fresh))
+            DIE(QStringLiteral("Недопустимое имя атрибута \"%s\""), {name});
         fresh += "=\"";
         fresh += encodedAttr(value);
         fresh += '"';
@@ -519,13 +624,15 @@ void TXItem::set_Attr(const QString& name, const Variant& value)
 
 bool TXItem::GetAttrList(IPtr<IDump>& attrs) const
 {
-    attrs = GetDumpIntf();
+    // names are unique: the reader, set_Attr and SetAttrText never let one in twice
+    auto* dump = new TfxDump;
+    attrs = IPtr<IDump>(static_cast<IDump*>(dump));
     const QByteArrayView text(attrs_, attrsLen_);
     qsizetype pos = 0, start, length;
     QByteArrayView name, value;
     bool any = false;
     while (xdoc_detail::extractAttr(text, pos, name, value, start, length)) {
-        attrs->set_ByName(xtext::toQString(name.data(), name.size()), Variant(decodedAttr(value)));
+        dump->Append(xtext::toQString(name.data(), name.size()), Variant(decodedAttr(value)));
         any = true;
     }
     return any;
@@ -801,7 +908,7 @@ void CheckXEncoding(const QString& name)
 void LoadXData(TXItem* item, QIODevice* stream)
 {
     TXReader reader(stream);
-    reader.ReadItem(item);
+    reader.ReadRoot(item);
 }
 
 void LoadXData(TXItem* item, const QString& fileName, bool applyPatches)
@@ -834,7 +941,7 @@ void LoadXData(TXItem* item, const QString& fileName, const QString& encoding, b
             text = xtext::toBytes(decoded);
         }
         TXReader reader(std::move(text));
-        reader.ReadItem(item);
+        reader.ReadRoot(item);
     } catch (Exception& e) {
         e.SetMessage(QStringLiteral("Загрузка XML файла:\r") + fileName + QStringLiteral("\r\r") + e.Message());
         throw;

@@ -51,10 +51,36 @@ const char* findBytes(const char* p, const char* end, const char* what)
 
 const QString SXMLFormatError = QStringLiteral("Ошибка в формате XML.");
 
-[[noreturn]] void referenceError(QChar next)
+// The code that the text of a numeric reference (between "&#" and ";") names: decimal digits, or hexadecimal ones
+// after "x". -1 when the text is no such number or the number is no character.
+template <class Ch>
+int refCode(const Ch* p, qsizetype n)
 {
-    throw EConvertError(Format(QStringLiteral("XEncode: error encode character (%s)"),
-                               {QString(u'&') + (next.isNull() ? QString() : QString(next))}));
+    int base = 10;
+    if (n > 0 && (p[0] == Ch('x') || p[0] == Ch('X'))) {
+        base = 16;
+        ++p;
+        --n;
+    }
+    if (n <= 0)
+        return -1;
+    int code = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int c = int(p[i]);
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return -1;
+        code = code * base + d;
+        if (code > 0x10FFFF)
+            return -1;
+    }
+    return code >= 0xD800 && code <= 0xDFFF ? -1 : code;
 }
 }  // namespace
 
@@ -130,6 +156,7 @@ QString TfxXMLPr::Decode(const QString& text)
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
     for (qsizetype i = 0; i < n;) {
         const QChar c = text[i];
         if (c != u'&') {
@@ -138,12 +165,13 @@ QString TfxXMLPr::Decode(const QString& text)
             continue;
         }
         if (i + 1 < n && text[i + 1] == u'#') {
-            qsizetype semi = text.indexOf(u';', i + 2);
+            const qsizetype semi = text.indexOf(u';', i + 2);
             const qsizetype stop = semi < 0 ? n : semi;
-            bool ok = false;
-            const int code = QStringView(text).mid(i + 2, stop - i - 2).toInt(&ok);
-            // The character is the low byte of the number, read in the single-byte code page.
-            out += ok ? QChar(xtext::cp1251().toUnicode[code & 0xFF]) : QChar(u'?');
+            const int code = refCode(t + i + 2, stop - i - 2);
+            if (code < 0)
+                out += u'?';
+            else
+                out += QStringView(QChar::fromUcs4(char32_t(code)));
             i = semi < 0 ? n : semi + 1;
             continue;
         }
@@ -161,10 +189,40 @@ QString TfxXMLPr::Decode(const QString& text)
             out += u'"';
             i += 6;
         } else {
-            referenceError(i + 1 < n ? text[i + 1] : QChar());
+            throw EConvertError(Format(QStringLiteral("XEncode: error encode character (%s)"),
+                                       {QString(u'&') + (i + 1 < n ? QString(text[i + 1]) : QString())}));
         }
     }
     return out;
+}
+
+const char* xdoc_detail::decodeRef(const char* p, const char* end, QByteArray& out)
+{
+    if (end - p > 1 && p[1] == '#') {
+        const char* semi = static_cast<const char*>(std::memchr(p + 2, ';', size_t(end - p - 2)));
+        const char* stop = semi ? semi : end;
+        // the character in the code page; one it cannot hold becomes "?", as in any other converted text
+        const int code = refCode(p + 2, stop - p - 2);
+        out.append(code >= 0 && code < 0x10000 ? char(xtext::cp1251().fromUnicode[code]) : '?');
+        return semi ? semi + 1 : end;
+    }
+    static const struct {
+        const char* text;
+        qsizetype len;
+        char ch;
+    } named[] = {{"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}};
+    for (const auto& e : named)
+        if (end - p >= e.len && std::memcmp(p, e.text, size_t(e.len)) == 0) {
+            out.append(e.ch);
+            return p + e.len;
+        }
+    return nullptr;
+}
+
+QString xdoc_detail::badRefText(const char* p, const char* end)
+{
+    return Format(QStringLiteral("XEncode: error encode character (%s)"),
+                  {QString(u'&') + (p + 1 < end ? xtext::toQString(p + 1, 1) : QString())});
 }
 
 void TfxXMLPr::DecodeBytes(QByteArrayView text, QByteArray& out)
@@ -178,29 +236,9 @@ void TfxXMLPr::DecodeBytes(QByteArrayView text, QByteArray& out)
             return;
         }
         out.append(p, amp - p);
-        p = amp;
-        if (p + 1 < end && p[1] == '#') {
-            const char* semi = static_cast<const char*>(std::memchr(p + 2, ';', size_t(end - p - 2)));
-            const char* stop = semi ? semi : end;
-            bool ok = false;
-            const int code = QByteArrayView(p + 2, stop - p - 2).toInt(&ok);
-            out.append(ok ? char(code & 0xFF) : '?');
-            p = semi ? semi + 1 : end;
-        } else if (end - p >= 5 && std::memcmp(p, "&amp;", 5) == 0) {
-            out.append('&');
-            p += 5;
-        } else if (end - p >= 4 && std::memcmp(p, "&lt;", 4) == 0) {
-            out.append('<');
-            p += 4;
-        } else if (end - p >= 4 && std::memcmp(p, "&gt;", 4) == 0) {
-            out.append('>');
-            p += 4;
-        } else if (end - p >= 6 && std::memcmp(p, "&quot;", 6) == 0) {
-            out.append('"');
-            p += 6;
-        } else {
-            referenceError(p + 1 < end ? QChar(xtext::cp1251().toUnicode[static_cast<unsigned char>(p[1])]) : QChar());
-        }
+        p = xdoc_detail::decodeRef(amp, end, out);
+        if (!p)
+            throw EConvertError(xdoc_detail::badRefText(amp, end));
     }
 }
 
@@ -259,16 +297,30 @@ TXReader::TXReader(QIODevice* stream) : TXReader(QByteArray())
     streamStart_ = stream->isSequential() ? 0 : stream->pos();
     block_->text = stream->readAll();
     block_->text.squeeze();
-    begin_ = p_ = block_->text.constData();
-    end_ = begin_ + block_->text.size();
+    setText();
 }
 
 TXReader::TXReader(QByteArray text)
 {
     block_ = new XBlock(std::move(text));
     block_->addRef();
+    setText();
+}
+
+void TXReader::setText()
+{
     begin_ = p_ = block_->text.constData();
-    end_ = begin_ + block_->text.size();
+    textEnd_ = begin_ + block_->text.size();
+    // reading stops at a NUL byte; reaching it is an error (unexpectedEnd), while text behind the element is not read
+    const void* nul = std::memchr(begin_, 0, size_t(textEnd_ - begin_));
+    end_ = nul ? static_cast<const char*>(nul) : textEnd_;
+}
+
+void TXReader::unexpectedEnd(const QString& detail, const char* at)
+{
+    if (end_ < textEnd_)
+        RaiseException(QStringLiteral("Недопустимый символ с кодом 0"), end_);
+    RaiseException(detail, at);
 }
 
 void TXReader::checkSize()
@@ -315,14 +367,68 @@ bool TXReader::SkipComment()
     if (end_ - p_ < 4 || std::memcmp(p_, "<!--", 4) != 0)
         return false;
     const char* close = findBytes(p_ + 4, end_, "-->");
-    p_ = close ? close + 3 : end_;
+    if (!close)
+        unexpectedEnd(QStringLiteral("Незавершенный комментарий"), p_);
+    p_ = close + 3;
     return true;
+}
+
+void TXReader::SkipInstruction()
+{
+    const char* close = findBytes(p_ + 2, end_, "?>");
+    if (!close)
+        unexpectedEnd(QStringLiteral("Незавершенная инструкция обработки"), p_);
+    p_ = close + 2;
+}
+
+bool TXReader::SkipDeclaration()
+{
+    if (end_ - p_ < 2 || *p_ != '<')
+        return false;
+    if (p_[1] == '?') {
+        SkipInstruction();
+        return true;
+    }
+    if (!startsWithCI(p_, end_, "<!DOCTYPE"))
+        return false;
+    // the declaration ends at the first ">" outside quoted literals and outside its internal subset in brackets;
+    // comments and instructions inside the subset may hold anything. Nothing of it is taken.
+    bool subset = false;
+    for (const char* p = p_ + 9; p < end_;) {
+        const char c = *p;
+        const char* close = nullptr;
+        if (c == '"' || c == '\'') {
+            close = static_cast<const char*>(std::memchr(p + 1, c, size_t(end_ - p - 1)));
+            if (!close)
+                break;
+            p = close + 1;
+            continue;
+        }
+        if (subset && (startsWithCI(p, end_, "<!--") || startsWithCI(p, end_, "<?"))) {
+            const bool comment = p[1] == '!';
+            close = findBytes(p + 2, end_, comment ? "-->" : "?>");
+            if (!close)
+                break;
+            p = close + (comment ? 3 : 2);
+            continue;
+        }
+        if (c == '[')
+            subset = true;
+        else if (c == ']')
+            subset = false;
+        else if (c == '>' && !subset) {
+            p_ = p + 1;
+            return true;
+        }
+        ++p;
+    }
+    unexpectedEnd(QStringLiteral("Незавершенное объявление типа документа"), p_);
 }
 
 void TXReader::ReadTag(Tag& tag)
 {
     tag = Tag();
-    while (SkipSpaces() || SkipComment()) {
+    while (SkipSpaces() || SkipComment() || SkipDeclaration()) {
     }
     if (p_ >= end_)
         return;
@@ -330,34 +436,37 @@ void TXReader::ReadTag(Tag& tag)
         RaiseException(QStringLiteral("< expected"));
     const char* tagStart = p_;
     const char* start = ++p_;
-    bool inQuotes = false;
+    char quote = 0;
     while (p_ < end_) {
-        if (inQuotes) {
-            const void* q = std::memchr(p_, '"', size_t(end_ - p_));
+        if (quote) {
+            const void* q = std::memchr(p_, quote, size_t(end_ - p_));
             if (!q) {
                 p_ = end_;
                 break;
             }
             p_ = static_cast<const char*>(q) + 1;
-            inQuotes = false;
+            quote = 0;
             continue;
         }
         const char c = *p_;
         if (c == '>')
             break;
-        if (c == '"')
-            inQuotes = true;
+        if (c == '"' || c == '\'')
+            quote = c;
         else if (c == '<')
-            RaiseException(QString());
+            RaiseException(QStringLiteral("Символ \"<\" внутри тега"));
         ++p_;
     }
     const char* tagEnd = p_;
-    if (p_ < end_)
-        ++p_;  // the closing bracket
 
     const char* n = start;
     while (n < tagEnd && !isSpace(*n))
         ++n;
+    if (p_ >= end_)
+        unexpectedEnd(Format(QStringLiteral("Незавершенный таг \"<%s\""),
+                             {xtext::toQString(start, qMin<qsizetype>(n - start, 200))}),
+                      tagStart);
+    ++p_;  // the closing bracket
     tag.name = start;
     tag.nameLen = n - start;
     const char* a = n;
@@ -375,14 +484,13 @@ void TXReader::ReadTag(Tag& tag)
         tag.selfClosing = true;
     }
     if (tag.nameLen == 0 && !tag.closing)
-        RaiseException(QString(), tagStart);
-}
-
-void TXReader::ReadTagSkipDecl(Tag& tag)
-{
-    do {
-        ReadTag(tag);
-    } while (tag.nameLen >= 4 && std::memcmp(tag.name, "?xml", 4) == 0);
+        RaiseException(QStringLiteral("Пустое имя тега"), tagStart);
+    if (!tag.closing && tag.attrsLen > 0) {
+        QString detail;
+        const qsizetype bad = xdoc_detail::checkAttrList(QByteArrayView(tag.attrs, tag.attrsLen), detail, refScratch_);
+        if (bad >= 0)
+            RaiseException(detail, tag.attrs + bad);
+    }
 }
 
 void TXReader::ReadValue(Content& content)
@@ -392,39 +500,36 @@ void TXReader::ReadValue(Content& content)
         const char* lt = static_cast<const char*>(std::memchr(p_, '<', size_t(end_ - p_)));
         if (!lt)
             lt = end_;
-        const char* amp = static_cast<const char*>(std::memchr(p_, '&', size_t(lt - p_)));
-        if (amp) {
+        // references up to the next "<": one whose ";" is missing ends there
+        while (const char* amp = static_cast<const char*>(std::memchr(p_, '&', size_t(lt - p_)))) {
             content.append(p_, amp - p_);
-            const char* semi = static_cast<const char*>(std::memchr(amp, ';', size_t(end_ - amp)));
-            const char* refEnd = semi ? semi + 1 : end_;
             content.toBuf();
-            try {
-                TfxXMLPr::DecodeBytes(QByteArrayView(amp, refEnd - amp), scratch_);
-            } catch (const EConvertError& e) {
-                RaiseException(e.Message(), amp);
+            p_ = xdoc_detail::decodeRef(amp, lt, scratch_);
+            if (!p_) {
+                p_ = amp;
+                RaiseException(xdoc_detail::badRefText(amp, lt), amp);
             }
-            p_ = refEnd;
-            continue;
         }
         content.append(p_, lt - p_);
         p_ = lt;
         if (lt == end_)
             break;
+        if (lt + 1 < end_ && lt[1] == '?') {
+            SkipInstruction();
+            continue;
+        }
         if (lt + 1 < end_ && lt[1] == '!') {
             if (SkipComment())
                 continue;
             if (startsWithCI(lt, end_, "<![CDATA[")) {
                 const char* body = lt + 9;
                 const char* close = findBytes(body, end_, "]]>");
-                if (close) {
-                    content.toBuf();
-                    scratch_.append(body, close - body);
-                    content.cdata = true;
-                    p_ = close + 3;
-                } else {
-                    content.append(body, end_ - body);
-                    p_ = end_;
-                }
+                if (!close)
+                    unexpectedEnd(QStringLiteral("Незавершенная секция CDATA"), lt);
+                content.toBuf();
+                scratch_.append(body, close - body);
+                content.cdata = true;
+                p_ = close + 3;
                 continue;
             }
             // "<!" that opens neither a comment nor character data is taken as text
@@ -485,9 +590,12 @@ bool TXReader::ReadItem(TXItem* item)
 {
     checkSize();
     Tag tag;
-    ReadTagSkipDecl(tag);
-    if (tag.nameLen == 0 && !tag.closing)
+    ReadTag(tag);
+    if (tag.nameLen == 0 && !tag.closing) {
+        if (end_ < textEnd_)
+            unexpectedEnd(QString(), end_);
         return false;
+    }
     if (tag.closing)
         RaiseException(Format(QStringLiteral("Обнаружен завершающий таг \"<%s>\""),
                               {xtext::toQString(tag.name, tag.nameLen)}),
@@ -500,14 +608,17 @@ bool TXReader::ReadItem(TXItem* item)
 
     try {
         if (!tag.selfClosing)
-            stack_.push_back({item, pending_.size()});
+            stack_.push_back({item, pending_.size(), tag.name - 1});
         Content content;
         while (!stack_.empty()) {
             TXItem* e = stack_.back().item;
             content = Content();
             ReadValue(content);
             const char* tagAt = p_;
-            ReadTagSkipDecl(tag);
+            ReadTag(tag);
+            if (tag.nameLen == 0 && !tag.closing)
+                unexpectedEnd(Format(QStringLiteral("Отсутствует завершающий таг \"</%s>\""), {e->get_Name()}),
+                              stack_.back().at);
 
             const char* text;
             qsizetype textLen;
@@ -530,8 +641,6 @@ bool TXReader::ReadItem(TXItem* item)
                 target->cdata_ = content.cdata;
             }
 
-            if (tag.nameLen == 0 && !tag.closing)
-                break;  // the end of the input closes every open element
             if (tag.closing) {
                 const QByteArrayView ename = e->NameBytes();
                 if (xtext::sameBytes(tag.name + 1, tag.nameLen - 1, ename.data(), ename.size())) {
@@ -546,7 +655,7 @@ bool TXReader::ReadItem(TXItem* item)
                 if (int(stack_.size()) >= MaxDepth)
                     RaiseException(QStringLiteral("Слишком глубокая вложенность элементов (более %1)").arg(MaxDepth),
                                    tag.name - 1);
-                stack_.push_back({child, pending_.size()});
+                stack_.push_back({child, pending_.size(), tag.name - 1});
             }
         }
         finishAll();
@@ -558,6 +667,12 @@ bool TXReader::ReadItem(TXItem* item)
     if (stream_ && !stream_->isSequential())
         stream_->seek(streamStart_ + (p_ - begin_));
     return true;
+}
+
+void TXReader::ReadRoot(TXItem* item)
+{
+    if (!ReadItem(item))
+        RaiseException(QStringLiteral("Нет ни одного элемента"), p_);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

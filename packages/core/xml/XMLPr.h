@@ -25,7 +25,11 @@ public:
     TXReader(const TXReader&) = delete;
     TXReader& operator=(const TXReader&) = delete;
 
+    // Reads the first element into the item; false when the text holds none. Running out of text inside the
+    // element (an open tag, comment, section or element) and a NUL byte before its end are format errors.
     bool ReadItem(TXItem* item);
+    // The same for a text that must hold an element: an empty or blank one is a format error.
+    void ReadRoot(TXItem* item);
 
     // Deeper element nesting is rejected as a format error, so that every later walk over a tree stays shallow.
     static constexpr int MaxDepth = 1000;
@@ -43,11 +47,14 @@ private:
 
     bool SkipSpaces();
     bool SkipComment();
+    bool SkipDeclaration();  // a processing instruction or a document type declaration
+    void SkipInstruction();
     void ReadTag(Tag& tag);
-    void ReadTagSkipDecl(Tag& tag);
     void ReadValue(Content& content);
     [[noreturn]] void RaiseException(const QString& detail, const char* at = nullptr);
     void checkSize();
+    void setText();
+    [[noreturn]] void unexpectedEnd(const QString& detail, const char* at);
 
     TXItem* newChild(TXItem* parent, const char* name, qsizetype nameLen, const char* attrs, qsizetype attrsLen);
     void closeLevel();
@@ -59,14 +66,17 @@ private:
     xdoc_detail::XBlock* block_ = nullptr;
     const char* begin_ = nullptr;
     const char* p_ = nullptr;
-    const char* end_ = nullptr;
+    const char* end_ = nullptr;      // the end of the text, or its first NUL byte
+    const char* textEnd_ = nullptr;
     struct Level {
         TXItem* item;
         size_t firstPending;
+        const char* at;  // the element's opening tag
     };
     std::vector<Level> stack_;
     std::vector<TXItem*> pending_;
     QByteArray scratch_;
+    QByteArray refScratch_;
 };
 
 class PKG_CORE_EXPORT TXWriter {
