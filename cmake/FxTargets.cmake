@@ -1,9 +1,10 @@
 # One way to declare every deliverable, so that a folder's CMakeLists.txt stays a few lines.
 #
 # fx_add_library(NAME [MODULE|STATIC] DIRS dir... LIBS lib... [PRIVATE_LIBS lib...])
-#   Sources are the *.cpp/*.h files directly in the listed folders (relative to the current folder, "." for itself);
-#   each listed folder is a public include folder. NAME_LIBRARY is defined while building the library so that its
-#   export header marks the public classes.
+#   Sources are the *.cpp/*.h files directly in the listed folders (relative to the current folder, "." for itself).
+#   The listed folders are the target's own include folders; users of the target reach its headers through a folder
+#   of links, build/include/NAME, which leaves out the private headers (*_p.h). NAME_LIBRARY is defined while
+#   building the library, so that its export header exports the public classes there and imports them elsewhere.
 # fx_add_tests(TARGET [LIBS lib...])
 #   tests/*.cpp of the current folder become one GoogleTest binary NAME_tests, labelled NAME in CTest.
 function(fx_add_library name)
@@ -26,9 +27,18 @@ function(fx_add_library name)
   else()
     add_library(${name} SHARED ${sources})
   endif()
+  set(public_dir ${CMAKE_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${public_dir})
+  file(MAKE_DIRECTORY ${public_dir})
+  foreach(header IN LISTS sources)
+    if(header MATCHES "\\.h$" AND NOT header MATCHES "_p\\.h$")
+      get_filename_component(file_name ${header} NAME)
+      file(CREATE_LINK ${header} ${public_dir}/${file_name} SYMBOLIC)
+    endif()
+  endforeach()
   string(TOUPPER ${name} upper)
   target_compile_definitions(${name} PRIVATE ${upper}_LIBRARY)
-  target_include_directories(${name} PUBLIC ${includes})
+  target_include_directories(${name} PRIVATE ${includes} PUBLIC ${public_dir})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -70,6 +71,7 @@ struct TLibraryState {
     QString loadedName;
     QString programDir;
     qint64 version = 0;  // fixed point, value * 10000
+    bool engineDown = false;
     TGDSEntries entries;
 };
 TLibraryState& state()
@@ -171,12 +173,19 @@ void bindAll(TLibraryState& s)
 #undef FB_BIND
 }
 
+// The embedded engine and the client run threads of their own. fb_shutdown closes every attachment and waits for
+// those threads, so none of them is still ending while the library's code goes away or the process tears down.
+void shutdownLocked(TLibraryState& s)
+{
+    if (s.handle && !s.engineDown && s.entries.fb_shutdown)
+        s.entries.fb_shutdown(0, 0);
+    s.engineDown = true;
+}
+
 void unloadLocked(TLibraryState& s)
 {
     if (s.handle) {
-        // The embedded engine runs threads of its own; they must stop before its code goes away.
-        if (s.entries.fb_shutdown)
-            s.entries.fb_shutdown(0, 0);
+        shutdownLocked(s);
         dlclose(s.handle);
     }
     if (s.xmlHandle)
@@ -201,6 +210,14 @@ void loadLocked(TLibraryState& s)
         unloadLocked(s);
         throw;
     }
+    s.engineDown = false;
+    // At exit the engine ends before static objects and libraries are torn down (handlers run last-in, first-out,
+    // so objects made after this point still detach from a live engine).
+    static const bool shutdownAtExit = [] {
+        std::atexit(ShutdownGDSLibrary);
+        return true;
+    }();
+    Q_UNUSED(shutdownAtExit);
 }
 
 }  // namespace
@@ -303,6 +320,12 @@ const TGDSEntries& GDS()
     if (!state().handle)
         library->CheckIBLoaded();
     return state().entries;
+}
+
+void ShutdownGDSLibrary()
+{
+    QMutexLocker locker(&state().lock);
+    shutdownLocked(state());
 }
 
 const TFBServerInfo& FBServerInfo()

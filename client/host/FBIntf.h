@@ -143,6 +143,10 @@ public:
 CLIENT_HOST_EXPORT IGDSLibrary* GetGDSLibrary();
 // Shorthand for the bound entry points after making sure the library is loaded.
 CLIENT_HOST_EXPORT const TGDSEntries& GDS();
+// Ends the engine and the client's threads (fb_shutdown) and waits for them; every attachment is closed. The entry
+// points stay bound: calls on old handles fail with the client's errors. Runs by itself at process exit once the
+// client is loaded, so that no engine thread is still ending while the process tears down.
+CLIENT_HOST_EXPORT void ShutdownGDSLibrary();
 
 // What is known of the installed database server, from the client library found on the library path.
 struct TFBServerInfo {

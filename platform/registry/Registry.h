@@ -1,6 +1,6 @@
 #pragma once
 // The registry: keys under a root key, each holding typed values and sub-keys, addressed by backslash paths such as
-// "\Software\Torvane Soft\APPDATA". Each root key is kept in a file of its own under $XDG_CONFIG_HOME (default
+// SRegistryRoot + "\APPDATA". Each root key is kept in a file of its own under $XDG_CONFIG_HOME (default
 // ~/.config), folder "erp_suite/registry". Names of keys and values are compared without regard to case and keep the
 // case they were created with.
 //
@@ -11,6 +11,7 @@
 #include "Currency.h"
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "RegistryRoot.h"
 #include "platform_registry_global.h"
 
 #include <QByteArray>

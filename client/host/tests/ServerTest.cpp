@@ -1,5 +1,6 @@
 // A database reached through a Firebird server on the loopback: the test starts the server from Debian's package on
-// a free port, with the administrator password the package keeps, and stops it again.
+// a free port, with the administrator password the package keeps, and stops it again. The package is one that the
+// test command installs, so the test fails, never skips, when the server cannot run.
 #include "DBTestUtils.h"
 
 #include <QFile>
@@ -56,9 +57,11 @@ QString AdminPassword()
 
 TEST(Server, ConnectsThroughALocalServerAndRefusesABadPassword)
 {
+    // scripts/install-deps.sh installs the server package, so a server that cannot run is a failure.
+    ASSERT_TRUE(QFile::exists(ServerProgram)) << ServerProgram << " is missing: install firebird3.0-server";
     const QString password = AdminPassword();
-    if (!QFile::exists(ServerProgram) || password.isEmpty())
-        GTEST_SKIP() << "the Firebird server package (firebird3.0-server) is not installed or its password unreadable";
+    ASSERT_FALSE(password.isEmpty()) << "no administrator password readable in " << PasswordFile
+                                     << " (the file is root's: run the tests as root)";
     const int port = FreePort();
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);

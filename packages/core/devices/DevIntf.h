@@ -3,6 +3,7 @@
 // host program supplies through FGetDevicesIntf, and the routines every caller uses to obtain a device's driver.
 #include "Dispatch.h"
 #include "Interfaces.h"
+#include "RegistryRoot.h"
 #include "pkg_core_global.h"
 
 #include <QString>
@@ -109,7 +110,7 @@ inline const QString DEV_DATATERM = QStringLiteral("DATATERM");
 inline const QString DEV_DESK = QStringLiteral("DESK");
 
 // The registry root of the devices' keys.
-inline const QString SDevicesRoot = QStringLiteral("\\Software\\Torvane Soft\\DEVICES");
+inline const QString SDevicesRoot = SRegistryRoot + QStringLiteral("\\DEVICES");
 
 // Texts of the device registries and drivers.
 inline const QString SDevNoAccess = QStringLiteral("Нет доступа к устройству");

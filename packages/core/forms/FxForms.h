@@ -9,6 +9,7 @@
 #include "Interfaces.h"
 #include "Menus.h"
 #include "Messages.h"
+#include "RegistryRoot.h"
 #include "fxDraw.h"
 #include "pkg_core_global.h"
 
@@ -185,7 +186,7 @@ public:
 using TActivateCtrlProc = std::function<void(QWidget* control)>;
 PKG_CORE_EXPORT extern TActivateCtrlProc FActivateCtrlProc;
 
-inline const QString SAppStyleKey = QStringLiteral("\\Software\\Torvane Soft\\APPDATA");
+inline const QString SAppStyleKey = SRegistryRoot + QStringLiteral("\\APPDATA");
 
 class PKG_CORE_EXPORT TfxAppStyle {
 public:

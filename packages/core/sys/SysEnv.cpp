@@ -1,6 +1,7 @@
 #include "SysEnv.h"
 
 #include "SysFiles.h"
+#include "RegistryRoot.h"
 #include "SysServ.h"
 
 #include <QDir>
@@ -316,7 +317,7 @@ QString TfxFileInfoPr::GetRegistryPath(const QString& fileName)
     QString name = GetProductName(fileName, false);
     if (name.isEmpty())
         name = ExtractFileNameEx(fileName, false);
-    return QStringLiteral("\\Software\\Torvane Soft\\") + name;
+    return SRegistryRoot + u'\\' + name;
 }
 
 // -------------------------------------------------------------------------------------------------------------------

@@ -69,7 +69,7 @@ public:
     static QString GetFileVerStr(const QString& fileName, bool full);
     // Empty with must raises "VerInfo.ProductName missing.".
     static QString GetProductName(const QString& fileName, bool must);
-    // "\Software\Torvane Soft\" and the product name (the file name without extension when it has none).
+    // SRegistryRoot, a backslash and the product name (the file name without extension when it has none).
     static QString GetRegistryPath(const QString& fileName);
 };
 

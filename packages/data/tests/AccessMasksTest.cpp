@@ -253,9 +253,21 @@ TEST(AccessChecks, FailuresDeny)
     hostUserMask = bytes({0x82});
     AccessInit(db.get());
 
-    EXPECT_THROW(AccessOk(db.get(), "BROKEN", 0, "MODIFY"), Exception);
-    EXPECT_THROW(AccessTest(db.get(), "BROKEN", 0, "MODIFY"), Exception);
-    EXPECT_THROW(AccessOk(db.get(), "BROKEN", 0, "MODIFY", TfxAccessMaskPr::GetAdminMask()), Exception);
+    // The access system's own error (its query failed in the database) reaches the caller.
+    const std::vector<std::pair<const char*, std::function<void()>>> broken = {
+        {"AccessOk", [&] { AccessOk(db.get(), "BROKEN", 0, "MODIFY"); }},
+        {"AccessTest", [&] { AccessTest(db.get(), "BROKEN", 0, "MODIFY"); }},
+        {"AccessOk with a mask", [&] { AccessOk(db.get(), "BROKEN", 0, "MODIFY", TfxAccessMaskPr::GetAdminMask()); }},
+    };
+    for (const auto& [what, call] : broken) {
+        try {
+            call();
+            ADD_FAILURE() << what << " let a failed check through";
+        } catch (const EIBError& e) {
+            EXPECT_EQ(e.SQLCode(), -206) << what;  // column unknown
+            EXPECT_TRUE(e.Message().contains(u"NO_SUCH_COLUMN")) << what << ": " << e.Message().toStdString();
+        }
+    }
     EXPECT_EQ(TfxAccessMaskPr::GetUserMask(), hostUserMask);  // the given mask did not stay
 
     // A host that refuses without raising still stops AccessTest and AccessDenied.
@@ -265,10 +277,14 @@ TEST(AccessChecks, FailuresDeny)
 
     // No access system on the connection, no connection, no access library.
     IPtr<IDataBase> plain = Connect("PlainAccess");
-    EXPECT_EQ(messageOf([&] { AccessOk(plain.get(), "DOC", 0, "MODIFY"); }),
-              "GUID: {D688C958-82DA-480D-A3E9-BFCDD35E71A6}\rinstance: 0\r\rDatabase interface not registered.");
-    EXPECT_THROW(AccessTest(plain.get(), "DOC", 0, "MODIFY"), Exception);
-    EXPECT_THROW(AccessOk(nullptr, "DOC", 0, "MODIFY"), Exception);
+    ASSERT_EQ(selectIDs(plain.get(), "select 1 from rdb$database"), QList<int>{1});  // a live connection
+    const QString notRegistered =
+        u"GUID: {D688C958-82DA-480D-A3E9-BFCDD35E71A6}\rinstance: 0\r\rDatabase interface not registered."_qs;
+    EXPECT_EQ(messageOf([&] { AccessOk(plain.get(), "DOC", 0, "MODIFY"); }), notRegistered);
+    EXPECT_EQ(messageOf([&] { AccessTest(plain.get(), "DOC", 0, "MODIFY"); }), notRegistered);
+    EXPECT_EQ(messageOf([&] { AccessDenied(plain.get(), "DOC", 0, "MODIFY"); }), notRegistered);
+    EXPECT_EQ(messageOf([&] { AccessOk(nullptr, "DOC", 0, "MODIFY"); }),
+              u"IfxAccessSystem: no database\r\r"_qs + SBugSentence);
     IPtr<IfxAccessLib> lib;
     EXPECT_EQ(messageOf([&] { AccessLib(lib); }), "IfxAccessLib: not implemented");
 

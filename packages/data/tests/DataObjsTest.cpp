@@ -1,11 +1,13 @@
 #include "DataObjs.h"
 
+#include "AccessMasks.h"
 #include "DBClasses.h"
 #include "DataTestUtil.h"
 #include "IBClient.h"
 #include "TestDatabase.h"
 #include "SysClasses.h"
 #include "SysDump.h"
+#include "SysServ.h"
 #include "TestUtil.h"
 #include "XData.h"
 
@@ -135,11 +137,64 @@ TEST_F(DataHandlers, ErrorsNameTheCodeOrType)
     EXPECT_EQ(params->get_ExecLevel(), 0);
 }
 
-TEST_F(DataHandlers, AFailedAccessTestRunsNothing)
+namespace {
+
+// An access system over the database: a right is held when T_RIGHTS has its object and action; it records the row
+// each check was asked for.
+int checkedID = -1;
+
+class TableAccessSystem : public Implements<TfxInterfacedObject, IfxAccessSystem> {
+public:
+    explicit TableAccessSystem(IDataBase* db) : db_(db) {}
+    void Init() override {}
+    void Reset() override {}
+    int Check(const QString& objCode, int id, const QString& action, const QString& userName, bool raiseError) override
+    {
+        checkedID = id;
+        IPtr<IQuery> q = db_->OpenQueryParams(
+            QStringLiteral("select count(*) from T_RIGHTS where OBJ_CODE = :OBJ and ACT_CODE = :ACT"),
+            Dump_ByValues(QStringLiteral("OBJ;ACT"), VarArrayOf({Variant(objCode), Variant(action)})).get());
+        const int result = q->get_FieldValue(0).ToInt() > 0 ? 1 : -1;
+        if (result < 1 && raiseError)
+            Denied(objCode, id, action, userName);
+        return result;
+    }
+    void Denied(const QString& objCode, int id, const QString& action, const QString&) override
+    {
+        DIE(QStringLiteral("%s(%d).%s: нет права"), {objCode, id, action});
+    }
+
+private:
+    IDataBase* db_;  // the connection owns this object
+};
+
+SharedTestDatabase rightsDB(QStringLiteral("ObjRights"), QStringLiteral("objrights.fdb"), [](IDataBase* db) {
+    db->ExecSQL(QStringLiteral("create table T_RIGHTS (OBJ_CODE varchar(20), ACT_CODE varchar(20))"), nullptr);
+    SetControllerIntf(make_intf<TableAccessSystem, IfxAccessSystem>(db).get(), db, true, 0);
+});
+
+}  // namespace
+
+// The guard of x.guarded asks the connection's access system for goods.edit on the row in ID: refused, no step runs
+// and the system's own refusal reaches the caller; granted, the steps run.
+TEST_F(DataHandlers, AccessTestsGuardTheSteps)
 {
-    // without a connection the access system cannot grant the right
-    EXPECT_NE(messageOf([&] { run("x.guarded"); }), u"<no exception>");
+    IPtr<IDataBase> db = rightsDB.Get();
+    db->ExecSQL(QStringLiteral("delete from T_RIGHTS"), nullptr);
+    db->ExecSQL(QStringLiteral("insert into T_RIGHTS values ('goods', 'view')"), nullptr);
+    IPtr<IDump> values = Dump_ByValues(QStringLiteral("ID"), Variant(5));
+    EXPECT_EQ(messageOf([&] { ExecDataHandler(db.get(), QStringLiteral("x.guarded"), values.get()); }),
+              u"goods(5).edit: нет права");
+    EXPECT_EQ(checkedID, 5);
     EXPECT_EQ(counted, 0);
+
+    db->ExecSQL(QStringLiteral("insert into T_RIGHTS values ('goods', 'edit')"), nullptr);
+    EXPECT_TRUE(ExecDataHandler(db.get(), QStringLiteral("x.guarded"), values.get()));
+    EXPECT_EQ(counted, 1);
+
+    // No connection: nothing can grant the right.
+    EXPECT_EQ(messageOf([&] { run("x.guarded"); }), u"IfxAccessSystem: no database\r\r"_qs + SBugSentence);
+    EXPECT_EQ(counted, 1);
 }
 
 TEST_F(DataHandlers, ModuleStepCallsTheExportOfAPlugInModule)
@@ -188,8 +243,9 @@ TEST(DataHandlerKinds, UpdateKindsFromCodesAndParams)
         SCOPED_TRACE(c.code);
         TUpdateKind kind = ukModify;
         EXPECT_EQ(GetHandlerUK(QString::fromUtf8(c.code), kind), c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(kind, c.kind);
+        }
     }
     EXPECT_EQ(messageOf([] { GetHandlerUK(QStringLiteral("DOC.Print")); }),
               QStringLiteral("Обработчик \"doc.print\" не содержит код на модификацию данных"));
@@ -211,7 +267,8 @@ TEST(DataParams, BreakFlagAndNamePairs)
     EXPECT_TRUE(params->get_Break());
     params->set_Break(false);
     EXPECT_LT(params->IndexOf(QStringLiteral("_handler.break_")), 0);
-    EXPECT_NE(messageOf([] { GetDataObjIntf(nullptr, QStringLiteral("g"), {QStringLiteral("A")}, {}); }), u"<no exception>");
+    EXPECT_EQ(messageOf([] { GetDataObjIntf(nullptr, QStringLiteral("g"), {QStringLiteral("A")}, {}); }),
+              u"GetDataObjIntf: 1 names, 0 values");
     IPtr<IDump> asDump = params.query<IDump>();
     EXPECT_EQ(asDump->get_Count(), 2);
 }
@@ -243,7 +300,9 @@ TEST_F(DataHandlers, QueryStepCopiesTheFirstRowOfAProviderQuery)
     IPtr<IDump> hostile = Dump_ByValues(QStringLiteral("CODE"), Variant("B' or 1=1 --"));
     EXPECT_EQ(messageOf([&] { ExecDataHandler(db.get(), QStringLiteral("goods.find"), hostile.get()); }), u"Нет данных");
     EXPECT_LT(hostile->IndexOf(QStringLiteral("ID")), 0);
-    EXPECT_NE(messageOf([&] { run("goods.find"); }), u"<no exception>");  // no value for the macro
+    IPtr<IDump> none = GetDumpIntf();  // no value for the macro
+    EXPECT_EQ(messageOf([&] { ExecDataHandler(db.get(), QStringLiteral("goods.find"), none.get()); }),
+              u"Элемент/параметр с именем \"CODE\" не найден");
 }
 
 namespace {
