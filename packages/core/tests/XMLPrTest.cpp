@@ -33,11 +33,13 @@ TEST(XReader, TagsAttributesAndDeclarations)
     // instructions are skipped wherever they stand, inside text too; comments vanish; references are decoded;
     // values stand in double quotes or apostrophes
     IPtr<IXItem> a = XParse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><?pi x?><!-- c --><r k = \"1\"  m=\"a&amp;b\" "
-                            "q='say \"x\"' ><?xml x?><b n=\"/\"/><c /><d/ ><!-- x --><e>&#65;<?pi >?>&lt;</e></r>");
+                            "q='say \"x\"' p='it&apos;s'><?xml x?><b n=\"/\"/><c /><d/ ><!-- x -->"
+                            "<e>&#65;<?pi >?>&lt;</e></r>");
     EXPECT_EQ(a->get_Name(), "r");
     EXPECT_EQ(VarToStr(a->get_Attr("K")), "1");
     EXPECT_EQ(VarToStr(a->get_Attr("m")), "a&b");
     EXPECT_EQ(VarToStr(a->get_Attr("q")), "say \"x\"");
+    EXPECT_EQ(VarToStr(a->get_Attr("p")), "it's");
     ASSERT_EQ(a->get_Count(), 4);
     EXPECT_EQ(VarToStr(a->get_Items(0)->get_Attr("n")), "/");
     EXPECT_EQ(a->get_Items(1)->get_Count(), 0);  // "<c />" closes itself
@@ -252,7 +254,8 @@ TEST(XEncoding, EncodeAndDecode)
     EXPECT_EQ(TfxXMLPr::Encode("\t'\"&>", false), "&#9;'&quot;&amp;&gt;");
     EXPECT_EQ(TfxXMLPr::Decode("&#65;&amp;"), "A&");
     EXPECT_EQ(ErrorOf([] { TfxXMLPr::Decode("&copy;"); }), "XEncode: error encode character (&c)");
-    EXPECT_EQ(ErrorOf([] { TfxXMLPr::Decode("&apos;"); }), "XEncode: error encode character (&a)");
+    // the apostrophe is one of the five names every XML reader knows
+    EXPECT_EQ(TfxXMLPr::Decode("it&apos;s"), "it's");
 }
 
 TEST(XValueForms, DatesNumbersBooleans)

@@ -188,6 +188,9 @@ QString TfxXMLPr::Decode(const QString& text)
         } else if (rest.startsWith(u"&quot;")) {
             out += u'"';
             i += 6;
+        } else if (rest.startsWith(u"&apos;")) {
+            out += u'\'';
+            i += 6;
         } else {
             throw EConvertError(Format(QStringLiteral("XEncode: error encode character (%s)"),
                                        {QString(u'&') + (i + 1 < n ? QString(text[i + 1]) : QString())}));
@@ -210,7 +213,7 @@ const char* xdoc_detail::decodeRef(const char* p, const char* end, QByteArray& o
         const char* text;
         qsizetype len;
         char ch;
-    } named[] = {{"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}};
+    } named[] = {{"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
     for (const auto& e : named)
         if (end - p >= e.len && std::memcmp(p, e.text, size_t(e.len)) == 0) {
             out.append(e.ch);
