@@ -833,17 +833,8 @@ private:
     TQueryIntf* query_;
 };
 
-QString quotedName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
-    if (plain.match(name).hasMatch())
-        return name;
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-// Reads through the connection's queries; writes each change of a delta with generated SQL on the table the
-// command text selects from, the row found by all its old values (fields without a table column must be handled by
-// the client data set's own update SQL before they reach here).
+// Reads through the connection's queries. It writes nothing: the database layer above the driver generates the
+// statements that write a client data set's changes and runs them through ExecSQL.
 class TIBDataProvider : public TDataProvider {
 public:
     explicit TIBDataProvider(TDatabaseIntf* connection)
@@ -853,7 +844,6 @@ public:
 
     std::unique_ptr<TRowCursor> Open(const QString& commandText, const TParams& params) override
     {
-        commandText_ = commandText;
         auto* query = new TQueryIntf(connection_, commandText);
         IPtr<IQuery> ref(query);
         IPtr<IDump> values = GetDumpIntf();
@@ -863,63 +853,14 @@ public:
         return std::make_unique<TIBRowCursor>(ref, query);
     }
 
-    void ApplyRecord(TUpdateKind updateKind, TClientDataSet& delta) override
+    void ApplyRecord(TUpdateKind, TClientDataSet&) override
     {
-        static const QRegularExpression fromTable(
-            QStringLiteral("\\bfrom\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_$]*)"), QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = fromTable.match(commandText_);
-        if (!m.hasMatch())
-            DatabaseError(QStringLiteral("Unable to find the table to update in \"%1\"").arg(commandText_));
-        const QString table = m.captured(1);
-        IPtr<IDump> values = GetDumpIntf();
-        QStringList columns, markers, sets, where;
-        int n = 0;
-        for (TField* field : delta.Fields()) {
-            if (field->FieldKind != fkData)
-                continue;
-            ++n;
-            const QString column = quotedName(field->FieldName);
-            const Variant newValue = field->NewValue();
-            if (updateKind == ukInsert) {
-                if (newValue.IsEmpty())
-                    continue;
-                columns << column;
-                markers << QStringLiteral(":NEW_%1").arg(n);
-                values->set_ByName(QStringLiteral("NEW_%1").arg(n), newValue);
-                continue;
-            }
-            if (updateKind == ukModify && !newValue.IsEmpty()) {
-                sets << QStringLiteral("%1 = :NEW_%2").arg(column).arg(n);
-                values->set_ByName(QStringLiteral("NEW_%1").arg(n), newValue);
-            }
-            if (field->DataType() == ftBlob || field->DataType() == ftMemo || field->DataType() == ftWideMemo)
-                continue;  // large values take no part in finding the row
-            const Variant oldValue = field->OldValue();
-            if (oldValue.IsEmptyOrNull()) {
-                where << column + QStringLiteral(" is null");
-            } else {
-                where << QStringLiteral("%1 = :OLD_%2").arg(column).arg(n);
-                values->set_ByName(QStringLiteral("OLD_%1").arg(n), oldValue);
-            }
-        }
-        QString sql;
-        if (updateKind == ukInsert) {
-            sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), markers.join(u','));
-        } else if (updateKind == ukModify) {
-            if (sets.isEmpty())
-                return;
-            sql = QStringLiteral("update %1 set %2 where %3").arg(table, sets.join(u','), where.join(" and "));
-        } else {
-            sql = QStringLiteral("delete from %1 where %2").arg(table, where.join(" and "));
-        }
-        if (connection_->ExecSQL(sql, values.get()) == 0)
-            DatabaseError(QStringLiteral("Record not found or changed by another user"));
+        DatabaseError(QStringLiteral("The driver's provider only reads; changes are written through the database"));
     }
 
 private:
     IPtr<IfxDBConnection> ref_;
     TDatabaseIntf* connection_;
-    QString commandText_;
 };
 
 class TProviderIntf : public Implements<TInterfacedObject, IProviderInfo> {

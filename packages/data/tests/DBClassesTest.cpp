@@ -330,6 +330,81 @@ TEST(DBSession, ProviderAppliesUnderTheMainTransaction)
 }
 
 namespace {
+Variant SelectValue(IDataBase* db, const QString& sql)
+{
+    IPtr<IQuery> q = db->OpenQuery(sql, true);
+    return q->get_FieldValue(0);
+}
+}  // namespace
+
+TEST(DBSession, ProviderWritesBackToTheTableTheSelectReadsFrom)
+{
+    IPtr<IDataBase> db = Connect("writeback");
+    db->ExecSQL("create table DOCS (ID integer not null primary key, DT date, NAME varchar(20))", nullptr);
+    db->ExecSQL("create table DT (ID integer, NAME varchar(20))", nullptr);
+    db->ExecSQL("create table NOTES (DOC_ID integer, TXT varchar(20))", nullptr);
+    // Select lists in which the first "from" of the text is not the table's.
+    const QStringList selects = {
+        "select ID, extract(year from DT) as Y, NAME from DOCS",
+        "select ID, (select max(TXT) from NOTES n where n.DOC_ID = d.ID) as T, NAME from DOCS d",
+        "select ID, 'from DT' as L, NAME from DOCS",
+        "select ID, /* from DT */ NAME -- from DT\n from DOCS",
+        "select d.ID as KEY_ID, d.NAME as TITLE, n.TXT from DOCS d left join NOTES n on n.DOC_ID = d.ID",
+        "select * from DOCS",
+    };
+    int id = 0;
+    for (const QString& select : selects) {
+        SCOPED_TRACE(select.toStdString());
+        ++id;
+        db->ExecSQL(QStringLiteral("insert into DOCS (ID, DT, NAME) values (%1, '2024-05-01', 'old')").arg(id),
+                    nullptr);
+        TClientDataSet cds;
+        cds.Provider = db->GetProvider()->get_DataProvider();
+        cds.CommandText = select;
+        cds.Open();
+        const QString idField = cds.FindField("KEY_ID") ? "KEY_ID" : "ID";
+        const QString nameField = cds.FindField("TITLE") ? "TITLE" : "NAME";
+        ASSERT_TRUE(cds.Locate(idField, id));
+        cds.Edit();
+        cds.FieldByName(nameField)->SetValue("new");
+        cds.Post();
+        cds.Append();
+        cds.FieldByName(idField)->SetValue(100 + id);
+        cds.FieldByName(nameField)->SetValue("added");
+        cds.Post();
+        ASSERT_EQ(cds.ApplyUpdates(0), 0);
+        EXPECT_EQ(SelectValue(db.get(), QStringLiteral("select NAME from DOCS where ID = %1").arg(id)).ToString(),
+                  "new");
+        EXPECT_EQ(SelectValue(db.get(), QStringLiteral("select NAME from DOCS where ID = %1").arg(100 + id)).ToString(),
+                  "added");
+        ASSERT_TRUE(cds.Locate(idField, 100 + id));
+        cds.Delete();
+        ASSERT_EQ(cds.ApplyUpdates(0), 0);
+        EXPECT_EQ(SelectValue(db.get(), "select count(*) from DOCS").ToInt(), id);
+        EXPECT_EQ(SelectValue(db.get(), "select count(*) from DT").ToInt(), 0);
+        EXPECT_EQ(SelectValue(db.get(), "select count(*) from NOTES").ToInt(), 0);
+    }
+
+    // A row found by its previous values, nulls included; someone else's change makes the write fail.
+    db->ExecSQL("insert into DOCS (ID) values (50)", nullptr);
+    TClientDataSet cds;
+    cds.Provider = db->GetProvider()->get_DataProvider();
+    cds.CommandText = "select ID, DT, NAME from DOCS where ID = 50";
+    cds.Open();
+    cds.Edit();
+    cds.FieldByName("NAME")->SetValue("set");
+    cds.Post();
+    ASSERT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(SelectValue(db.get(), "select NAME from DOCS where ID = 50").ToString(), "set");
+    db->ExecSQL("update DOCS set NAME = 'theirs' where ID = 50", nullptr);
+    cds.Edit();
+    cds.FieldByName("NAME")->SetValue("mine");
+    cds.Post();
+    EXPECT_THROW(cds.ApplyUpdates(0), Exception);
+    EXPECT_EQ(SelectValue(db.get(), "select NAME from DOCS where ID = 50").ToString(), "theirs");
+}
+
+namespace {
 class TTestConfig : public Implements<TInterfacedObject, IDBConfig> {
 public:
     QString get_FileName() override { return "test.cfg"; }
