@@ -340,23 +340,23 @@ Variant SelectValue(IDataBase* db, const QString& sql)
 TEST(DBSession, ProviderWritesBackToTheTableTheSelectReadsFrom)
 {
     IPtr<IDataBase> db = Connect("writeback");
-    db->ExecSQL("create table DOCS (ID integer not null primary key, DT date, NAME varchar(20))", nullptr);
-    db->ExecSQL("create table DT (ID integer, NAME varchar(20))", nullptr);
-    db->ExecSQL("create table NOTES (DOC_ID integer, TXT varchar(20))", nullptr);
+    db->ExecSQL("create table WB_DOCS (ID integer not null primary key, WB_DT date, NAME varchar(20))", nullptr);
+    db->ExecSQL("create table WB_DT (ID integer, NAME varchar(20))", nullptr);
+    db->ExecSQL("create table WB_NOTES (DOC_ID integer, TXT varchar(20))", nullptr);
     // Select lists in which the first "from" of the text is not the table's.
     const QStringList selects = {
-        "select ID, extract(year from DT) as Y, NAME from DOCS",
-        "select ID, (select max(TXT) from NOTES n where n.DOC_ID = d.ID) as T, NAME from DOCS d",
-        "select ID, 'from DT' as L, NAME from DOCS",
-        "select ID, /* from DT */ NAME -- from DT\n from DOCS",
-        "select d.ID as KEY_ID, d.NAME as TITLE, n.TXT from DOCS d left join NOTES n on n.DOC_ID = d.ID",
-        "select * from DOCS",
+        "select ID, extract(year from WB_DT) as Y, NAME from WB_DOCS",
+        "select ID, (select max(TXT) from WB_NOTES n where n.DOC_ID = d.ID) as T, NAME from WB_DOCS d",
+        "select ID, 'from WB_DT' as L, NAME from WB_DOCS",
+        "select ID, /* from WB_DT */ NAME -- from WB_DT\n from WB_DOCS",
+        "select d.ID as KEY_ID, d.NAME as TITLE, n.TXT from WB_DOCS d left join WB_NOTES n on n.DOC_ID = d.ID",
+        "select * from WB_DOCS",
     };
     int id = 0;
     for (const QString& select : selects) {
         SCOPED_TRACE(select.toStdString());
         ++id;
-        db->ExecSQL(QStringLiteral("insert into DOCS (ID, DT, NAME) values (%1, '2024-05-01', 'old')").arg(id),
+        db->ExecSQL(QStringLiteral("insert into WB_DOCS (ID, WB_DT, NAME) values (%1, '2024-05-01', 'old')").arg(id),
                     nullptr);
         TClientDataSet cds;
         cds.Provider = db->GetProvider()->get_DataProvider();
@@ -373,35 +373,35 @@ TEST(DBSession, ProviderWritesBackToTheTableTheSelectReadsFrom)
         cds.FieldByName(nameField)->SetValue("added");
         cds.Post();
         ASSERT_EQ(cds.ApplyUpdates(0), 0);
-        EXPECT_EQ(SelectValue(db.get(), QStringLiteral("select NAME from DOCS where ID = %1").arg(id)).ToString(),
+        EXPECT_EQ(SelectValue(db.get(), QStringLiteral("select NAME from WB_DOCS where ID = %1").arg(id)).ToString(),
                   "new");
-        EXPECT_EQ(SelectValue(db.get(), QStringLiteral("select NAME from DOCS where ID = %1").arg(100 + id)).ToString(),
+        EXPECT_EQ(SelectValue(db.get(), QStringLiteral("select NAME from WB_DOCS where ID = %1").arg(100 + id)).ToString(),
                   "added");
         ASSERT_TRUE(cds.Locate(idField, 100 + id));
         cds.Delete();
         ASSERT_EQ(cds.ApplyUpdates(0), 0);
-        EXPECT_EQ(SelectValue(db.get(), "select count(*) from DOCS").ToInt(), id);
-        EXPECT_EQ(SelectValue(db.get(), "select count(*) from DT").ToInt(), 0);
-        EXPECT_EQ(SelectValue(db.get(), "select count(*) from NOTES").ToInt(), 0);
+        EXPECT_EQ(SelectValue(db.get(), "select count(*) from WB_DOCS").ToInt(), id);
+        EXPECT_EQ(SelectValue(db.get(), "select count(*) from WB_DT").ToInt(), 0);
+        EXPECT_EQ(SelectValue(db.get(), "select count(*) from WB_NOTES").ToInt(), 0);
     }
 
     // A row found by its previous values, nulls included; someone else's change makes the write fail.
-    db->ExecSQL("insert into DOCS (ID) values (50)", nullptr);
+    db->ExecSQL("insert into WB_DOCS (ID) values (50)", nullptr);
     TClientDataSet cds;
     cds.Provider = db->GetProvider()->get_DataProvider();
-    cds.CommandText = "select ID, DT, NAME from DOCS where ID = 50";
+    cds.CommandText = "select ID, WB_DT, NAME from WB_DOCS where ID = 50";
     cds.Open();
     cds.Edit();
     cds.FieldByName("NAME")->SetValue("set");
     cds.Post();
     ASSERT_EQ(cds.ApplyUpdates(0), 0);
-    EXPECT_EQ(SelectValue(db.get(), "select NAME from DOCS where ID = 50").ToString(), "set");
-    db->ExecSQL("update DOCS set NAME = 'theirs' where ID = 50", nullptr);
+    EXPECT_EQ(SelectValue(db.get(), "select NAME from WB_DOCS where ID = 50").ToString(), "set");
+    db->ExecSQL("update WB_DOCS set NAME = 'theirs' where ID = 50", nullptr);
     cds.Edit();
     cds.FieldByName("NAME")->SetValue("mine");
     cds.Post();
     EXPECT_THROW(cds.ApplyUpdates(0), Exception);
-    EXPECT_EQ(SelectValue(db.get(), "select NAME from DOCS where ID = 50").ToString(), "theirs");
+    EXPECT_EQ(SelectValue(db.get(), "select NAME from WB_DOCS where ID = 50").ToString(), "theirs");
 }
 
 namespace {
