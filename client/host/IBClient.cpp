@@ -238,9 +238,11 @@ private:
 
 namespace {
 
+Variant procInputValue(const TParam& p);
+
 class TQueryIntf : public Implements<TInterfacedObject, IQuery> {
 public:
-    TQueryIntf(TDatabaseIntf* connection, const QString& sql)
+    TQueryIntf(TDatabaseIntf* connection, const TSQLText& sql)
         : connectionRef_(static_cast<IfxDBConnection*>(connection)), connection_(connection),
           sql_(connection->Database(), nullptr)
     {
@@ -254,6 +256,45 @@ public:
 
     void open(IDump* params)
     {
+        run(
+            [&] {
+                if (params)
+                    for (int i = 0; i < params->get_Count(); ++i) {
+                        const int index = sql_.ParamIndex(params->get_Name(i));
+                        if (index >= 0)
+                            sql_.SetParam(index, params->get_Value(i));
+                    }
+            },
+            [&] { return dumpTraceText(params); });
+    }
+
+    // Parameters of a client data set: each value as its declared data type asks.
+    void open(const TParams& params)
+    {
+        run(
+            [&] {
+                for (const TParam& p : params) {
+                    const int index = sql_.ParamIndex(p.Name);
+                    if (index < 0)
+                        continue;
+                    const Variant value = p.DataType == ftUnknown ? p.Value() : procInputValue(p);
+                    if (value.IsNull())
+                        sql_.SetParamNull(index);
+                    else
+                        sql_.SetParam(index, value);
+                }
+            },
+            [&] {
+                QStringList lines;
+                for (const TParam& p : params)
+                    lines << TraceParamText(p.Name, p.Value());
+                return lines.join(u'\r');
+            });
+    }
+
+    template <class Bind, class TraceText>
+    void run(Bind bind, TraceText traceText)
+    {
         connection_->WithReconnect([&] {
             close();
             bool automatic = false;
@@ -263,15 +304,10 @@ public:
             const bool tracing = TfxSysMonitor::Active();
             try {
                 sql_.Prepare();
-                if (params)
-                    for (int i = 0; i < params->get_Count(); ++i) {
-                        const int index = sql_.ParamIndex(params->get_Name(i));
-                        if (index >= 0)
-                            sql_.SetParam(index, params->get_Value(i));
-                    }
+                bind();
                 if (tracing)
                     TfxSysMonitor::TraceStart(QStringLiteral("sql"), QStringLiteral("open"), sql_.SQL(),
-                                              dumpTraceText(params), traceID);
+                                              traceText(), traceID);
                 ShowSQLWait();
                 sql_.ExecQuery();
                 bof_ = true;
@@ -492,8 +528,9 @@ IPtr<IfxDBTransaction> TDatabaseIntf::ChooseTransaction(bool read, bool& automat
     return make_intf<TTransactionIntf, IfxDBTransaction>(this, false, 0);
 }
 
-TIBSQL* TDatabaseIntf::cachedStatement(const QString& sql, bool paramCheck)
+TIBSQL* TDatabaseIntf::cachedStatement(const TSQLText& text, bool paramCheck)
 {
+    const QString& sql = text.Text();
     LastStatement& last = lastStatement_[paramCheck ? 1 : 0];
     if (last.statement && last.sql == sql)
         return last.statement;
@@ -503,7 +540,7 @@ TIBSQL* TDatabaseIntf::cachedStatement(const QString& sql, bool paramCheck)
         if (cache.size() >= StatementCacheLimit)
             cache.clear();
         auto statement = std::make_shared<TIBSQL>(&db_, nullptr);
-        statement->SetSQL(sql, paramCheck);
+        statement->SetSQL(text, paramCheck);
         it = cache.insert(sql, std::move(statement));
     }
     last.sql = it.key();
@@ -519,7 +556,7 @@ void TDatabaseIntf::clearStatements()
     statements_[1].clear();
 }
 
-int TDatabaseIntf::ExecSQL(const QString& sql, IDump* params)
+int TDatabaseIntf::ExecSQL(const TSQLText& sql, IDump* params)
 {
     return WithReconnect([&]() -> int {
         bool automatic = false;
@@ -648,7 +685,7 @@ bool TDatabaseIntf::InTransaction()
     return !transactions_.empty();
 }
 
-IPtr<IQuery> TDatabaseIntf::OpenQuery(const QString& sql, bool open)
+IPtr<IQuery> TDatabaseIntf::OpenQuery(const TSQLText& sql, bool open)
 {
     auto* query = new TQueryIntf(this, sql);
     IPtr<IQuery> result(query);
@@ -657,7 +694,7 @@ IPtr<IQuery> TDatabaseIntf::OpenQuery(const QString& sql, bool open)
     return result;
 }
 
-IPtr<IQuery> TDatabaseIntf::OpenQueryParams(const QString& sql, IDump* params)
+IPtr<IQuery> TDatabaseIntf::OpenQueryParams(const TSQLText& sql, IDump* params)
 {
     auto* query = new TQueryIntf(this, sql);
     IPtr<IQuery> result(query);
@@ -846,10 +883,7 @@ public:
     {
         auto* query = new TQueryIntf(connection_, commandText);
         IPtr<IQuery> ref(query);
-        IPtr<IDump> values = GetDumpIntf();
-        for (const TParam& p : params)
-            values->set_ByName(p.Name, p.Value());
-        query->open(values.get());
+        query->open(params);
         return std::make_unique<TIBRowCursor>(ref, query);
     }
 

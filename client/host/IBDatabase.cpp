@@ -382,9 +382,10 @@ void TIBSQL::FreeHandle()
     type_ = TIBSQLTypes::Unknown;
 }
 
-void TIBSQL::SetSQL(const QString& sql, bool paramCheck)
+void TIBSQL::SetSQL(const TSQLText& text, bool paramCheck)
 {
     FreeHandle();
+    const QString& sql = text.Text();
     sql_ = sql;
     paramNames_.clear();
     paramPositions_.clear();
@@ -397,7 +398,7 @@ void TIBSQL::SetSQL(const QString& sql, bool paramCheck)
     out.reserve(sql.size());
     int position = 0;
     qsizetype from = 0;
-    for (const TSQLNameRef& ref : ScanSQLNames(sql, u':')) {
+    for (const TSQLNameRef& ref : text.Params()) {
         out += QStringView(sql).mid(from, ref.Position - from);
         out += u'?';
         from = ref.Position + ref.Length;

@@ -2,6 +2,7 @@
 // A thin layer over the client library's C API: an attachment, a transaction and a DSQL statement with named
 // parameters. The driver (IBClient) builds on it; nothing above the driver sees it.
 #include "FBIntf.h"
+#include "SQLParser.h"
 #include "Variant.h"
 
 #include <QByteArray>
@@ -102,7 +103,8 @@ public:
     TIBSQL(const TIBSQL&) = delete;
     TIBSQL& operator=(const TIBSQL&) = delete;
 
-    void SetSQL(const QString& sql, bool paramCheck = true);
+    // The parameter places come from the text's own reading.
+    void SetSQL(const TSQLText& sql, bool paramCheck = true);
     const QString& SQL() const { return sql_; }
     void SetTransaction(TIBTransaction* tr) { tr_ = tr; }
     TIBTransaction* Transaction() const { return tr_; }

@@ -106,7 +106,7 @@ void TDataBaseIntf::Reconnect()
     Connection()->Reconnect();
 }
 
-int TDataBaseIntf::ExecSQL(const QString& sql, IDump* params)
+int TDataBaseIntf::ExecSQL(const TSQLText& sql, IDump* params)
 {
     return Connection()->ExecSQL(sql, params);
 }
@@ -326,12 +326,12 @@ bool TDataBaseIntf::InTransaction()
     return Connection()->InTransaction();
 }
 
-IPtr<IQuery> TDataBaseIntf::OpenQuery(const QString& sql, bool open)
+IPtr<IQuery> TDataBaseIntf::OpenQuery(const TSQLText& sql, bool open)
 {
     return Connection()->OpenQuery(sql, open);
 }
 
-IPtr<IQuery> TDataBaseIntf::OpenQueryParams(const QString& sql, IDump* params)
+IPtr<IQuery> TDataBaseIntf::OpenQueryParams(const TSQLText& sql, IDump* params)
 {
     return Connection()->OpenQueryParams(sql, params);
 }

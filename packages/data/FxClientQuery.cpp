@@ -375,15 +375,13 @@ void TfxClientQuery::SetOwnerLink(QObject* link) { statement_->SetOwnerLink(link
 
 QString TfxClientQuery::GetSQLCommand(IPtr<IDump>& params)
 {
-    QString sql = statement_->CheckedSQLText();
+    const TSQLText text = statement_->CheckedSQLText();
+    QString sql = text.Text();
     params = GetDumpIntf();
-    std::vector<SQLName> names;
-    qsizetype openAt = -1;
-    ScanNames(sql, u':', names, openAt);
     // Every parameter of the text is bound: one never set goes as Null, never as text.
-    for (const SQLName& name : names)
-        if (params->IndexOf(name.name) < 0)
-            params->set_ByName(name.name, Null);
+    for (const TSQLNameRef& name : text.Params())
+        if (params->IndexOf(name.Name) < 0)
+            params->set_ByName(name.Name, Null);
     for (const TParam& param : statement_->Params())
         params->set_ByName(param.Name, param.Value());
     DoInitSQL(sql, params.get());

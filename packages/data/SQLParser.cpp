@@ -862,56 +862,122 @@ QString TfxSQLPr::OrIDs(const QString& field, IfxIDList* ids, int& count)
     return parts.join(u"or"_qs);
 }
 
-void TfxSQLPr::CheckSQL(const QString& sql)
+bool TfxSQLPr::FindSQLFault(const QString& sql, QString& what, qsizetype& at)
 {
     const TSQLCursor base = sql.constData();
-    auto fail = [&](const QString& what, TSQLCursor at) {
-        int line = 1, column = 1;
-        for (TSQLCursor c = base; c < at; ++c) {
-            if (*c == u'\n') {
-                ++line;
-                column = 1;
-            } else if (*c != u'\r') {
-                ++column;
-            }
-        }
-        DIE(QStringLiteral("Ошибка в тексте SQL: %s (строка %d, позиция %d)"), {what, line, column});
+    auto fault = [&](const QString& text, TSQLCursor where) {
+        what = text;
+        at = where - base;
+        return true;
     };
     std::vector<TSQLCursor> open;
     TSQLCursor p = base;
-    QString token;
     for (;;) {
-        p = SkipSpaces(p);
-        const TSQLCursor start = p;
-        const int kind = GetToken(p, token, true);
+        TSQLCursor b, e;
+        const int kind = scanToken(p, true, b, e);
         if (kind == tkEnd)
             break;
-        if (kind == tkComment && token.startsWith(u"/*"_qs) && (token.size() < 4 || !token.endsWith(u"*/"_qs)))
-            fail(QStringLiteral("незакрытый комментарий"), start);
+        const QStringView token = view(b, e);
+        if (kind == tkComment && token.startsWith(u"/*") && (token.size() < 4 || !token.endsWith(u"*/")))
+            return fault(QStringLiteral("незакрытый комментарий"), b);
         if (kind == tkBracket && !token.endsWith(u']'))
-            fail(QStringLiteral("незакрытая скобка \"[\""), start);
+            return fault(QStringLiteral("незакрытая скобка \"[\""), b);
         if (kind == tkWord) {
             // A quote opens either the token or a part glued to a word; it must be closed by the same character.
-            for (int i = 0; i < token.size(); ++i) {
+            for (qsizetype i = 0; i < token.size(); ++i) {
                 const QChar c = token[i];
                 if (!isQuote(c))
                     continue;
-                const int close = token.indexOf(c, i + 1);
+                const qsizetype close = token.indexOf(c, i + 1);
                 if (close < 0)
-                    fail(QStringLiteral("незакрытая кавычка"), start + i);
+                    return fault(QStringLiteral("незакрытая кавычка"), b + i);
                 i = close;
             }
         }
         if (kind == tkPunct && token == u"(")
-            open.push_back(start);
+            open.push_back(b);
         if (kind == tkPunct && token == u")") {
             if (open.empty())
-                fail(QStringLiteral("лишняя закрывающая скобка"), start);
+                return fault(QStringLiteral("лишняя закрывающая скобка"), b);
             open.pop_back();
         }
     }
     if (!open.empty())
-        fail(QStringLiteral("незакрытая скобка"), open.back());
+        return fault(QStringLiteral("незакрытая скобка"), open.back());
+    return false;
+}
+
+void TfxSQLPr::CheckSQL(const QString& sql)
+{
+    QString what;
+    qsizetype at = 0;
+    if (FindSQLFault(sql, what, at))
+        SQLTextError(sql, at, what);
+}
+
+void SQLTextPlace(const QString& text, qsizetype at, int& line, int& column)
+{
+    line = 1;
+    column = 1;
+    const QChar* c = text.constData();
+    for (const QChar* end = c + std::min(at, text.size()); c < end; ++c) {
+        if (*c == u'\n') {
+            ++line;
+            column = 1;
+        } else if (*c != u'\r') {
+            ++column;
+        }
+    }
+}
+
+void SQLTextError(const QString& text, qsizetype at, const QString& what)
+{
+    int line = 0, column = 0;
+    SQLTextPlace(text, at, line, column);
+    DIE(QStringLiteral("Ошибка в тексте SQL: %s (строка %d, позиция %d)"), {what, line, column});
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TSQLText
+
+struct TSQLText::Data {
+    QString text;
+    bool read = false;
+    std::vector<TSQLNameRef> macros, params;
+    QString fault;
+    qsizetype faultAt = -1;
+
+    const Data& Read()
+    {
+        if (!read) {
+            read = true;
+            TfxSQLPr::FindSQLFault(text, fault, faultAt);
+            if (text.contains(u'%'))
+                macros = ScanSQLNames(text, u'%');
+            if (text.contains(u':'))
+                params = ScanSQLNames(text, u':');
+        }
+        return *this;
+    }
+};
+
+TSQLText::TSQLText() : TSQLText(QString()) {}
+TSQLText::TSQLText(const QString& text) : d_(std::make_shared<Data>()) { d_->text = text; }
+TSQLText::TSQLText(const char* text) : TSQLText(QString::fromUtf8(text)) {}
+TSQLText::~TSQLText() = default;
+TSQLText::TSQLText(const TSQLText&) = default;
+TSQLText& TSQLText::operator=(const TSQLText&) = default;
+
+const QString& TSQLText::Text() const { return d_->text; }
+const std::vector<TSQLNameRef>& TSQLText::Macros() const { return d_->Read().macros; }
+const std::vector<TSQLNameRef>& TSQLText::Params() const { return d_->Read().params; }
+const QString& TSQLText::Fault() const { return d_->Read().fault; }
+qsizetype TSQLText::FaultAt() const { return d_->Read().faultAt; }
+
+void TSQLText::Check() const
+{
+    if (!Fault().isEmpty())
+        Fail(FaultAt(), Fault());
 }
 
 QStringList SplitSQLLines(const QString& sql)
