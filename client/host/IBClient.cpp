@@ -88,7 +88,7 @@ QStringList attachParams(IDump* params)
     return lines;
 }
 
-void raiseLockConflict(const EIBError& e)
+void raiseLockConflict(const EFbError& e)
 {
     // The engine reports a row another transaction holds as a lock conflict, or as a deadlock with an update conflict.
     if (e.HasGDSCode(isc_code_lock_conflict) || e.HasGDSCode(isc_code_update_conflict) ||
@@ -198,7 +198,7 @@ public:
         }
     }
 
-    TIBTransaction* Transaction() override { return &tr_; }
+    TFbTransaction* Transaction() override { return &tr_; }
     int get_ID() override { return id_; }
     void Commit() override
     {
@@ -229,7 +229,7 @@ public:
 private:
     TDatabaseIntf* owner_;
     bool readOnly_;
-    TIBTransaction tr_;
+    TFbTransaction tr_;
     int id_;
 };
 
@@ -321,7 +321,7 @@ public:
                     }
                     TfxSysMonitor::TraceEnd(traceID, plan);
                 }
-            } catch (const EIBError& e) {
+            } catch (const EFbError& e) {
                 if (tracing && traceID)
                     TfxSysMonitor::TraceEnd(traceID, QStringLiteral("error: ") + e.Message());
                 close();
@@ -426,7 +426,7 @@ private:
     std::unique_ptr<TClientDataSet> dataSet_;
     IPtr<IfxDBConnection> connectionRef_;
     TDatabaseIntf* connection_;
-    TIBSQL sql_;
+    TFbStatement sql_;
     IPtr<IfxDBTransaction> transaction_;
     bool bof_ = true;
     bool hasRow_ = false;
@@ -528,7 +528,7 @@ IPtr<IfxDBTransaction> TDatabaseIntf::ChooseTransaction(bool read, bool& automat
     return make_intf<TTransactionIntf, IfxDBTransaction>(this, false, 0);
 }
 
-TIBSQL* TDatabaseIntf::cachedStatement(const TSQLText& text, bool paramCheck)
+TFbStatement* TDatabaseIntf::cachedStatement(const TSQLText& text, bool paramCheck)
 {
     const QString& sql = text.Text();
     LastStatement& last = lastStatement_[paramCheck ? 1 : 0];
@@ -539,7 +539,7 @@ TIBSQL* TDatabaseIntf::cachedStatement(const TSQLText& text, bool paramCheck)
     if (it == cache.cend()) {
         if (cache.size() >= StatementCacheLimit)
             cache.clear();
-        auto statement = std::make_shared<TIBSQL>(&db_, nullptr);
+        auto statement = std::make_shared<TFbStatement>(&db_, nullptr);
         statement->SetSQL(text, paramCheck);
         it = cache.insert(sql, std::move(statement));
     }
@@ -562,8 +562,8 @@ int TDatabaseIntf::ExecSQL(const TSQLText& sql, IDump* params)
         bool automatic = false;
         IPtr<IfxDBTransaction> transaction = ChooseTransaction(false, automatic);
         const bool paramCheck = params && params->get_Count() > 0;
-        TIBSQL* statement = cachedStatement(sql, paramCheck);
-        std::shared_ptr<TIBSQL> keep;  // holds the statement once the cache lets it go
+        TFbStatement* statement = cachedStatement(sql, paramCheck);
+        std::shared_ptr<TFbStatement> keep;  // holds the statement once the cache lets it go
         statement->SetTransaction(transaction->Transaction());
         int traceID = 0;
         const bool tracing = TfxSysMonitor::Active();
@@ -573,7 +573,7 @@ int TDatabaseIntf::ExecSQL(const TSQLText& sql, IDump* params)
         try {
             if (!statement->Prepared() || statement->Stale())
                 statement->Prepare();
-            if (statement->SQLType() == TIBSQLTypes::DDL) {
+            if (statement->SQLType() == TFbStatementKind::DDL) {
                 // Prepared statements pin the objects they use; a change of metadata must not meet them.
                 keep = statements_[paramCheck ? 1 : 0].value(sql);
                 clearStatements();
@@ -614,7 +614,7 @@ int TDatabaseIntf::ExecSQL(const TSQLText& sql, IDump* params)
                 } catch (const Exception&) {
                 }
             }
-            if (const auto* ib = dynamic_cast<const EIBError*>(&e))
+            if (const auto* ib = dynamic_cast<const EFbError*>(&e))
                 raiseLockConflict(*ib);
             throw;
         }
@@ -748,7 +748,7 @@ Variant procInputValue(const TParam& p)
     case ftLargeint:
         return v.ToInt64();
     default:
-        throw EIBClientError(0, QStringLiteral("Feature is not supported: parameter \"%1\" of type %2")
+        throw EFbClientError(0, QStringLiteral("Feature is not supported: parameter \"%1\" of type %2")
                                     .arg(p.Name, FieldTypeName(p.DataType)));
     }
 }
@@ -775,7 +775,7 @@ void TDatabaseIntf::ExecProc(const QString& name, TParams* params, bool useDefau
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
     if (!identifier.match(name).hasMatch())
-        throw EIBClientError(0, QStringLiteral("Invalid procedure name \"%1\"").arg(name));
+        throw EFbClientError(0, QStringLiteral("Invalid procedure name \"%1\"").arg(name));
     QStringList inputs;
     if (params)
         for (const TParam& p : *params)
@@ -787,7 +787,7 @@ void TDatabaseIntf::ExecProc(const QString& name, TParams* params, bool useDefau
     WithReconnect([&] {
         bool automatic = false;
         IPtr<IfxDBTransaction> transaction = ChooseTransaction(useDefault, automatic);
-        TIBSQL statement(&db_, transaction->Transaction());
+        TFbStatement statement(&db_, transaction->Transaction());
         statement.SetSQL(sql, true);
         int traceID = 0;
         const bool tracing = TfxSysMonitor::Active();
@@ -800,7 +800,7 @@ void TDatabaseIntf::ExecProc(const QString& name, TParams* params, bool useDefau
                     if (!isInput(p))
                         continue;
                     if (!p.Bound && p.IsNull())
-                        throw EIBClientError(0, QStringLiteral("Required parameter \"%1\" has no value").arg(p.Name));
+                        throw EFbClientError(0, QStringLiteral("Required parameter \"%1\" has no value").arg(p.Name));
                     const int index = statement.ParamIndex(p.Name);
                     const Variant value = procInputValue(p);
                     if (value.IsNull())
@@ -828,7 +828,7 @@ void TDatabaseIntf::ExecProc(const QString& name, TParams* params, bool useDefau
                 } catch (const Exception&) {
                 }
             }
-            if (const auto* ib = dynamic_cast<const EIBError*>(&e))
+            if (const auto* ib = dynamic_cast<const EFbError*>(&e))
                 raiseLockConflict(*ib);
             throw;
         }
@@ -956,7 +956,7 @@ IPtr<IfxDBConnection> TDBDriverIntf::Connect(IDump* params)
 
 void TDBDriverIntf::CreateDatabase(IDump* params)
 {
-    TIBDatabase db;
+    TFbAttachment db;
     db.DatabaseName = connectString(params);
     auto quoted = [](QString s) { return s.replace(u'\'', QStringLiteral("''")); };
     const QString user = dumpText(params, QStringLiteral("UID"));
@@ -973,7 +973,7 @@ void TDBDriverIntf::CreateDatabase(IDump* params)
 
 void TDBDriverIntf::DropDatabase(IDump* params)
 {
-    TIBDatabase db;
+    TFbAttachment db;
     db.DatabaseName = IBConnectStr(params);
     db.Params = attachParams(params);
     db.Connect();
@@ -982,12 +982,12 @@ void TDBDriverIntf::DropDatabase(IDump* params)
 
 bool TDBDriverIntf::DatabaseExists(IDump* params)
 {
-    TIBDatabase db;
+    TFbAttachment db;
     db.DatabaseName = IBConnectStr(params);
     db.Params = attachParams(params);
     try {
         db.Connect();
-    } catch (const EIBError& e) {
+    } catch (const EFbError& e) {
         if (e.IBErrorCode() == isc_code_io_error)
             return false;
         throw;
@@ -999,7 +999,7 @@ bool TDBDriverIntf::DatabaseExists(IDump* params)
 bool TDBDriverIntf::TranslateError(const std::exception& e, int& code, QString& text)
 {
     code = 0;
-    const auto* ib = dynamic_cast<const EIBInterBaseError*>(&e);
+    const auto* ib = dynamic_cast<const EFbServerError*>(&e);
     if (!ib)
         return false;
     // The class's server error may follow a general one ("Dynamic SQL Error") in the status vector.
@@ -1073,7 +1073,7 @@ bool TfxSQLWait::Showing()
     return waitState().showing;
 }
 
-void RegisterIBXDriver()
+void RegisterClientDriver()
 {
     static const bool done = [] {
         DBSession()->SetDriver([] { return make_intf<TDBDriverIntf, IfxDBDriver>(); });
@@ -1086,7 +1086,7 @@ void RegisterIBXDriver()
 namespace {
 // The unit's start-up: the session gets its driver as soon as the client library is part of the program.
 const bool driverRegistered = [] {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     return true;
 }();
 }  // namespace

@@ -86,7 +86,7 @@ TEST(DBSession, FindsConnectionsByNameAndKeepsTheDefault)
 
 TEST(DBSession, TakesTheLogonHandedDownByTheParentProcess)
 {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     qputenv("APP$DB", TestDatabasePath().toUtf8());
     qputenv("APP$DBN", "FromParent");
     qputenv("APP$UID", "SYSDBA");
@@ -107,7 +107,7 @@ TEST(DBSession, TakesTheLogonHandedDownByTheParentProcess)
 
 TEST(DBSession, ReportsASecondDriverAndMissingServices)
 {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     QString shown;
     IPtr<IfxDBDriver> before = DBSession()->GetDriver();
     {
@@ -174,7 +174,7 @@ TEST(DBSession, CreatesRegisteredObjectsByModeAndInstance)
                   "GUID: {6A1C2E10-0000-4000-8000-00000000A002}\rinstance: 7\r\rDatabase interface not registered.");
         EXPECT_FALSE(IPtr<IDataBase>(db).query<IOtherPart>());
         // The driver connection's own interfaces answer too.
-        EXPECT_TRUE(IPtr<IDataBase>(db).query<IfxIBXDatabase>());
+        EXPECT_TRUE(IPtr<IDataBase>(db).query<IfxFbAttachment>());
     }
     EXPECT_EQ(liveParts, liveBefore);  // the kept object went with the connection
 }
