@@ -417,14 +417,21 @@ struct TSectionWalk {
         const TSQLCursor base = sql.constData();
         TSQLCursor p = base;
         bool found = false;
-        while (!isEnd(*p)) {
-            p = TfxSQLPr::SkipComments(p);
+        for (;;) {
+            // Each token is read once: comments are passed, a parenthesised group is skipped whole (nested
+            // statements are never seen), anything else may be a section keyword.
+            const TSQLCursor q = TfxSQLPr::SkipSpaces(p);
             TSQLCursor b, e;
-            if (skipParenthesis(p, b, e))
-                continue;
-            const TSQLCursor q = p;
-            if (scanSignificant(p, true, b, e) == tkEnd)
+            const int kind = scanToken(p, true, b, e);
+            if (kind == tkEnd)
                 break;
+            if (kind == tkComment)
+                continue;
+            if (kind == tkPunct && *b == u'(') {
+                p = q;
+                skipParenthesis(p, b, e);
+                continue;
+            }
             const int number = sectionOf(p, view(b, e));
             if (number < 1 || number > 8)
                 continue;
@@ -517,9 +524,13 @@ bool TfxSQLPr::ExtractFieldInfo(TSQLCursor& p, TSQLFieldInfo& info)
                 ++p;
             }
             fieldEnd = p;
-            p = SkipComments(p);
-            tokenStart = p;
-            kind = GetToken(p, token, false);
+            // The next token that is not a comment, read once.
+            TSQLCursor b, e;
+            do {
+                tokenStart = SkipSpaces(p);
+                kind = scanToken(p, false, b, e);
+            } while (kind == tkComment);
+            token = span(b, e);
         }
         kept = false;
         if (kind == tkEnd && state != End)
