@@ -101,7 +101,8 @@ PKG_DATA_EXPORT void SQLTextPlace(const QString& text, qsizetype at, int& line, 
 
 // A statement's text, read once: the raw text, the "%NAME" macros and ":name" parameters with their positions, and
 // the result of the well-formedness check. Copies share what was read. Made from a string it reads on first
-// question, so passing text through costs nothing; a client query reads it when its SQL is set.
+// question, so passing text through costs nothing; a client query reads it when its SQL is set. One text is read by
+// one thread at a time.
 class PKG_DATA_EXPORT TSQLText {
 public:
     TSQLText();
