@@ -45,7 +45,7 @@ void record(const std::string& name, Clock::time_point start)
 
 void setUp(const QString& path)
 {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     DBSession()->CreateDatabaseEx(path, "SYSDBA", "");
     {
         // Asynchronous writes for this scratch database: the comparison is about the client paths, not the disk.
@@ -111,11 +111,11 @@ QString NameOf(int id) { return QStringLiteral("Изменено %1 / %2").arg(g
 void PostStatementPass(benchmark::State&)
 {
     ++generation;
-    TIBDatabase* ib = db.query<IfxIBXDatabase>()->Database();
+    TFbAttachment* ib = db.query<IfxFbAttachment>()->Database();
     const auto start = Clock::now();
-    TIBTransaction tr(ib, QStringList{"write", "read_committed", "rec_version", "nowait"});
+    TFbTransaction tr(ib, QStringList{"write", "read_committed", "rec_version", "nowait"});
     tr.StartTransaction();
-    TIBSQL sql(ib, &tr);
+    TFbStatement sql(ib, &tr);
     sql.SetSQL(UpdateSQL);
     sql.Prepare();
     const int qty = sql.ParamIndex("QTY"), name = sql.ParamIndex("NAME"), id = sql.ParamIndex("ID");

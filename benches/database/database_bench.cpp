@@ -82,12 +82,12 @@ struct RawStatement {
 
 isc_db_handle* rawHandle()
 {
-    return IPtr<IDataBase>(db).query<IfxIBXDatabase>()->Database()->Handle();
+    return IPtr<IDataBase>(db).query<IfxFbAttachment>()->Database()->Handle();
 }
 
 void setUp(const QString& path)
 {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     DBSession()->CreateDatabaseEx(path, "SYSDBA", "");
     {
         // Asynchronous writes for this scratch database: the comparison is about the client paths, not the disk.

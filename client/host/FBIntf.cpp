@@ -10,14 +10,14 @@
 #include <dlfcn.h>
 #include <link.h>
 
-EIBError::EIBError(int sqlCode, qint64 ibErrorCode, QString message, QString constraintName)
+EFbError::EFbError(int sqlCode, qint64 ibErrorCode, QString message, QString constraintName)
     : Exception(std::move(message)), sqlCode_(sqlCode), ibErrorCode_(ibErrorCode),
       constraintName_(std::move(constraintName))
 {
 }
-EIBError::~EIBError() = default;
-EIBInterBaseError::~EIBInterBaseError() = default;
-EIBClientError::~EIBClientError() = default;
+EFbError::~EFbError() = default;
+EFbServerError::~EFbServerError() = default;
+EFbClientError::~EFbClientError() = default;
 
 namespace {
 
@@ -47,7 +47,7 @@ std::array<QString, eid_Count> stubTexts;
 
 [[noreturn]] void raiseStub(int id)
 {
-    throw EIBClientError(1, stubTexts[size_t(id)]);
+    throw EFbClientError(1, stubTexts[size_t(id)]);
 }
 
 template <int Id, class R, class... A>
@@ -279,7 +279,7 @@ bool TFBDynamicLibrary::TryIBLoad()
 void TFBDynamicLibrary::CheckIBLoaded()
 {
     if (!TryIBLoad())
-        throw EIBClientError(1, SLibraryNotFound.arg(QLatin1String(ClientLibrary)));
+        throw EFbClientError(1, SLibraryNotFound.arg(QLatin1String(ClientLibrary)));
 }
 
 Currency TFBDynamicLibrary::GetIBClientVersion()

@@ -12,10 +12,10 @@
 #include <QStringList>
 
 // Errors of the database layer over the client library: the engine's SQLCODE and GDS code where it gave them.
-class CLIENT_HOST_EXPORT EIBError : public Exception {
+class CLIENT_HOST_EXPORT EFbError : public Exception {
 public:
-    EIBError(int sqlCode, qint64 ibErrorCode, QString message, QString constraintName = {});
-    ~EIBError() override;
+    EFbError(int sqlCode, qint64 ibErrorCode, QString message, QString constraintName = {});
+    ~EFbError() override;
     int SQLCode() const { return sqlCode_; }
     qint64 IBErrorCode() const { return ibErrorCode_; }
     // The constraint named by a key, foreign-key or check violation; empty otherwise.
@@ -33,17 +33,17 @@ private:
 };
 
 // An error reported by the server (or the embedded engine).
-class CLIENT_HOST_EXPORT EIBInterBaseError : public EIBError {
+class CLIENT_HOST_EXPORT EFbServerError : public EFbError {
 public:
-    using EIBError::EIBError;
-    ~EIBInterBaseError() override;
+    using EFbError::EFbError;
+    ~EFbServerError() override;
 };
 
 // An error of the client side: no library, an entry point the client lacks, a misuse of the layer.
-class CLIENT_HOST_EXPORT EIBClientError : public EIBError {
+class CLIENT_HOST_EXPORT EFbClientError : public EFbError {
 public:
-    EIBClientError(int errorNumber, QString message) : EIBError(0, errorNumber, std::move(message)) {}
-    ~EIBClientError() override;
+    EFbClientError(int errorNumber, QString message) : EFbError(0, errorNumber, std::move(message)) {}
+    ~EFbClientError() override;
 };
 
 // Entry points that Firebird's header does not declare (later versions of the other server family); they are only

@@ -88,7 +88,7 @@ QStringList attachParams(IDump* params)
     return lines;
 }
 
-void raiseLockConflict(const EIBError& e)
+void raiseLockConflict(const EFbError& e)
 {
     // The engine reports a row another transaction holds as a lock conflict, or as a deadlock with an update conflict.
     if (e.HasGDSCode(isc_code_lock_conflict) || e.HasGDSCode(isc_code_update_conflict) ||
@@ -198,7 +198,7 @@ public:
         }
     }
 
-    TIBTransaction* Transaction() override { return &tr_; }
+    TFbTransaction* Transaction() override { return &tr_; }
     int get_ID() override { return id_; }
     void Commit() override
     {
@@ -229,7 +229,7 @@ public:
 private:
     TDatabaseIntf* owner_;
     bool readOnly_;
-    TIBTransaction tr_;
+    TFbTransaction tr_;
     int id_;
 };
 
@@ -238,9 +238,11 @@ private:
 
 namespace {
 
+Variant procInputValue(const TParam& p);
+
 class TQueryIntf : public Implements<TInterfacedObject, IQuery> {
 public:
-    TQueryIntf(TDatabaseIntf* connection, const QString& sql)
+    TQueryIntf(TDatabaseIntf* connection, const TSQLText& sql)
         : connectionRef_(static_cast<IfxDBConnection*>(connection)), connection_(connection),
           sql_(connection->Database(), nullptr)
     {
@@ -254,6 +256,45 @@ public:
 
     void open(IDump* params)
     {
+        run(
+            [&] {
+                if (params)
+                    for (int i = 0; i < params->get_Count(); ++i) {
+                        const int index = sql_.ParamIndex(params->get_Name(i));
+                        if (index >= 0)
+                            sql_.SetParam(index, params->get_Value(i));
+                    }
+            },
+            [&] { return dumpTraceText(params); });
+    }
+
+    // Parameters of a client data set: each value as its declared data type asks.
+    void open(const TParams& params)
+    {
+        run(
+            [&] {
+                for (const TParam& p : params) {
+                    const int index = sql_.ParamIndex(p.Name);
+                    if (index < 0)
+                        continue;
+                    const Variant value = p.DataType == ftUnknown ? p.Value() : procInputValue(p);
+                    if (value.IsNull())
+                        sql_.SetParamNull(index);
+                    else
+                        sql_.SetParam(index, value);
+                }
+            },
+            [&] {
+                QStringList lines;
+                for (const TParam& p : params)
+                    lines << TraceParamText(p.Name, p.Value());
+                return lines.join(u'\r');
+            });
+    }
+
+    template <class Bind, class TraceText>
+    void run(Bind bind, TraceText traceText)
+    {
         connection_->WithReconnect([&] {
             close();
             bool automatic = false;
@@ -263,15 +304,10 @@ public:
             const bool tracing = TfxSysMonitor::Active();
             try {
                 sql_.Prepare();
-                if (params)
-                    for (int i = 0; i < params->get_Count(); ++i) {
-                        const int index = sql_.ParamIndex(params->get_Name(i));
-                        if (index >= 0)
-                            sql_.SetParam(index, params->get_Value(i));
-                    }
+                bind();
                 if (tracing)
                     TfxSysMonitor::TraceStart(QStringLiteral("sql"), QStringLiteral("open"), sql_.SQL(),
-                                              dumpTraceText(params), traceID);
+                                              traceText(), traceID);
                 ShowSQLWait();
                 sql_.ExecQuery();
                 bof_ = true;
@@ -285,7 +321,7 @@ public:
                     }
                     TfxSysMonitor::TraceEnd(traceID, plan);
                 }
-            } catch (const EIBError& e) {
+            } catch (const EFbError& e) {
                 if (tracing && traceID)
                     TfxSysMonitor::TraceEnd(traceID, QStringLiteral("error: ") + e.Message());
                 close();
@@ -390,7 +426,7 @@ private:
     std::unique_ptr<TClientDataSet> dataSet_;
     IPtr<IfxDBConnection> connectionRef_;
     TDatabaseIntf* connection_;
-    TIBSQL sql_;
+    TFbStatement sql_;
     IPtr<IfxDBTransaction> transaction_;
     bool bof_ = true;
     bool hasRow_ = false;
@@ -492,8 +528,9 @@ IPtr<IfxDBTransaction> TDatabaseIntf::ChooseTransaction(bool read, bool& automat
     return make_intf<TTransactionIntf, IfxDBTransaction>(this, false, 0);
 }
 
-TIBSQL* TDatabaseIntf::cachedStatement(const QString& sql, bool paramCheck)
+TFbStatement* TDatabaseIntf::cachedStatement(const TSQLText& text, bool paramCheck)
 {
+    const QString& sql = text.Text();
     LastStatement& last = lastStatement_[paramCheck ? 1 : 0];
     if (last.statement && last.sql == sql)
         return last.statement;
@@ -502,8 +539,8 @@ TIBSQL* TDatabaseIntf::cachedStatement(const QString& sql, bool paramCheck)
     if (it == cache.cend()) {
         if (cache.size() >= StatementCacheLimit)
             cache.clear();
-        auto statement = std::make_shared<TIBSQL>(&db_, nullptr);
-        statement->SetSQL(sql, paramCheck);
+        auto statement = std::make_shared<TFbStatement>(&db_, nullptr);
+        statement->SetSQL(text, paramCheck);
         it = cache.insert(sql, std::move(statement));
     }
     last.sql = it.key();
@@ -519,14 +556,14 @@ void TDatabaseIntf::clearStatements()
     statements_[1].clear();
 }
 
-int TDatabaseIntf::ExecSQL(const QString& sql, IDump* params)
+int TDatabaseIntf::ExecSQL(const TSQLText& sql, IDump* params)
 {
     return WithReconnect([&]() -> int {
         bool automatic = false;
         IPtr<IfxDBTransaction> transaction = ChooseTransaction(false, automatic);
         const bool paramCheck = params && params->get_Count() > 0;
-        TIBSQL* statement = cachedStatement(sql, paramCheck);
-        std::shared_ptr<TIBSQL> keep;  // holds the statement once the cache lets it go
+        TFbStatement* statement = cachedStatement(sql, paramCheck);
+        std::shared_ptr<TFbStatement> keep;  // holds the statement once the cache lets it go
         statement->SetTransaction(transaction->Transaction());
         int traceID = 0;
         const bool tracing = TfxSysMonitor::Active();
@@ -536,7 +573,7 @@ int TDatabaseIntf::ExecSQL(const QString& sql, IDump* params)
         try {
             if (!statement->Prepared() || statement->Stale())
                 statement->Prepare();
-            if (statement->SQLType() == TIBSQLTypes::DDL) {
+            if (statement->SQLType() == TFbStatementKind::DDL) {
                 // Prepared statements pin the objects they use; a change of metadata must not meet them.
                 keep = statements_[paramCheck ? 1 : 0].value(sql);
                 clearStatements();
@@ -577,7 +614,7 @@ int TDatabaseIntf::ExecSQL(const QString& sql, IDump* params)
                 } catch (const Exception&) {
                 }
             }
-            if (const auto* ib = dynamic_cast<const EIBError*>(&e))
+            if (const auto* ib = dynamic_cast<const EFbError*>(&e))
                 raiseLockConflict(*ib);
             throw;
         }
@@ -648,7 +685,7 @@ bool TDatabaseIntf::InTransaction()
     return !transactions_.empty();
 }
 
-IPtr<IQuery> TDatabaseIntf::OpenQuery(const QString& sql, bool open)
+IPtr<IQuery> TDatabaseIntf::OpenQuery(const TSQLText& sql, bool open)
 {
     auto* query = new TQueryIntf(this, sql);
     IPtr<IQuery> result(query);
@@ -657,7 +694,7 @@ IPtr<IQuery> TDatabaseIntf::OpenQuery(const QString& sql, bool open)
     return result;
 }
 
-IPtr<IQuery> TDatabaseIntf::OpenQueryParams(const QString& sql, IDump* params)
+IPtr<IQuery> TDatabaseIntf::OpenQueryParams(const TSQLText& sql, IDump* params)
 {
     auto* query = new TQueryIntf(this, sql);
     IPtr<IQuery> result(query);
@@ -711,7 +748,7 @@ Variant procInputValue(const TParam& p)
     case ftLargeint:
         return v.ToInt64();
     default:
-        throw EIBClientError(0, QStringLiteral("Feature is not supported: parameter \"%1\" of type %2")
+        throw EFbClientError(0, QStringLiteral("Feature is not supported: parameter \"%1\" of type %2")
                                     .arg(p.Name, FieldTypeName(p.DataType)));
     }
 }
@@ -738,7 +775,7 @@ void TDatabaseIntf::ExecProc(const QString& name, TParams* params, bool useDefau
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
     if (!identifier.match(name).hasMatch())
-        throw EIBClientError(0, QStringLiteral("Invalid procedure name \"%1\"").arg(name));
+        throw EFbClientError(0, QStringLiteral("Invalid procedure name \"%1\"").arg(name));
     QStringList inputs;
     if (params)
         for (const TParam& p : *params)
@@ -750,7 +787,7 @@ void TDatabaseIntf::ExecProc(const QString& name, TParams* params, bool useDefau
     WithReconnect([&] {
         bool automatic = false;
         IPtr<IfxDBTransaction> transaction = ChooseTransaction(useDefault, automatic);
-        TIBSQL statement(&db_, transaction->Transaction());
+        TFbStatement statement(&db_, transaction->Transaction());
         statement.SetSQL(sql, true);
         int traceID = 0;
         const bool tracing = TfxSysMonitor::Active();
@@ -763,7 +800,7 @@ void TDatabaseIntf::ExecProc(const QString& name, TParams* params, bool useDefau
                     if (!isInput(p))
                         continue;
                     if (!p.Bound && p.IsNull())
-                        throw EIBClientError(0, QStringLiteral("Required parameter \"%1\" has no value").arg(p.Name));
+                        throw EFbClientError(0, QStringLiteral("Required parameter \"%1\" has no value").arg(p.Name));
                     const int index = statement.ParamIndex(p.Name);
                     const Variant value = procInputValue(p);
                     if (value.IsNull())
@@ -791,7 +828,7 @@ void TDatabaseIntf::ExecProc(const QString& name, TParams* params, bool useDefau
                 } catch (const Exception&) {
                 }
             }
-            if (const auto* ib = dynamic_cast<const EIBError*>(&e))
+            if (const auto* ib = dynamic_cast<const EFbError*>(&e))
                 raiseLockConflict(*ib);
             throw;
         }
@@ -833,17 +870,8 @@ private:
     TQueryIntf* query_;
 };
 
-QString quotedName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
-    if (plain.match(name).hasMatch())
-        return name;
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-// Reads through the connection's queries; writes each change of a delta with generated SQL on the table the
-// command text selects from, the row found by all its old values (fields without a table column must be handled by
-// the client data set's own update SQL before they reach here).
+// Reads through the connection's queries. It writes nothing: the database layer above the driver generates the
+// statements that write a client data set's changes and runs them through ExecSQL.
 class TIBDataProvider : public TDataProvider {
 public:
     explicit TIBDataProvider(TDatabaseIntf* connection)
@@ -853,73 +881,20 @@ public:
 
     std::unique_ptr<TRowCursor> Open(const QString& commandText, const TParams& params) override
     {
-        commandText_ = commandText;
         auto* query = new TQueryIntf(connection_, commandText);
         IPtr<IQuery> ref(query);
-        IPtr<IDump> values = GetDumpIntf();
-        for (const TParam& p : params)
-            values->set_ByName(p.Name, p.Value());
-        query->open(values.get());
+        query->open(params);
         return std::make_unique<TIBRowCursor>(ref, query);
     }
 
-    void ApplyRecord(TUpdateKind updateKind, TClientDataSet& delta) override
+    void ApplyRecord(TUpdateKind, TClientDataSet&) override
     {
-        static const QRegularExpression fromTable(
-            QStringLiteral("\\bfrom\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_$]*)"), QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = fromTable.match(commandText_);
-        if (!m.hasMatch())
-            DatabaseError(QStringLiteral("Unable to find the table to update in \"%1\"").arg(commandText_));
-        const QString table = m.captured(1);
-        IPtr<IDump> values = GetDumpIntf();
-        QStringList columns, markers, sets, where;
-        int n = 0;
-        for (TField* field : delta.Fields()) {
-            if (field->FieldKind != fkData)
-                continue;
-            ++n;
-            const QString column = quotedName(field->FieldName);
-            const Variant newValue = field->NewValue();
-            if (updateKind == ukInsert) {
-                if (newValue.IsEmpty())
-                    continue;
-                columns << column;
-                markers << QStringLiteral(":NEW_%1").arg(n);
-                values->set_ByName(QStringLiteral("NEW_%1").arg(n), newValue);
-                continue;
-            }
-            if (updateKind == ukModify && !newValue.IsEmpty()) {
-                sets << QStringLiteral("%1 = :NEW_%2").arg(column).arg(n);
-                values->set_ByName(QStringLiteral("NEW_%1").arg(n), newValue);
-            }
-            if (field->DataType() == ftBlob || field->DataType() == ftMemo || field->DataType() == ftWideMemo)
-                continue;  // large values take no part in finding the row
-            const Variant oldValue = field->OldValue();
-            if (oldValue.IsEmptyOrNull()) {
-                where << column + QStringLiteral(" is null");
-            } else {
-                where << QStringLiteral("%1 = :OLD_%2").arg(column).arg(n);
-                values->set_ByName(QStringLiteral("OLD_%1").arg(n), oldValue);
-            }
-        }
-        QString sql;
-        if (updateKind == ukInsert) {
-            sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), markers.join(u','));
-        } else if (updateKind == ukModify) {
-            if (sets.isEmpty())
-                return;
-            sql = QStringLiteral("update %1 set %2 where %3").arg(table, sets.join(u','), where.join(" and "));
-        } else {
-            sql = QStringLiteral("delete from %1 where %2").arg(table, where.join(" and "));
-        }
-        if (connection_->ExecSQL(sql, values.get()) == 0)
-            DatabaseError(QStringLiteral("Record not found or changed by another user"));
+        DatabaseError(QStringLiteral("The driver's provider only reads; changes are written through the database"));
     }
 
 private:
     IPtr<IfxDBConnection> ref_;
     TDatabaseIntf* connection_;
-    QString commandText_;
 };
 
 class TProviderIntf : public Implements<TInterfacedObject, IProviderInfo> {
@@ -981,7 +956,7 @@ IPtr<IfxDBConnection> TDBDriverIntf::Connect(IDump* params)
 
 void TDBDriverIntf::CreateDatabase(IDump* params)
 {
-    TIBDatabase db;
+    TFbAttachment db;
     db.DatabaseName = connectString(params);
     auto quoted = [](QString s) { return s.replace(u'\'', QStringLiteral("''")); };
     const QString user = dumpText(params, QStringLiteral("UID"));
@@ -998,7 +973,7 @@ void TDBDriverIntf::CreateDatabase(IDump* params)
 
 void TDBDriverIntf::DropDatabase(IDump* params)
 {
-    TIBDatabase db;
+    TFbAttachment db;
     db.DatabaseName = IBConnectStr(params);
     db.Params = attachParams(params);
     db.Connect();
@@ -1007,12 +982,12 @@ void TDBDriverIntf::DropDatabase(IDump* params)
 
 bool TDBDriverIntf::DatabaseExists(IDump* params)
 {
-    TIBDatabase db;
+    TFbAttachment db;
     db.DatabaseName = IBConnectStr(params);
     db.Params = attachParams(params);
     try {
         db.Connect();
-    } catch (const EIBError& e) {
+    } catch (const EFbError& e) {
         if (e.IBErrorCode() == isc_code_io_error)
             return false;
         throw;
@@ -1024,7 +999,7 @@ bool TDBDriverIntf::DatabaseExists(IDump* params)
 bool TDBDriverIntf::TranslateError(const std::exception& e, int& code, QString& text)
 {
     code = 0;
-    const auto* ib = dynamic_cast<const EIBInterBaseError*>(&e);
+    const auto* ib = dynamic_cast<const EFbServerError*>(&e);
     if (!ib)
         return false;
     // The class's server error may follow a general one ("Dynamic SQL Error") in the status vector.
@@ -1098,7 +1073,7 @@ bool TfxSQLWait::Showing()
     return waitState().showing;
 }
 
-void RegisterIBXDriver()
+void RegisterClientDriver()
 {
     static const bool done = [] {
         DBSession()->SetDriver([] { return make_intf<TDBDriverIntf, IfxDBDriver>(); });
@@ -1111,7 +1086,7 @@ void RegisterIBXDriver()
 namespace {
 // The unit's start-up: the session gets its driver as soon as the client library is part of the program.
 const bool driverRegistered = [] {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     return true;
 }();
 }  // namespace

@@ -10,14 +10,14 @@
 #include <functional>
 #include <memory>
 
-struct CLIENT_HOST_EXPORT IfxIBXDatabase : IUnknown {
+struct CLIENT_HOST_EXPORT IfxFbAttachment : IUnknown {
     FX_INTERFACE(IUnknown, "{637FE3AE-9EA8-4A9C-85E7-010407BBEE00}")
-    virtual TIBDatabase* Database() = 0;
+    virtual TFbAttachment* Database() = 0;
 };
 
 struct CLIENT_HOST_EXPORT IfxDBTransaction : IUnknown {
     FX_INTERFACE(IUnknown, "{F89BDFF5-94F7-4291-853E-989101DEDF55}")
-    virtual TIBTransaction* Transaction() = 0;
+    virtual TFbTransaction* Transaction() = 0;
     virtual int get_ID() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
@@ -49,25 +49,25 @@ public:
 class TTransactionIntf;
 
 class CLIENT_HOST_EXPORT TDatabaseIntf
-    : public Implements<TInterfacedObject, IfxIBXDatabase, IfxDBConnection, IObjectReference> {
+    : public Implements<TInterfacedObject, IfxFbAttachment, IfxDBConnection, IObjectReference> {
 public:
     TDatabaseIntf(IfxDBDriver* driver, IDump* params);
     ~TDatabaseIntf() override;
 
-    TIBDatabase* Database() override { return &db_; }
+    TFbAttachment* Database() override { return &db_; }
     TObject* GetInstance() override { return this; }
 
     void Connect() override;
     void Disconnect() override;
     void Reconnect() override;
-    int ExecSQL(const QString& sql, IDump* params) override;
+    int ExecSQL(const TSQLText& sql, IDump* params) override;
     void ExecProc(const QString& name, TParams* params, bool useDefault) override;
     int StartTransaction(int id) override;
     void Commit(int id) override;
     void Rollback(int id) override;
     bool InTransaction() override;
-    IPtr<IQuery> OpenQuery(const QString& sql, bool open) override;
-    IPtr<IQuery> OpenQueryParams(const QString& sql, IDump* params) override;
+    IPtr<IQuery> OpenQuery(const TSQLText& sql, bool open) override;
+    IPtr<IQuery> OpenQueryParams(const TSQLText& sql, IDump* params) override;
     IPtr<IProviderInfo> GetProvider() override;
 
     // The transaction a statement runs in: the last explicit one, else for reading the shared read-only one, else a
@@ -83,21 +83,21 @@ public:
     void TraceEvent(const QString& operation, const QString& text);
 
 private:
-    TIBSQL* cachedStatement(const QString& sql, bool paramCheck);
+    TFbStatement* cachedStatement(const TSQLText& sql, bool paramCheck);
     void clearStatements();
     TTransactionIntf* findExplicit(int id, size_t* index);
 
-    TIBDatabase db_;
+    TFbAttachment db_;
     IPtr<IfxDBDriver> driver_;
     IPtr<IDump> params_;
     IPtr<IfxDBTransaction> readTransaction_;
     std::vector<IPtr<IfxDBTransaction>> transactions_;  // explicit ones, in the order they were started
     // Prepared statements of ExecSQL by text, without and with parameter names.
-    QHash<QString, std::shared_ptr<TIBSQL>> statements_[2];
+    QHash<QString, std::shared_ptr<TFbStatement>> statements_[2];
     // The last one found in each, so that a loop over one text does not hash it on every call.
     struct LastStatement {
         QString sql;
-        TIBSQL* statement = nullptr;
+        TFbStatement* statement = nullptr;
     };
     LastStatement lastStatement_[2];
     bool traceAll_ = false;
@@ -115,7 +115,7 @@ auto TDatabaseIntf::WithReconnect(F step) -> decltype(step())
     for (;;) {
         try {
             return step();
-        } catch (const EIBError& e) {
+        } catch (const EFbError& e) {
             if (!IsNetworkError(e.Message()))
                 throw;
             const QString question = QStringLiteral(
@@ -141,4 +141,4 @@ public:
 };
 
 // Installs the driver into the session and the wait cursor into the data layer (done when the library loads).
-CLIENT_HOST_EXPORT void RegisterIBXDriver();
+CLIENT_HOST_EXPORT void RegisterClientDriver();

@@ -41,7 +41,7 @@ QString firstStringArgument(const ISC_STATUS* status)
 
 [[noreturn]] void clientError(const QString& text)
 {
-    throw EIBClientError(0, text);
+    throw EFbClientError(0, text);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ void IBCheck(const ISC_STATUS* status)
             codes << status[i + 1];
         i += status[i] == isc_arg_cstring ? 3 : 2;
     }
-    EIBInterBaseError error(sqlCode, code, IBStatusText(status), constraint);
+    EFbServerError error(sqlCode, code, IBStatusText(status), constraint);
     error.SetGDSCodes(codes);
     throw error;
 }
@@ -107,15 +107,15 @@ double IBTimestampToDateTime(const ISC_TIMESTAMP& ts)
 }
 
 // -------------------------------------------------------------------------------------------------------------------
-// TIBDatabase
+// TFbAttachment
 
-TIBDatabase::~TIBDatabase()
+TFbAttachment::~TFbAttachment()
 {
     if (handle_)
         Disconnect(true);
 }
 
-QByteArray TIBDatabase::buildDPB() const
+QByteArray TFbAttachment::buildDPB() const
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -145,7 +145,7 @@ QByteArray TIBDatabase::buildDPB() const
     return dpb;
 }
 
-void TIBDatabase::Connect()
+void TFbAttachment::Connect()
 {
     if (handle_)
         return;
@@ -161,7 +161,7 @@ void TIBDatabase::Connect()
     ++generation_;
 }
 
-void TIBDatabase::Disconnect(bool force)
+void TFbAttachment::Disconnect(bool force)
 {
     if (!handle_)
         return;
@@ -174,7 +174,7 @@ void TIBDatabase::Disconnect(bool force)
     handle_ = 0;
 }
 
-qint64 TIBDatabase::AttachmentID()
+qint64 TFbAttachment::AttachmentID()
 {
     if (!handle_)
         return 0;
@@ -188,7 +188,7 @@ qint64 TIBDatabase::AttachmentID()
     return vax(buffer + 3, len);
 }
 
-void TIBDatabase::CreateDatabase(const QString& createParams)
+void TFbAttachment::CreateDatabase(const QString& createParams)
 {
     if (handle_)
         clientError(QStringLiteral("Database already connected"));
@@ -206,7 +206,7 @@ void TIBDatabase::CreateDatabase(const QString& createParams)
     ++generation_;
 }
 
-void TIBDatabase::DropDatabase()
+void TFbAttachment::DropDatabase()
 {
     if (!handle_)
         clientError(QStringLiteral("Database not connected"));
@@ -217,7 +217,7 @@ void TIBDatabase::DropDatabase()
 }
 
 // -------------------------------------------------------------------------------------------------------------------
-// TIBTransaction
+// TFbTransaction
 
 QByteArray BuildTPB(const QStringList& params)
 {
@@ -251,9 +251,9 @@ QByteArray BuildTPB(const QStringList& params)
     return tpb;
 }
 
-TIBTransaction::TIBTransaction(TIBDatabase* db, QStringList params) : db_(db), tpb_(BuildTPB(params)) {}
+TFbTransaction::TFbTransaction(TFbAttachment* db, QStringList params) : db_(db), tpb_(BuildTPB(params)) {}
 
-TIBTransaction::~TIBTransaction()
+TFbTransaction::~TFbTransaction()
 {
     // Whoever owns a transaction ends it deliberately; one still open here goes back, never forward.
     if (handle_ && !Stale()) {
@@ -262,12 +262,12 @@ TIBTransaction::~TIBTransaction()
     }
 }
 
-bool TIBTransaction::Stale() const
+bool TFbTransaction::Stale() const
 {
     return handle_ && (generation_ != db_->Generation() || !db_->Connected());
 }
 
-void TIBTransaction::StartTransaction()
+void TFbTransaction::StartTransaction()
 {
     if (handle_)
         clientError(QStringLiteral("Transaction is active"));
@@ -288,7 +288,7 @@ void TIBTransaction::StartTransaction()
     generation_ = db_->Generation();
 }
 
-void TIBTransaction::Commit()
+void TFbTransaction::Commit()
 {
     if (!handle_)
         clientError(QStringLiteral("Transaction is not active"));
@@ -298,7 +298,7 @@ void TIBTransaction::Commit()
     handle_ = 0;
 }
 
-void TIBTransaction::Rollback()
+void TFbTransaction::Rollback()
 {
     if (!handle_)
         clientError(QStringLiteral("Transaction is not active"));
@@ -309,9 +309,9 @@ void TIBTransaction::Rollback()
 }
 
 // -------------------------------------------------------------------------------------------------------------------
-// TIBSQL
+// TFbStatement
 
-struct TIBSQL::TSQLDA {
+struct TFbStatement::TSQLDA {
     std::vector<char> mem;
     std::vector<char> data;
     std::vector<short> ind;
@@ -321,7 +321,7 @@ struct TIBSQL::TSQLDA {
     const XSQLDA* da() const { return reinterpret_cast<const XSQLDA*>(mem.data()); }
 };
 
-void TIBSQL::allocate(TSQLDA& da, int count)
+void TFbStatement::allocate(TSQLDA& da, int count)
 {
     count = std::max(count, 1);
     da.mem.assign(XSQLDA_LENGTH(count), 0);
@@ -329,7 +329,7 @@ void TIBSQL::allocate(TSQLDA& da, int count)
     da.da()->sqln = short(count);
 }
 
-void TIBSQL::bindBuffers(TSQLDA& sqlda)
+void TFbStatement::bindBuffers(TSQLDA& sqlda)
 {
     XSQLDA* da = sqlda.da();
     size_t size = 0;
@@ -353,9 +353,9 @@ void TIBSQL::bindBuffers(TSQLDA& sqlda)
     }
 }
 
-TIBSQL::TIBSQL(TIBDatabase* db, TIBTransaction* tr) : db_(db), tr_(tr) {}
+TFbStatement::TFbStatement(TFbAttachment* db, TFbTransaction* tr) : db_(db), tr_(tr) {}
 
-TIBSQL::~TIBSQL()
+TFbStatement::~TFbStatement()
 {
     try {
         FreeHandle();
@@ -363,12 +363,12 @@ TIBSQL::~TIBSQL()
     }
 }
 
-bool TIBSQL::Stale() const
+bool TFbStatement::Stale() const
 {
     return stmt_ && (generation_ != db_->Generation() || !db_->Connected());
 }
 
-void TIBSQL::FreeHandle()
+void TFbStatement::FreeHandle()
 {
     open_ = false;
     eof_ = true;
@@ -379,12 +379,13 @@ void TIBSQL::FreeHandle()
         GDS().isc_dsql_free_statement(status, &stmt_, DSQL_drop);
     }
     stmt_ = 0;
-    type_ = TIBSQLTypes::Unknown;
+    type_ = TFbStatementKind::Unknown;
 }
 
-void TIBSQL::SetSQL(const QString& sql, bool paramCheck)
+void TFbStatement::SetSQL(const TSQLText& text, bool paramCheck)
 {
     FreeHandle();
+    const QString& sql = text.Text();
     sql_ = sql;
     paramNames_.clear();
     paramPositions_.clear();
@@ -397,7 +398,7 @@ void TIBSQL::SetSQL(const QString& sql, bool paramCheck)
     out.reserve(sql.size());
     int position = 0;
     qsizetype from = 0;
-    for (const TSQLNameRef& ref : ScanSQLNames(sql, u':')) {
+    for (const TSQLNameRef& ref : text.Params()) {
         out += QStringView(sql).mid(from, ref.Position - from);
         out += u'?';
         from = ref.Position + ref.Length;
@@ -414,7 +415,7 @@ void TIBSQL::SetSQL(const QString& sql, bool paramCheck)
     processed_ = out.toUtf8();
 }
 
-int TIBSQL::ParamIndex(const QString& name) const
+int TFbStatement::ParamIndex(const QString& name) const
 {
     for (size_t i = 0; i < paramNames_.size(); ++i)
         if (paramNames_[i].compare(name, Qt::CaseInsensitive) == 0)
@@ -422,7 +423,7 @@ int TIBSQL::ParamIndex(const QString& name) const
     return -1;
 }
 
-void TIBSQL::Prepare()
+void TFbStatement::Prepare()
 {
     if (Stale())
         FreeHandle();
@@ -454,12 +455,12 @@ void TIBSQL::Prepare()
         char typeBuffer[16] = {};
         gds.isc_dsql_sql_info(status, &stmt_, sizeof typeItem, typeItem, sizeof typeBuffer, typeBuffer);
         IBCheck(status);
-        type_ = typeBuffer[0] == isc_info_sql_stmt_type ? TIBSQLTypes(vax(typeBuffer + 3, int(vax(typeBuffer + 1, 2))))
-                                                        : TIBSQLTypes::Unknown;
+        type_ = typeBuffer[0] == isc_info_sql_stmt_type ? TFbStatementKind(vax(typeBuffer + 3, int(vax(typeBuffer + 1, 2))))
+                                                        : TFbStatementKind::Unknown;
         static const QRegularExpression insertValues(
             QStringLiteral("^\\s*insert\\s+into\\s+(\"[^\"]+\"|[^\\s(]+)\\s*(\\([^()]*\\))?\\s*values\\s*\\("),
             QRegularExpression::CaseInsensitiveOption);
-        singleRowInsert_ = type_ == TIBSQLTypes::Insert && insertValues.match(sql_).hasMatch();
+        singleRowInsert_ = type_ == TFbStatementKind::Insert && insertValues.match(sql_).hasMatch();
 
         if (!in_)
             in_ = std::make_unique<TSQLDA>();
@@ -490,26 +491,26 @@ void TIBSQL::Prepare()
     }
 }
 
-short TIBSQL::ParamSQLType(int index) const
+short TFbStatement::ParamSQLType(int index) const
 {
     const int position = paramPositions_[size_t(index)].front();
     return short(in_->described[size_t(position)].sqltype & ~1);
 }
 
-XSQLVAR& TIBSQL::inVar(int position)
+XSQLVAR& TFbStatement::inVar(int position)
 {
     if (!in_ || position >= in_->da()->sqld)
         clientError(QStringLiteral("Parameter index out of range: %1").arg(position));
     return in_->da()->sqlvar[position];
 }
 
-void TIBSQL::SetParamNull(int index)
+void TFbStatement::SetParamNull(int index)
 {
     for (int position : paramPositions_[size_t(index)])
         *inVar(position).sqlind = -1;
 }
 
-void TIBSQL::SetParam(int index, const Variant& value)
+void TFbStatement::SetParam(int index, const Variant& value)
 {
     if (!Prepared())
         Prepare();
@@ -662,7 +663,7 @@ void TIBSQL::SetParam(int index, const Variant& value)
     }
 }
 
-void TIBSQL::ExecQuery()
+void TFbStatement::ExecQuery()
 {
     if (!tr_ || !tr_->InTransaction())
         clientError(QStringLiteral("Transaction is not active"));
@@ -673,7 +674,7 @@ void TIBSQL::ExecQuery()
     const TGDSEntries& gds = GDS();
     ISC_STATUS_ARRAY status;
     XSQLDA* in = in_ && in_->da()->sqld > 0 ? in_->da() : nullptr;
-    if (type_ == TIBSQLTypes::Select || type_ == TIBSQLTypes::SelectForUpdate) {
+    if (type_ == TFbStatementKind::Select || type_ == TFbStatementKind::SelectForUpdate) {
         gds.isc_dsql_execute(status, tr_->Handle(), &stmt_, SQLDialect, in);
         IBCheck(status);
         open_ = true;
@@ -688,7 +689,7 @@ void TIBSQL::ExecQuery()
     }
 }
 
-bool TIBSQL::Next()
+bool TFbStatement::Next()
 {
     if (!open_ || eof_)
         return false;
@@ -702,7 +703,7 @@ bool TIBSQL::Next()
     return true;
 }
 
-void TIBSQL::Close()
+void TFbStatement::Close()
 {
     if (!open_)
         return;
@@ -715,7 +716,7 @@ void TIBSQL::Close()
     IBCheck(status);
 }
 
-qint64 TIBSQL::RowsAffected()
+qint64 TFbStatement::RowsAffected()
 {
     if (!stmt_)
         return 0;
@@ -739,7 +740,7 @@ qint64 TIBSQL::RowsAffected()
     return rows;
 }
 
-QString TIBSQL::Plan()
+QString TFbStatement::Plan()
 {
     if (!stmt_)
         return {};
@@ -754,56 +755,56 @@ QString TIBSQL::Plan()
     return QString::fromUtf8(buffer.data() + 3, len).trimmed();
 }
 
-const XSQLVAR& TIBSQL::outVar(int index) const
+const XSQLVAR& TFbStatement::outVar(int index) const
 {
     if (!out_ || index < 0 || index >= out_->da()->sqld)
         clientError(QStringLiteral("Field index out of range: %1").arg(index));
     return out_->da()->sqlvar[index];
 }
 
-int TIBSQL::FieldCount() const
+int TFbStatement::FieldCount() const
 {
     return out_ ? out_->da()->sqld : 0;
 }
 
-QString TIBSQL::FieldName(int index) const
+QString TFbStatement::FieldName(int index) const
 {
     const XSQLVAR& var = outVar(index);
     return QString::fromUtf8(var.aliasname, var.aliasname_length);
 }
 
-short TIBSQL::FieldSQLType(int index) const
+short TFbStatement::FieldSQLType(int index) const
 {
     return short(outVar(index).sqltype & ~1);
 }
 
-short TIBSQL::FieldScale(int index) const
+short TFbStatement::FieldScale(int index) const
 {
     return outVar(index).sqlscale;
 }
 
-short TIBSQL::FieldSubType(int index) const
+short TFbStatement::FieldSubType(int index) const
 {
     return outVar(index).sqlsubtype;
 }
 
-int TIBSQL::FieldLength(int index) const
+int TFbStatement::FieldLength(int index) const
 {
     return outVar(index).sqllen;
 }
 
-bool TIBSQL::FieldIsNull(int index) const
+bool TFbStatement::FieldIsNull(int index) const
 {
     const XSQLVAR& var = outVar(index);
     return (var.sqltype & 1) && *var.sqlind < 0;
 }
 
-const char* TIBSQL::FieldData(int index) const
+const char* TFbStatement::FieldData(int index) const
 {
     return outVar(index).sqldata;
 }
 
-Variant TIBSQL::FieldValue(int index) const
+Variant TFbStatement::FieldValue(int index) const
 {
     const XSQLVAR& var = outVar(index);
     if ((var.sqltype & 1) && *var.sqlind < 0)
@@ -890,7 +891,7 @@ Variant TIBSQL::FieldValue(int index) const
     }
 }
 
-QByteArray TIBSQL::readBlob(ISC_QUAD id) const
+QByteArray TFbStatement::readBlob(ISC_QUAD id) const
 {
     const TGDSEntries& gds = GDS();
     ISC_STATUS_ARRAY status;
@@ -917,7 +918,7 @@ QByteArray TIBSQL::readBlob(ISC_QUAD id) const
     return result;
 }
 
-ISC_QUAD TIBSQL::writeBlob(const QByteArray& data)
+ISC_QUAD TFbStatement::writeBlob(const QByteArray& data)
 {
     const TGDSEntries& gds = GDS();
     ISC_STATUS_ARRAY status;

@@ -2,6 +2,7 @@
 // A thin layer over the client library's C API: an attachment, a transaction and a DSQL statement with named
 // parameters. The driver (IBClient) builds on it; nothing above the driver sees it.
 #include "FBIntf.h"
+#include "SQLParser.h"
 #include "Variant.h"
 
 #include <QByteArray>
@@ -30,12 +31,12 @@ CLIENT_HOST_EXPORT QString IBStatusText(const ISC_STATUS* status);
 CLIENT_HOST_EXPORT ISC_TIMESTAMP DateTimeToIBTimestamp(double dateTime);
 CLIENT_HOST_EXPORT double IBTimestampToDateTime(const ISC_TIMESTAMP& ts);
 
-class CLIENT_HOST_EXPORT TIBDatabase {
+class CLIENT_HOST_EXPORT TFbAttachment {
 public:
-    TIBDatabase() = default;
-    ~TIBDatabase();
-    TIBDatabase(const TIBDatabase&) = delete;
-    TIBDatabase& operator=(const TIBDatabase&) = delete;
+    TFbAttachment() = default;
+    ~TFbAttachment();
+    TFbAttachment(const TFbAttachment&) = delete;
+    TFbAttachment& operator=(const TFbAttachment&) = delete;
 
     QString DatabaseName;
     // Attach options, one "name=value" (or a bare "name") a line: user_name, password, lc_ctype, verify ...
@@ -63,12 +64,12 @@ private:
 // Transaction parameter sets, one option a line, as "read", "read_committed", "rec_version", "nowait".
 CLIENT_HOST_EXPORT QByteArray BuildTPB(const QStringList& params);
 
-class CLIENT_HOST_EXPORT TIBTransaction {
+class CLIENT_HOST_EXPORT TFbTransaction {
 public:
-    explicit TIBTransaction(TIBDatabase* db, QStringList params);
-    ~TIBTransaction();
-    TIBTransaction(const TIBTransaction&) = delete;
-    TIBTransaction& operator=(const TIBTransaction&) = delete;
+    explicit TFbTransaction(TFbAttachment* db, QStringList params);
+    ~TFbTransaction();
+    TFbTransaction(const TFbTransaction&) = delete;
+    TFbTransaction& operator=(const TFbTransaction&) = delete;
 
     void StartTransaction();
     void Commit();
@@ -79,40 +80,41 @@ public:
     // Forgets a handle whose attachment is gone.
     void Forget() { handle_ = 0; }
     isc_tr_handle* Handle() { return &handle_; }
-    TIBDatabase* Database() const { return db_; }
+    TFbAttachment* Database() const { return db_; }
 
 private:
-    TIBDatabase* db_;
+    TFbAttachment* db_;
     QByteArray tpb_;
     isc_tr_handle handle_ = 0;
     quint64 generation_ = 0;
 };
 
 // Statement kinds reported by the engine.
-enum class TIBSQLTypes { Unknown = 0, Select = 1, Insert = 2, Update = 3, Delete = 4, DDL = 5, GetSegment = 6,
+enum class TFbStatementKind { Unknown = 0, Select = 1, Insert = 2, Update = 3, Delete = 4, DDL = 5, GetSegment = 6,
                          PutSegment = 7, ExecProcedure = 8, StartTransaction = 9, Commit = 10, Rollback = 11,
                          SelectForUpdate = 12, SetGenerator = 13, SavePoint = 14 };
 
 // One prepared DSQL statement. With ParamCheck the ":name" parameters of the text become positional ones; the same
 // name may appear several times and takes one value.
-class CLIENT_HOST_EXPORT TIBSQL {
+class CLIENT_HOST_EXPORT TFbStatement {
 public:
-    TIBSQL(TIBDatabase* db, TIBTransaction* tr);
-    ~TIBSQL();
-    TIBSQL(const TIBSQL&) = delete;
-    TIBSQL& operator=(const TIBSQL&) = delete;
+    TFbStatement(TFbAttachment* db, TFbTransaction* tr);
+    ~TFbStatement();
+    TFbStatement(const TFbStatement&) = delete;
+    TFbStatement& operator=(const TFbStatement&) = delete;
 
-    void SetSQL(const QString& sql, bool paramCheck = true);
+    // The parameter places come from the text's own reading.
+    void SetSQL(const TSQLText& sql, bool paramCheck = true);
     const QString& SQL() const { return sql_; }
-    void SetTransaction(TIBTransaction* tr) { tr_ = tr; }
-    TIBTransaction* Transaction() const { return tr_; }
+    void SetTransaction(TFbTransaction* tr) { tr_ = tr; }
+    TFbTransaction* Transaction() const { return tr_; }
 
     void Prepare();
     bool Prepared() const { return stmt_ != 0; }
     // The prepared handle belongs to an attachment that is gone.
     bool Stale() const;
     void FreeHandle();
-    TIBSQLTypes SQLType() const { return type_; }
+    TFbStatementKind SQLType() const { return type_; }
 
     // Parameters: distinct names in order of first appearance.
     int ParamCount() const { return int(paramNames_.size()); }
@@ -154,15 +156,15 @@ private:
     const XSQLVAR& outVar(int index) const;
     XSQLVAR& inVar(int position);
 
-    TIBDatabase* db_;
-    TIBTransaction* tr_;
+    TFbAttachment* db_;
+    TFbTransaction* tr_;
     QString sql_;
     QByteArray processed_;  // UTF-8, parameters as "?"
     std::vector<QString> paramNames_;
     std::vector<std::vector<int>> paramPositions_;  // positions of each name
     isc_stmt_handle stmt_ = 0;
     quint64 generation_ = 0;
-    TIBSQLTypes type_ = TIBSQLTypes::Unknown;
+    TFbStatementKind type_ = TFbStatementKind::Unknown;
     std::unique_ptr<TSQLDA> in_;
     std::unique_ptr<TSQLDA> out_;
     std::vector<QByteArray> inData_;  // per input position: the bytes of text values

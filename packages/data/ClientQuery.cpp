@@ -20,115 +20,48 @@
 
 namespace clientquery_p {
 
-bool ScanNames(const QString& text, QChar marker, std::vector<SQLName>& names, qsizetype& openAt)
+QString ReplaceMacros(const TSQLText& text, const TParams& macros)
 {
-    names.clear();
-    for (const TSQLNameRef& ref : ScanSQLNames(text, marker, &openAt))
-        names.push_back({ref.Name, ref.Position, ref.Position + ref.Length});
-    return openAt < 0;
-}
-
-QString ReplaceMacros(const QString& text, const TParams& macros)
-{
-    if (!text.contains(u'%'))
-        return text;
-    std::vector<SQLName> names;
-    qsizetype openAt = -1;
-    ScanNames(text, u'%', names, openAt);  // an open literal is reported by the check before the text runs
+    const std::vector<TSQLNameRef>& names = text.Macros();
+    if (names.empty())
+        return text.Text();
+    const QString& raw = text.Text();
     QString out;
-    out.reserve(text.size());
+    out.reserve(raw.size());
     qsizetype pos = 0;
-    for (const SQLName& name : names) {
-        out += QStringView(text).mid(pos, name.start - pos);
-        const TParam* macro = macros.FindParam(name.name);
-        if (macro)
+    for (const TSQLNameRef& name : names) {
+        out += QStringView(raw).mid(pos, name.Position - pos);
+        if (const TParam* macro = macros.FindParam(name.Name))
             out += macro->AsString();
-        pos = name.end;
+        pos = name.Position + name.Length;
     }
-    out += QStringView(text).mid(pos);
+    out += QStringView(raw).mid(pos);
     return out;
 }
 
-void RebuildNames(TParams& collection, const QString& text, QChar marker, TFieldType dataType)
+void RebuildNames(TParams& collection, const std::vector<TSQLNameRef>& names, TFieldType dataType)
 {
-    std::vector<SQLName> names;
-    qsizetype openAt = -1;
-    ScanNames(text, marker, names, openAt);
     TParams fresh;
-    for (const SQLName& name : names)
-        if (!fresh.FindParam(name.name))
-            fresh.CreateParam(dataType, name.name, ptInput);
+    for (const TSQLNameRef& name : names)
+        if (!fresh.FindParam(name.Name))
+            fresh.CreateParam(dataType, name.Name, ptInput);
     fresh.AssignValues(collection);
     collection.Assign(fresh);
 }
 
-void AddMissingNames(TParams& collection, const QString& text, QChar marker)
+void AddMissingNames(TParams& collection, const TSQLText& text)
 {
-    std::vector<SQLName> names;
-    qsizetype openAt = -1;
-    ScanNames(text, marker, names, openAt);
-    for (const SQLName& name : names)
-        if (!collection.FindParam(name.name))
-            collection.CreateParam(ftUnknown, name.name, ptInput);
+    for (const TSQLNameRef& name : text.Params())
+        if (!collection.FindParam(name.Name))
+            collection.CreateParam(ftUnknown, name.Name, ptInput);
 }
 
-void CheckSQLText(const QString& raw, const TParams& macros, const QString& final)
+void CheckFinalSQL(const TSQLText& sql)
 {
-    std::vector<SQLName> names;
-    qsizetype openAt = -1;
-    auto placeOf = [](const QString& text, qsizetype at, int& line, int& column) {
-        line = 1;
-        column = 1;
-        for (qsizetype i = 0; i < at && i < text.size(); ++i) {
-            if (text[i] == u'\n') {
-                ++line;
-                column = 1;
-            } else if (text[i] != u'\r') {
-                ++column;
-            }
-        }
-    };
-    if (!ScanNames(raw, u'%', names, openAt)) {
-        int line, column;
-        placeOf(raw, openAt, line, column);
-        DIE(QStringLiteral("Ошибка в тексте SQL: незакрытая кавычка или комментарий (строка %d, позиция %d)"),
-            {line, column});
-    }
-    for (const SQLName& name : names) {
-        const TParam* macro = macros.FindParam(name.name);
-        if (!macro)
-            continue;
-        std::vector<SQLName> inner;
-        if (!ScanNames(macro->AsString(), u'%', inner, openAt)) {
-            int line, column;
-            placeOf(macro->AsString(), openAt, line, column);
-            DIE(QStringLiteral("Ошибка в тексте SQL макроса %s: незакрытая кавычка или комментарий "
-                               "(строка %d, позиция %d)"),
-                {name.name, line, column});
-        }
-    }
-    CheckFinalSQL(final);
-}
-
-void CheckFinalSQL(const QString& sql)
-{
-    TfxSQLPr::CheckSQL(sql);
-    // A macro left after replacement (brought in by a macro's value or by the owner's init event) has no value.
-    std::vector<SQLName> names;
-    qsizetype openAt = -1;
-    ScanNames(sql, u'%', names, openAt);
-    if (!names.empty()) {
-        int line = 1, column = 1;
-        for (qsizetype i = 0; i < names.front().start; ++i) {
-            if (sql[i] == u'\n') {
-                ++line;
-                column = 1;
-            } else if (sql[i] != u'\r') {
-                ++column;
-            }
-        }
-        DIE(QStringLiteral("Ошибка в тексте SQL: неизвестный макрос %%%s (строка %d, позиция %d)"),
-            {names.front().name, line, column});
+    sql.Check();
+    if (!sql.Macros().empty()) {
+        const TSQLNameRef& macro = sql.Macros().front();
+        sql.Fail(macro.Position, QStringLiteral("неизвестный макрос %") + macro.Name);
     }
 }
 
@@ -210,9 +143,10 @@ void TQueryStatement::SetSQL(const QStringList& lines)
 {
     dataSet_->Close();
     sql_ = lines;
-    const QString raw = SQLText();
-    RebuildNames(macros_, raw, u'%', ftString);
-    RebuildNames(*params_, ReplaceMacros(raw, macros_), u':', ftUnknown);
+    text_ = TSQLText(lines.join(u'\n'));
+    RebuildNames(macros_, text_.Macros(), ftString);
+    replaced_ = text_.Macros().empty() ? text_ : TSQLText(ReplaceMacros(text_, macros_));
+    RebuildNames(*params_, replaced_.Params(), ftUnknown);
 }
 
 TParam& TQueryStatement::ParamByName(const QString& name)
@@ -231,16 +165,33 @@ TParam& TQueryStatement::MacroByName(const QString& name)
 
 QString TQueryStatement::GetSQLText(bool replaceMacros) const
 {
-    const QString raw = SQLText();
-    return replaceMacros ? ReplaceMacros(raw, macros_) : raw;
+    return replaceMacros ? ReplaceMacros(text_, macros_) : text_.Text();
 }
 
-QString TQueryStatement::CheckedSQLText() const
+TSQLText TQueryStatement::CheckedSQLText() const
 {
-    const QString raw = SQLText();
-    const QString text = ReplaceMacros(raw, macros_);
-    CheckSQLText(raw, macros_, text);
-    return text;
+    if (text_.Macros().empty()) {
+        replaced_ = text_;
+    } else {
+        QString text = ReplaceMacros(text_, macros_);
+        if (text != replaced_.Text())
+            replaced_ = TSQLText(text);
+    }
+    if (!replaced_.Fault().isEmpty()) {
+        // A fault inside a macro's value names the macro.
+        const qsizetype at = replaced_.FaultAt();
+        qsizetype shift = 0;
+        for (const TSQLNameRef& name : text_.Macros()) {
+            const TParam* macro = macros_.FindParam(name.Name);
+            const qsizetype size = macro ? macro->AsString().size() : 0;
+            const qsizetype start = name.Position + shift;
+            if (at >= start && at < start + size)
+                replaced_.Fail(at, replaced_.Fault() + QStringLiteral(" в значении макроса %") + name.Name);
+            shift += size - name.Length;
+        }
+    }
+    CheckFinalSQL(replaced_);
+    return replaced_;
 }
 
 void TQueryStatement::SetDataSource(TDataSource* source)
@@ -390,7 +341,7 @@ struct TClientUpdateObject::Cache {
     std::vector<Variant> row;  // the values of the row being written, in dump order
     // A statement with the values it names, in the order it names them, so binding finds each at its place.
     struct Statement {
-        QString sql;  // empty: nothing to write
+        TSQLText sql;  // empty: nothing to write
         std::vector<int> sources;
         IPtr<IDump> params;
     };
@@ -501,19 +452,16 @@ int TClientUpdateObject::ExecSQL(IDataBase* db, TUpdateKind kind, bool checkRows
         for (size_t i = 0; i < cache.row.size(); ++i)
             values->set_Value(int(i), cache.row[i]);
         Cache::Statement statement;
-        if (TfxSQLFmt::GenUpdateSQL(int(kind), TableName, cache.fieldList, KeyFields, values, statement.sql)) {
-            std::vector<SQLName> names;
-            qsizetype openAt = -1;
-            ScanNames(statement.sql, u':', names, openAt);
+        QString sql;
+        if (TfxSQLFmt::GenUpdateSQL(int(kind), TableName, cache.fieldList, KeyFields, values, sql)) {
+            statement.sql = TSQLText(sql);
             statement.params = GetDumpIntf();
-            for (const SQLName& name : names) {
-                if (statement.params->IndexOf(name.name) >= 0)
+            for (const TSQLNameRef& name : statement.sql.Params()) {
+                if (statement.params->IndexOf(name.Name) >= 0)
                     continue;
-                statement.params->set_ByName(name.name, Variant());
-                statement.sources.push_back(values->IndexOf(name.name));
+                statement.params->set_ByName(name.Name, Variant());
+                statement.sources.push_back(values->IndexOf(name.Name));
             }
-        } else {
-            statement.sql.clear();
         }
         it = cache.statements.insert(pattern, statement);
     }
@@ -522,7 +470,7 @@ int TClientUpdateObject::ExecSQL(IDataBase* db, TUpdateKind kind, bool checkRows
         cache.last = &it.value();  // values of a QHash stay in place until the next insert or clear
     }
     Cache::Statement& statement = *cache.last;
-    if (statement.sql.isEmpty())
+    if (statement.sql.IsEmpty())
         return 0;
     for (size_t i = 0; i < statement.sources.size(); ++i) {
         const int source = statement.sources[i];
@@ -674,8 +622,8 @@ void TClientQuery::DoBeforeOpen()
 void TClientQuery::OpenCursor()
 {
     if (!Provider) {
-        const QString text = statement_->CheckedSQLText();
-        AddMissingNames(Params(), text, u':');
+        const TSQLText text = statement_->CheckedSQLText();
+        AddMissingNames(Params(), text);
         IPtr<IDataBase> db = statement_->DataBase();
         providerInfo_ = db->GetProvider();
         CommandText = text;

@@ -16,29 +16,17 @@ class TClientQueryLink;
 
 namespace clientquery_p {
 
-struct SQLName {
-    QString name;
-    qsizetype start;  // position of the marker
-    qsizetype end;    // one past the name
-};
-
-// The names marked by marker outside string literals, quoted names and comments, in text order (ScanSQLNames); a
-// doubled marker is no name. Returns false when a literal, quoted name or comment is left open, with its position in openAt.
-bool ScanNames(const QString& text, QChar marker, std::vector<SQLName>& names, qsizetype& openAt);
-
 // The text with every macro replaced by its text value (a macro never set gives an empty text).
-QString ReplaceMacros(const QString& text, const TParams& macros);
+QString ReplaceMacros(const TSQLText& text, const TParams& macros);
 
-// Rebuilds a collection from the names marked in text, keeping the values of names it had before.
-void RebuildNames(TParams& collection, const QString& text, QChar marker, TFieldType dataType);
-// Adds the names marked in text that the collection lacks (their value Null), so that every parameter is bound.
-void AddMissingNames(TParams& collection, const QString& text, QChar marker);
+// Rebuilds a collection from names read out of a text, keeping the values of names it had before.
+void RebuildNames(TParams& collection, const std::vector<TSQLNameRef>& names, TFieldType dataType);
+// Adds the parameters of the text that the collection lacks (their value Null), so that every parameter is bound.
+void AddMissingNames(TParams& collection, const TSQLText& text);
 
-// Raises a clear error naming the place when the SQL about to run is broken: an unclosed quote or comment in the
-// text or in a macro's value, unbalanced parentheses, a macro left over.
-void CheckSQLText(const QString& raw, const TParams& macros, const QString& final);
-// The check of the text that goes to the server: CheckSQL, and no macro may be left in it.
-void CheckFinalSQL(const QString& sql);
+// The check of the text that goes to the server: well formed (TSQLText::Check), and no macro left in it (one
+// brought in by a macro's value or by the owner's init event has no value).
+void CheckFinalSQL(const TSQLText& sql);
 
 // The parameters of a detail that are not bound take the values of the master's fields of the same name; they stay
 // unbound, so that the next open reads the master again.
@@ -71,7 +59,7 @@ public:
     IPtr<IDataBase> DataBase() const;
 
     const QStringList& SQL() const { return sql_; }
-    QString SQLText() const { return sql_.join(u'\n'); }
+    QString SQLText() const { return text_.Text(); }
     // Closes the query and rebuilds the macros and parameters (values of names that stay are kept).
     void SetSQL(const QStringList& lines);
     TParams& Params() { return *params_; }
@@ -79,8 +67,9 @@ public:
     TParam& ParamByName(const QString& name);
     TParam& MacroByName(const QString& name);
     QString GetSQLText(bool replaceMacros) const;
-    // The text with macros replaced, checked before it runs (CheckSQLText).
-    QString CheckedSQLText() const;
+    // The text with macros replaced, checked before it runs (CheckFinalSQL); read again only when a macro's value
+    // changed it.
+    TSQLText CheckedSQLText() const;
 
     TClientQueryLink* Link() const { return link_.get(); }
     // The master; a link that would lead back to the query is refused.
@@ -100,6 +89,8 @@ private:
     TDataSet* dataSet_;
     QString databaseName_;
     QStringList sql_;
+    TSQLText text_;             // the lines joined, read when they are set
+    mutable TSQLText replaced_; // the last text with macros replaced
     TParams ownParams_;
     TParams* params_;
     TParams macros_;

@@ -1,8 +1,11 @@
 #include "DBClasses.h"
 
+#include "SQLFmt.h"
+#include "SQLPrData.h"
 #include "SysServ.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 
 TSQLWaitProc SQLWaitProc = nullptr;
@@ -103,7 +106,7 @@ void TDataBaseIntf::Reconnect()
     Connection()->Reconnect();
 }
 
-int TDataBaseIntf::ExecSQL(const QString& sql, IDump* params)
+int TDataBaseIntf::ExecSQL(const TSQLText& sql, IDump* params)
 {
     return Connection()->ExecSQL(sql, params);
 }
@@ -115,13 +118,117 @@ void TDataBaseIntf::ExecProc(const QString& name, TParams* params, bool useDefau
 
 namespace {
 
+// Where the changes of a client data set opened on a SELECT go: the table of its first FROM item and, per result
+// name, the column it reads. Expressions and columns of joined tables are not written; a name the select list does not
+// show (it came from "*") is a column of its own name.
+struct TRowWriteTarget {
+    QString table;
+    QHash<QString, QString> columns;  // by upper-case result name; empty: not a column of the table
+    bool star = false;
+
+    explicit TRowWriteTarget(const QString& select)
+    {
+        IPtr<IfxSQLPrData> model;
+        GetSQLPrDataIntf(select, model);
+        TSQLTableInfo from;
+        if (model->get_TableCount() > 0)
+            model->GetTableInfo(0, from);
+        if (from.Name.isEmpty() || from.Name.contains(u'('))
+            DatabaseError(QStringLiteral("Unable to find the table to update in \"%1\"").arg(select));
+        table = from.Name;
+        auto ownAlias = [&](const QString& alias) {
+            return alias.isEmpty() || alias.compare(from.Alias.isEmpty() ? from.Name : from.Alias,
+                                                    Qt::CaseInsensitive) == 0;
+        };
+        for (int i = 0; i < model->get_FieldCount(); ++i) {
+            TSQLFieldInfo field;
+            model->GetFieldInfo(i, field);
+            // A literal or a number reads as an origin too, but names no column.
+            const bool value = field.Source.startsWith(u'\'') ||
+                               (!field.Origin.isEmpty() && field.Origin.front().isDigit());
+            const bool own = !field.Origin.isEmpty() && !value && ownAlias(field.TableAlias);
+            if (own && field.Origin == u"*") {
+                star = true;
+                continue;
+            }
+            if (!field.Name.isEmpty())
+                columns.insert(field.Name.toUpper(), own ? field.Origin : QString());
+        }
+    }
+
+    // The column a field is written to; empty when it is not one of the table's.
+    QString ColumnOf(const QString& fieldName) const
+    {
+        auto it = columns.constFind(fieldName.toUpper());
+        if (it != columns.cend())
+            return it.value();
+        return star ? fieldName : QString();
+    }
+};
+
+QString quotedColumn(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
+    if (plain.match(name).hasMatch() || name.startsWith(u'"'))
+        return name;
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// The statement that writes the delta's current change to the target, its values in values: new values as NEW_n,
+// previous ones as OLD_n. The row is found by all its previous values but large ones. Empty: nothing to write.
+QString rowWriteSQL(const TRowWriteTarget& target, TUpdateKind kind, TClientDataSet& delta, IDump* values)
+{
+    QStringList writes, finds, keys;
+    int n = 0;
+    for (TField* field : delta.Fields()) {
+        if (field->FieldKind != fkData)
+            continue;
+        const QString column = target.ColumnOf(field->FieldName);
+        if (column.isEmpty())
+            continue;
+        ++n;
+        const QString quoted = quotedColumn(column);
+        const Variant newValue = field->NewValue();
+        if (kind != ukDelete && !newValue.IsEmpty()) {
+            writes << QStringLiteral("%1=:NEW_%2").arg(quoted).arg(n);
+            values->set_ByName(QStringLiteral("NEW_%1").arg(n), newValue);
+        }
+        if (kind == ukInsert || field->IsBlob())
+            continue;  // large values take no part in finding the row
+        const Variant oldValue = field->OldValue();
+        finds << QStringLiteral("%1=:OLD_%2").arg(quoted).arg(n);
+        keys << quoted;
+        values->set_ByName(QStringLiteral("OLD_%1").arg(n), oldValue.IsEmpty() ? Variant(Null) : oldValue);
+    }
+    QString sql;
+    switch (kind) {
+    case ukInsert:
+        if (!TfxSQLFmt::GetInsertSQL(target.table, writes.join(u';'), values, sql))
+            sql = QStringLiteral("insert into %1 default values").arg(target.table);
+        return sql;
+    case ukModify:
+        if (!TfxSQLFmt::GetUpdateSQL(target.table, writes.join(u';'), QString(), values, sql))
+            return {};
+        return sql + TfxSQLFmt::GetWhereSQL(QString(), finds.join(u';'), keys.join(u';'), values);
+    case ukDelete:
+        TfxSQLFmt::GetDeleteSQL(target.table, finds.join(u';'), keys.join(u';'), values, sql);
+        return sql;
+    }
+    return {};
+}
+
 // The driver's provider under the main-transaction rule: applying changes starts transaction 1 when none is active,
 // commits it (subscribers hear of it) when all went well and rolls it back otherwise; an open transaction is joined.
+// The driver only reads; each change is written here with SQL generated for the table the command text selects from.
 class TDBApplyProvider : public TDataProvider {
 public:
     TDBApplyProvider(IDataBase* db, std::shared_ptr<TDataProvider> inner) : db_(db), inner_(std::move(inner)) {}
     std::unique_ptr<TRowCursor> Open(const QString& commandText, const TParams& params) override
     {
+        if (commandText != commandText_) {
+            commandText_ = commandText;
+            target_.reset();
+        }
         return inner_->Open(commandText, params);
     }
     void BeginApply() override
@@ -131,7 +238,17 @@ public:
             db_->StartTransaction(1);
         inner_->BeginApply();
     }
-    void ApplyRecord(TUpdateKind updateKind, TClientDataSet& delta) override { inner_->ApplyRecord(updateKind, delta); }
+    void ApplyRecord(TUpdateKind updateKind, TClientDataSet& delta) override
+    {
+        if (!target_)
+            target_ = std::make_unique<TRowWriteTarget>(commandText_);
+        IPtr<IDump> values = GetDumpIntf();
+        const QString sql = rowWriteSQL(*target_, updateKind, delta, values.get());
+        if (sql.isEmpty())
+            return;
+        if (db_->ExecSQL(sql, values.get()) == 0)
+            DatabaseError(QStringLiteral("Record not found or changed by another user"));
+    }
     void EndApply(bool commit) override
     {
         inner_->EndApply(commit);
@@ -147,6 +264,8 @@ public:
 private:
     IPtr<IDataBase> db_;
     std::shared_ptr<TDataProvider> inner_;
+    QString commandText_;
+    std::unique_ptr<TRowWriteTarget> target_;
     bool started_ = false;
 };
 
@@ -207,12 +326,12 @@ bool TDataBaseIntf::InTransaction()
     return Connection()->InTransaction();
 }
 
-IPtr<IQuery> TDataBaseIntf::OpenQuery(const QString& sql, bool open)
+IPtr<IQuery> TDataBaseIntf::OpenQuery(const TSQLText& sql, bool open)
 {
     return Connection()->OpenQuery(sql, open);
 }
 
-IPtr<IQuery> TDataBaseIntf::OpenQueryParams(const QString& sql, IDump* params)
+IPtr<IQuery> TDataBaseIntf::OpenQueryParams(const TSQLText& sql, IDump* params)
 {
     return Connection()->OpenQueryParams(sql, params);
 }

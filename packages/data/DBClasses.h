@@ -19,14 +19,14 @@ public:
     void Connect() override;
     void Disconnect() override;
     void Reconnect() override;
-    int ExecSQL(const QString& sql, IDump* params) override;
+    int ExecSQL(const TSQLText& sql, IDump* params) override;
     void ExecProc(const QString& name, TParams* params, bool useDefault) override;
     int StartTransaction(int id) override;
     void Commit(int id) override;
     void Rollback(int id) override;
     bool InTransaction() override;
-    IPtr<IQuery> OpenQuery(const QString& sql, bool open) override;
-    IPtr<IQuery> OpenQueryParams(const QString& sql, IDump* params) override;
+    IPtr<IQuery> OpenQuery(const TSQLText& sql, bool open) override;
+    IPtr<IQuery> OpenQueryParams(const TSQLText& sql, IDump* params) override;
     IPtr<IProviderInfo> GetProvider() override;
 
     QString get_Name() override { return name_; }

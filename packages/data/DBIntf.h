@@ -6,6 +6,7 @@
 #include "DBClient.h"
 #include "Exceptions.h"
 #include "KeyIndex.h"
+#include "SQLParser.h"
 #include "SysIntf.h"
 #include "pkg_data_global.h"
 
@@ -42,8 +43,9 @@ struct PKG_DATA_EXPORT IfxDBConnection : IUnknown {
     virtual void Disconnect() = 0;
     virtual void Reconnect() = 0;
     // One statement with the named parameters of the dump; the number of rows affected. Without an active
-    // transaction it runs in a short one of its own.
-    virtual int ExecSQL(const QString& sql, IDump* params) = 0;
+    // transaction it runs in a short one of its own. The text comes as read once by the caller (TSQLText): the
+    // driver takes its parameter places from it.
+    virtual int ExecSQL(const TSQLText& sql, IDump* params) = 0;
     // "execute procedure Name(:in1,:in2...)" with the input parameters of the list, in list order; the results go
     // back into its output parameters. With useDefault and no active transaction it runs in the default one.
     virtual void ExecProc(const QString& name, TParams* params, bool useDefault) = 0;
@@ -52,8 +54,8 @@ struct PKG_DATA_EXPORT IfxDBConnection : IUnknown {
     virtual void Rollback(int id) = 0;
     virtual bool InTransaction() = 0;
     // Forward-only queries; without an active transaction they read through the connection's default one.
-    virtual IPtr<IQuery> OpenQuery(const QString& sql, bool open) = 0;
-    virtual IPtr<IQuery> OpenQueryParams(const QString& sql, IDump* params) = 0;
+    virtual IPtr<IQuery> OpenQuery(const TSQLText& sql, bool open) = 0;
+    virtual IPtr<IQuery> OpenQueryParams(const TSQLText& sql, IDump* params) = 0;
     // The provider through which a client data set reads rows and applies its changes.
     virtual IPtr<IProviderInfo> GetProvider() = 0;
 };

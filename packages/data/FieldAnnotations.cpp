@@ -7,6 +7,7 @@
 #include "FieldExtraProps.h"
 #include "FxClientQuery.h"
 #include "LcLib.h"
+#include "RDBLib.h"
 #include "SQLParser.h"
 #include "SysClasses.h"
 #include "SysServ.h"
@@ -19,8 +20,6 @@
 #include <optional>
 
 
-TRDBFindAttrProc FRDBFindAttr;
-TRDBLookupDataSetProc FRDBLookupDataSet;
 
 namespace {
 
@@ -457,6 +456,27 @@ void applyPlan(FieldPlan& plan)
 }
 
 // Lookup fields of the relational description ("rdb#OBJECT.key") get their key and the object's lookup data set.
+// The lookup data set of an object of the relational description; none in a program whose connection keeps no data
+// module.
+TDataSet* rdbLookupDataSet(const QString& objectName)
+{
+    IPtr<IDataBase> db = DBSession()->GetDefaultDataBase();
+    if (!db || !db->GetIntf<IDataModule>(false))
+        return nullptr;
+    IPtr<IfxRDBDataModule> module;
+    IPtr<IDataSet> ds;
+    RDBLib()->get_DataModule(module);
+    module->GetDataSet(objectName, ds);
+    return ds ? ds->get_DataSet() : nullptr;
+}
+
+// The column element of an object's attribute in the relational description.
+bool rdbFindAttr(const QString& objectName, const QString& attrName, IPtr<IXItem>& item)
+{
+    IPtr<IfxRDBObj> obj;
+    return RDBLib()->GetObj(objectName, obj, false) && obj->FindAttr(attrName, item);
+}
+
 void completeRDBLookups(TDataSet* dataSet)
 {
     for (TField* f : dataSet->Fields()) {
@@ -467,8 +487,7 @@ void completeRDBLookups(TDataSet* dataSet)
         const qsizetype dot = rest.indexOf(u'.');
         const QString object = dot < 0 ? rest : rest.left(dot);
         f->LookupKeyFields = dot < 0 ? QString() : rest.mid(dot + 1);
-        if (FRDBLookupDataSet)
-            f->LookupDataSet = FRDBLookupDataSet(object);
+        f->LookupDataSet = rdbLookupDataSet(object);
     }
 }
 
@@ -482,7 +501,7 @@ public:
         IPtr<IXItem> found;
         const qsizetype dot = typeName.indexOf(u'.');
         if (dot >= 0) {
-            if (FRDBFindAttr && FRDBFindAttr(typeName.left(dot), typeName.mid(dot + 1), found) && found)
+            if (rdbFindAttr(typeName.left(dot), typeName.mid(dot + 1), found) && found)
                 return copyOf(found.get());
             return nullptr;
         }
@@ -496,7 +515,7 @@ public:
     IPtr<IXItem> Column(const QString& tableName, const QString& column)
     {
         IPtr<IXItem> found;
-        if (FRDBFindAttr && FRDBFindAttr(tableName, column, found) && found)
+        if (rdbFindAttr(tableName, column, found) && found)
             return found;
         return nullptr;
     }

@@ -204,10 +204,3 @@ PKG_DATA_EXPORT void ConstructFields(TDataSet* dataSet, const QString& sqlText, 
 PKG_DATA_EXPORT void ConstructFields(TDataSet* dataSet, const QList<QObject*>& objects);
 PKG_DATA_EXPORT void ConstructFields(TDataSet* dataSet);
 
-// The relational description as the annotations use it: the column element of an object's attribute (with its
-// "type", "link" ...), and the lookup data set of an object. Empty until the relational library's unit fills them;
-// then columns have no relational description and lookups stay without a data set.
-using TRDBFindAttrProc = std::function<bool(const QString& objectName, const QString& attrName, IPtr<IXItem>& item)>;
-using TRDBLookupDataSetProc = std::function<TDataSet*(const QString& objectName)>;
-PKG_DATA_EXPORT extern TRDBFindAttrProc FRDBFindAttr;
-PKG_DATA_EXPORT extern TRDBLookupDataSetProc FRDBLookupDataSet;

@@ -373,20 +373,21 @@ TfxClientQueryLink* TfxClientQuery::MasterLink() const
 
 void TfxClientQuery::SetOwnerLink(QObject* link) { statement_->SetOwnerLink(link); }
 
-QString TfxClientQuery::GetSQLCommand(IPtr<IDump>& params)
+TSQLText TfxClientQuery::GetSQLCommand(IPtr<IDump>& params)
 {
-    QString sql = statement_->CheckedSQLText();
+    const TSQLText text = statement_->CheckedSQLText();
     params = GetDumpIntf();
-    std::vector<SQLName> names;
-    qsizetype openAt = -1;
-    ScanNames(sql, u':', names, openAt);
     // Every parameter of the text is bound: one never set goes as Null, never as text.
-    for (const SQLName& name : names)
-        if (params->IndexOf(name.name) < 0)
-            params->set_ByName(name.name, Null);
+    for (const TSQLNameRef& name : text.Params())
+        if (params->IndexOf(name.Name) < 0)
+            params->set_ByName(name.Name, Null);
     for (const TParam& param : statement_->Params())
         params->set_ByName(param.Name, param.Value());
+    // The owner may change the text: only a changed one is read anew.
+    QString sql = text.Text();
     DoInitSQL(sql, params.get());
+    if (sql == text.Text())
+        return text;
     return sql;
 }
 
@@ -460,7 +461,7 @@ void TfxClientQuery::OpenCursor()
 {
     if (!HasRowSource() && !Created()) {
         IPtr<IDump> params;
-        const QString sql = GetSQLCommand(params);
+        const TSQLText sql = GetSQLCommand(params);
         IPtr<IDataBase> db = statement_->DataBase();
         query_ = db->OpenQueryParams(sql, params.get());
         SetRowSource(std::make_unique<TQueryRowSource>(query_.get()));

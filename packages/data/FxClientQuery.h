@@ -103,7 +103,7 @@ public:
     Variant GetKeyValue() const;
     QString GetSQLText(bool replaceMacros) const;
     // The statement that opens the query, with a dump of the value of every parameter it names.
-    QString GetSQLCommand(IPtr<IDump>& params);
+    TSQLText GetSQLCommand(IPtr<IDump>& params);
     // One row of this query's statement by the value of its key field (the column its field annotation names); with
     // raiseIfEmpty a missing row is an error.
     bool GetRec(const Variant& keyValue, IPtr<IDump>& row, bool raiseIfEmpty);

@@ -543,41 +543,6 @@ struct Init {
     Init()
     {
         DataSet_BeforeOpenProc = [](TDataSet* dataSet) { RDBLib()->BeforeOpen(dataSet); };
-        SQLBuilderRDB.GetObj = [](const QString& name, TfxSQLBuilderRDBObj& out) {
-            IPtr<IfxRDBObj> obj;
-            if (!RDBLib()->GetObj(name, obj, false))
-                return false;
-            obj->get_Name(out.Name);
-            obj->get_TableName(out.TableName);
-            obj->get_KeyField(out.KeyField);
-            out.Attrs.clear();
-            for (int i = 0; i < obj->get_AttrCount(); ++i) {
-                IPtr<IXItem> attr;
-                obj->get_Attr(i, attr);
-                out.Attrs << VarToStr(attr->get_Attr(QStringLiteral("name")));
-            }
-            return true;
-        };
-        FRDBLookupDataSet = [](const QString& objectName) -> TDataSet* {
-            // Lookup fields stay without a data set in a program whose connection keeps no data module.
-            IPtr<IDataBase> db = DBSession()->GetDefaultDataBase();
-            if (!db || !db->GetIntf<IDataModule>(false))
-                return nullptr;
-            IPtr<IfxRDBDataModule> module;
-            IPtr<IDataSet> ds;
-            RDBLib()->get_DataModule(module);
-            module->GetDataSet(objectName, ds);
-            return ds ? ds->get_DataSet() : nullptr;
-        };
-        FRDBFindAttr = [](const QString& objectName, const QString& attrName, IPtr<IXItem>& item) {
-            IPtr<IfxRDBObj> obj;
-            return RDBLib()->GetObj(objectName, obj, false) && obj->FindAttr(attrName, item);
-        };
-        SQLBuilderRDB.GetLinks = [] {
-            IPtr<IXItemList> links;
-            RDBLib()->get_Links(links);
-            return links;
-        };
     }
 } init;
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SQLBuilder.h"
 
 #include "AccessMasks.h"
+#include "RDBLib.h"
 #include "SQLFmt.h"
 #include "SQLParams.h"
 #include "SysServ.h"
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <functional>
 
-TfxSQLBuilderRDB SQLBuilderRDB;
 
 namespace {
 
@@ -55,20 +55,29 @@ bool extractRDBName(const QString& text, QString& name)
     return false;
 }
 
-bool getRDBObj(const QString& name, TfxSQLBuilderRDBObj& obj)
+// An object of the relational description: its table, key field and attributes in order.
+bool getRDBObj(const QString& name, TfxSQLBuilderRDBObj& out)
 {
-    if (!SQLBuilderRDB.GetObj)
-        DIE(QStringLiteral("RDBLib: not implemented"));
-    return SQLBuilderRDB.GetObj(name, obj);
+    IPtr<IfxRDBObj> obj;
+    if (!RDBLib()->GetObj(name, obj, false))
+        return false;
+    obj->get_Name(out.Name);
+    obj->get_TableName(out.TableName);
+    obj->get_KeyField(out.KeyField);
+    out.Attrs.clear();
+    for (int i = 0; i < obj->get_AttrCount(); ++i) {
+        IPtr<IXItem> attr;
+        obj->get_Attr(i, attr);
+        out.Attrs << VarToStr(attr->get_Attr(QStringLiteral("name")));
+    }
+    return true;
 }
 
+// The relations of the description, flattened (RDBLib's get_Links).
 IPtr<IXItemList> rdbRelations()
 {
-    if (!SQLBuilderRDB.GetLinks)
-        DIE(QStringLiteral("RDBLib: not implemented"));
-    IPtr<IXItemList> list = SQLBuilderRDB.GetLinks();
-    if (!list)
-        DIE(QStringLiteral("RDBLib: not implemented"));
+    IPtr<IXItemList> list;
+    RDBLib()->get_Links(list);
     return list;
 }
 
@@ -81,12 +90,8 @@ QString attr(IXItem* item, const char* name)
 // for the table.
 bool findObjForTable(const QString& table, TfxSQLBuilderRDBObj& obj)
 {
-    if (!SQLBuilderRDB.GetObj)
-        return false;
     if (getRDBObj(table, obj) && same(obj.TableName, table))
         return true;
-    if (!SQLBuilderRDB.GetLinks)
-        return false;
     IPtr<IXItemList> relations = rdbRelations();
     for (int i = 0; i < relations->get_Count(); ++i) {
         IPtr<IXItem> r = relations->get_Items(i);

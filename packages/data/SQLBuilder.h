@@ -16,20 +16,14 @@
 #include <memory>
 #include <vector>
 
-// What the builder reads of the relational description: an object by name (its table, key field and attributes in
-// order) and the flattened relations, elements with the attributes object, link_to, table, to, key, one-to-one and
-// "constraint" children. The relational description library fills it when it loads; empty until then.
+// An object of the relational description as the builder reads it (RDBLib): its table, key field and attributes in
+// order.
 struct TfxSQLBuilderRDBObj {
     QString Name;
     QString TableName;
     QString KeyField;
     QStringList Attrs;
 };
-struct PKG_DATA_EXPORT TfxSQLBuilderRDB {
-    std::function<bool(const QString& name, TfxSQLBuilderRDBObj& obj)> GetObj;
-    std::function<IPtr<IXItemList>()> GetLinks;
-};
-PKG_DATA_EXPORT extern TfxSQLBuilderRDB SQLBuilderRDB;
 
 class TfxSQLBuilder;
 class TfxSQLFilter;

@@ -399,62 +399,82 @@ bool hasProceduralBody(const QString& statement)
     return head.match(statement).hasMatch();
 }
 
-void placeOf(const QString& text, qsizetype position, int& line, int& column)
-{
-    line = 1;
-    column = 1;
-    for (qsizetype i = 0; i < position && i < text.size(); ++i) {
-        if (text[i] == u'\n') {
-            ++line;
-            column = 1;
-        } else if (text[i] != u'\r') {
-            ++column;
-        }
-    }
-}
-
-// Every parameter of the statement must have a value; the error names the first that lacks one. offset places the
-// statement in the whole text for the message.
-void checkParams(const QString& text, qsizetype offset, const QString& statement, IDump* params)
+// Every parameter of a statement (the part [from, to) of the text) must have a value; the error names the first
+// that lacks one, with its place in the whole text.
+void checkParams(const TSQLText& text, qsizetype from, qsizetype to, IDump* params)
 {
     const bool bound = params && params->get_Count() > 0;
-    if (!bound && hasProceduralBody(statement))
-        return;
-    // The ":name" references the way the driver binds them.
-    for (const TSQLNameRef& ref : ScanSQLNames(statement, u':')) {
-        if (bound && params->IndexOf(ref.Name) >= 0)
+    bool procedural = false, asked = false;
+    for (const TSQLNameRef& ref : text.Params()) {
+        if (ref.Position < from || ref.Position >= to || (bound && params->IndexOf(ref.Name) >= 0))
             continue;
-        int line = 0, column = 0;
-        placeOf(text, offset + ref.Position, line, column);
-        DIE(QStringLiteral("Ошибка в тексте SQL: параметр \"%s\" не задан (строка %d, позиция %d)"),
-            {ref.Name, line, column});
+        if (!asked) {
+            asked = true;
+            procedural = !bound && hasProceduralBody(text.Text().mid(from, to - from));
+        }
+        if (procedural)
+            return;
+        text.Fail(ref.Position, QStringLiteral("параметр \"%1\" не задан").arg(ref.Name));
     }
 }
 
-void checkStatement(const QString& sql, IDump* params)
+// The text of one statement, read and checked before it runs.
+TSQLText checkStatement(const QString& sql, IDump* params)
 {
-    TfxSQLPr::CheckSQL(sql);
-    checkParams(sql, 0, sql, params);
+    TSQLText text(sql);
+    text.Check();
+    checkParams(text, 0, sql.size(), params);
+    return text;
 }
 
+// A statement of a script as the run routine takes it: sent to the server, or a commit point of the routine's own
+// transaction.
 struct TStatement {
     QString Text;
     qsizetype Offset;
+    bool Commit = false;
 };
 
+// Commands of an interactive SQL front end that only set up the front end itself; a script may carry them.
+bool isFrontEndCommand(const QString& first, const QString& second)
+{
+    static const QStringList settings = {u"term"_qs,  u"autoddl"_qs, u"names"_qs, u"sql"_qs,     u"echo"_qs,
+                                         u"list"_qs,  u"count"_qs,   u"stats"_qs, u"plan"_qs,    u"planonly"_qs,
+                                         u"heading"_qs, u"warnings"_qs, u"bail"_qs, u"blobdisplay"_qs, u"width"_qs,
+                                         u"rowcount"_qs};
+    return first.compare(u"set"_qs, Qt::CaseInsensitive) == 0 && settings.contains(second, Qt::CaseInsensitive);
+}
+
 // The statements of a script, cut at the separator where it stands outside literals, comments and the bodies of
-// blocks and procedures; "set term X" switches the separator for the statements after it.
+// blocks and procedures; "set term X" switches the separator for the statements after it. Front-end commands are
+// consumed here; COMMIT becomes a commit point; ROLLBACK and SET TRANSACTION are refused, before anything runs.
 std::vector<TStatement> splitScript(const QString& sql, QChar separator)
 {
     std::vector<TStatement> out;
+    auto add = [&](const QString& text, qsizetype offset) {
+        TSQLCursor p = text.constData();
+        QString first, second, third;
+        TfxSQLPr::ExtractToken(p, first, true);
+        TfxSQLPr::ExtractToken(p, second, true);
+        TfxSQLPr::ExtractToken(p, third, true);
+        auto is = [](const QString& word, const char* keyword) {
+            return word.compare(QLatin1StringView(keyword), Qt::CaseInsensitive) == 0;
+        };
+        if (isFrontEndCommand(first, second))
+            return;
+        const bool toSavepoint = is(second, "to") || (is(second, "work") && is(third, "to"));
+        if ((is(first, "rollback") && !toSavepoint) || (is(first, "set") && is(second, "transaction")))
+            SQLTextError(sql, offset,
+                         QStringLiteral("оператор %1 в сценарии не выполняется: сценарий идет в одной транзакции")
+                             .arg(text.section(u' ', 0, 0).toUpper()));
+        out.push_back({text, offset, is(first, "commit")});
+    };
     if (separator.isNull()) {
         const QString text = sql.trimmed();
         if (!text.isEmpty())
-            out.push_back({text, sql.indexOf(text)});
+            add(text, sql.indexOf(text));
         return out;
     }
-    static const QRegularExpression setTerm(QStringLiteral("^set\\s+term\\s+\\S+$"),
-                                            QRegularExpression::CaseInsensitiveOption);
     const TSQLCursor base = sql.constData();
     TSQLCursor p = base;
     QString terminator(separator), statement;
@@ -463,8 +483,8 @@ std::vector<TStatement> splitScript(const QString& sql, QChar separator)
         if (!TfxSQLPr::ExtractSqlFromScript(p, terminator, statement))
             break;
         const QString text = statement.trimmed();
-        if (!text.isEmpty() && !setTerm.match(text).hasMatch())
-            out.push_back({text, sql.indexOf(text, from)});
+        if (!text.isEmpty())
+            add(text, sql.indexOf(text, from));
         if (p->isNull())
             break;
     }
@@ -531,13 +551,25 @@ Variant RunSQL(IDataBase* db, const QString& sql, IDump* params, QChar separator
         return TfxDumpPr::GetValues(row.get());
     }
     // Everything is checked before the first statement runs.
-    TfxSQLPr::CheckSQL(sql);
+    const TSQLText text(sql);
+    text.Check();
     const std::vector<TStatement> statements = splitScript(sql, separator);
-    for (const TStatement& s : statements)
-        checkParams(sql, s.Offset, s.Text, params);
+    for (const TStatement& s : statements) {
+        if (!s.Commit)
+            checkParams(text, s.Offset, s.Offset + s.Text.size(), params);
+        else if (db->InTransaction())
+            // The caller's transaction is the caller's to end.
+            SQLTextError(sql, s.Offset, QStringLiteral("оператор COMMIT в сценарии внутри начатой транзакции"));
+    }
     underMainTransaction(db, false, [&] {
-        for (const TStatement& s : statements)
-            db->ExecSQL(s.Text, params);
+        for (const TStatement& s : statements) {
+            if (s.Commit) {
+                db->Commit(1);
+                db->StartTransaction(1);
+            } else {
+                db->ExecSQL(s.Text, params);
+            }
+        }
     });
     return Variant();
 }
@@ -557,8 +589,8 @@ Variant RunSQLFmt(IDataBase* db, const QString& format, FormatArgs args, TSQLPar
 bool RunSelectSQL(IDataBase* db, const QString& sql, IDump* params, IPtr<IDump>& row, bool raiseIfEmpty)
 {
     checkDB(db, "RunSelectSQL");
-    checkStatement(sql, params);
-    IPtr<IQuery> query = db->OpenQueryParams(sql, params);
+    const TSQLText text = checkStatement(sql, params);
+    IPtr<IQuery> query = db->OpenQueryParams(text, params);
     if (raiseIfEmpty && (query->IsEmpty() || query->Eof()))
         CheckRecNotEmpty(Variant());
     row = firstRow(query.get());
@@ -629,8 +661,7 @@ bool RunUpdateSQL(IDataBase* db, TUpdateKind kind, const QString& table, const Q
     QString sql;
     if (!TfxSQLFmt::GenUpdateSQL(int(kind), table, fieldList, keys, values, sql) || sql.isEmpty())
         return false;
-    checkStatement(sql, values);
-    rows = db->ExecSQL(sql, values);
+    rows = db->ExecSQL(checkStatement(sql, values), values);
     return true;
 }
 
@@ -717,8 +748,7 @@ void CreateQuery(IDataBase* db, const QString& sql, TSQLParamList list, IPtr<IQu
 {
     checkDB(db, "CreateQuery");
     IPtr<IDump> params = TfxSQLParamPr::GetDump(std::move(list));
-    checkStatement(sql, params.get());
-    query = db->OpenQueryParams(sql, params.get());
+    query = db->OpenQueryParams(checkStatement(sql, params.get()), params.get());
 }
 
 IPtr<IQuery> CreateQuery(IDataBase* db, const QString& sql, TSQLParamList list)

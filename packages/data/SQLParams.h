@@ -145,6 +145,10 @@ PKG_DATA_EXPORT QString GenSelectSQL(const QString& table, const QString& fields
 // A SELECT gives the first row's values (Unassigned for none, the value for one column, else an array) and starts no
 // transaction. Anything else is cut into statements at the separator (outside quotes, comments and BEGIN...END
 // blocks), and every statement runs with the same parameters under the transaction rule; the result is Unassigned.
+// A script is read whole before anything runs. Commands of an SQL front end ("set term", "set autoddl" ...) are
+// consumed and never sent. A COMMIT is a commit point: the work before it is committed and the rest runs in a new
+// transaction, so an error rolls back only to the last commit point; such a script is refused inside a transaction
+// the caller started. ROLLBACK (but to a savepoint) and SET TRANSACTION refuse the script.
 PKG_DATA_EXPORT Variant RunSQL(IDataBase* db, const QString& sql, IDump* params, QChar separator = u';');
 PKG_DATA_EXPORT Variant RunSQL(IDataBase* db, const QString& sql, TSQLParamList list = {}, QChar separator = u';');
 PKG_DATA_EXPORT Variant RunSQLFmt(IDataBase* db, const QString& format, FormatArgs args, TSQLParamList list = {},

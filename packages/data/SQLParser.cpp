@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -34,6 +35,17 @@ bool isJoinWord(const QString& t)
            same(t, u"join"_qs);
 }
 
+// Characters that end a word or begin something else: the end of the text, white space, quotes and delimiters.
+constexpr std::array<bool, 128> kSpecial = [] {
+    std::array<bool, 128> table{};
+    for (int c = 0; c <= 32; ++c)
+        table[size_t(c)] = true;
+    for (const char* c = "\"'`()[],.;*+|-/<=>"; *c; ++c)
+        table[size_t(*c)] = true;
+    return table;
+}();
+inline bool plainWordChar(QChar c) { return c.unicode() >= 128 || !kSpecial[c.unicode()]; }
+
 const char* const kSections[] = {"SELECT", "FROM", "WHERE", "GROUP BY", "HAVING", "PLAN", "ORDER BY", "UNION", "SET"};
 
 } // namespace
@@ -45,17 +57,22 @@ TSQLCursor TfxSQLPr::SkipSpaces(TSQLCursor p)
     return p;
 }
 
-int TfxSQLPr::GetToken(TSQLCursor& p, QString& token, bool keepQuotes)
+namespace {
+
+// The tokenizer proper: the kind of the next token and its text as the span [b, e) of the text, so that walks which
+// only look at tokens build no strings.
+int scanToken(TSQLCursor& p, bool keepQuotes, TSQLCursor& b, TSQLCursor& e)
 {
-    token.clear();
-    p = SkipSpaces(p);
+    p = TfxSQLPr::SkipSpaces(p);
+    b = e = p;
     TSQLCursor start = nullptr;
     for (;;) {
         const QChar c = *p;
         if (isEnd(c) || isBlank(c)) {
             if (!start)
                 return tkEnd;
-            token = span(start, p);
+            b = start;
+            e = p;
             return tkWord;
         }
         if (isQuote(c)) {
@@ -65,44 +82,50 @@ int TfxSQLPr::GetToken(TSQLCursor& p, QString& token, bool keepQuotes)
             TSQLCursor close = p;
             if (!isEnd(*p))
                 ++p;
-            if (start)
-                token = span(start, p);
-            else
-                token = keepQuotes ? span(open, p) : span(open + 1, close);
+            if (start) {
+                b = start;
+                e = p;
+            } else if (keepQuotes) {
+                b = open;
+                e = p;
+            } else {
+                b = open + 1;
+                e = close;
+            }
             return tkWord;
         }
         if (start) {
             if (isDelimiter(c)) {
-                token = span(start, p);
+                b = start;
+                e = p;
                 return tkWord;
             }
             ++p;
+            while (plainWordChar(*p))
+                ++p;
             continue;
         }
+        b = p;
         switch (c.unicode()) {
         case '(': case ')': case ',': case '.': case ';':
-            token = c;
-            ++p;
+            e = ++p;
             return tkPunct;
         case '*': case '+': case '|':
-            token = c;
-            ++p;
+            e = ++p;
             return tkOperator;
         case '-':
             if (p[1] == u'-') {
                 p += 2;
-                TSQLCursor s = p;
+                b = p;
                 while (!isEnd(*p) && *p != u'\n' && *p != u'\r')
                     ++p;
-                token = span(s, p);
+                e = p;
                 return tkComment;
             }
-            token = c;
-            ++p;
+            e = ++p;
             return tkOperator;
         case '/':
             if (p[1] == u'*') {
-                TSQLCursor s = p;
                 p += 2;
                 TSQLCursor body = p;
                 while (!isEnd(*p) && !(*p == u'*' && p[1] == u'/'))
@@ -110,30 +133,32 @@ int TfxSQLPr::GetToken(TSQLCursor& p, QString& token, bool keepQuotes)
                 TSQLCursor bodyEnd = p;
                 if (!isEnd(*p))
                     p += 2;
-                token = keepQuotes ? span(s, p) : span(body, bodyEnd);
+                if (!keepQuotes) {
+                    b = body;
+                    e = bodyEnd;
+                } else {
+                    e = p;
+                }
                 return tkComment;
             }
             if (p[1] == u'/') {
-                TSQLCursor s = p;
                 p += 2;
-                TSQLCursor body = p;
+                if (!keepQuotes)
+                    b = p;
                 while (!isEnd(*p) && *p != u'\n' && *p != u'\r')
                     ++p;
-                token = keepQuotes ? span(s, p) : span(body, p);
+                e = p;
                 return tkComment;
             }
-            token = c;
-            ++p;
+            e = ++p;
             return tkOperator;
-        case '<': case '=': case '>': {
-            TSQLCursor s = p;
+        case '<': case '=': case '>':
             while (*p == u'<' || *p == u'=' || *p == u'>')
                 ++p;
-            token = span(s, p);
+            e = p;
             return tkCompare;
-        }
         case '[': {
-            TSQLCursor s = p++;
+            ++p;
             QChar quote;
             while (!isEnd(*p)) {
                 if (quote.unicode()) {
@@ -147,20 +172,74 @@ int TfxSQLPr::GetToken(TSQLCursor& p, QString& token, bool keepQuotes)
                 }
                 ++p;
             }
-            token = span(s, p);
+            e = p;
             return tkBracket;
         }
         default:
             if (isDigit(c)) {
-                TSQLCursor s = p;
                 while (isDigit(*p) || *p == u'.')
                     ++p;
-                token = span(s, p);
+                e = p;
                 return tkNumber;
             }
             start = p++;
+            while (plainWordChar(*p))
+                ++p;
         }
     }
+}
+
+// The next token that is not a comment, as a span.
+int scanSignificant(TSQLCursor& p, bool keepQuotes, TSQLCursor& b, TSQLCursor& e)
+{
+    int kind;
+    do
+        kind = scanToken(p, keepQuotes, b, e);
+    while (kind == tkComment);
+    return kind;
+}
+
+inline QStringView view(TSQLCursor b, TSQLCursor e) { return QStringView(b, e - b); }
+inline bool same(QStringView a, QLatin1StringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Section keywords as words: a keyword of several words matches tokens that follow each other.
+struct TKeywordWords {
+    QLatin1StringView first, second;
+};
+const TKeywordWords kSectionWords[] = {
+    {QLatin1StringView("SELECT"), {}}, {QLatin1StringView("FROM"), {}},    {QLatin1StringView("WHERE"), {}},
+    {QLatin1StringView("GROUP"), QLatin1StringView("BY")},             {QLatin1StringView("HAVING"), {}},
+    {QLatin1StringView("PLAN"), {}},   {QLatin1StringView("ORDER"), QLatin1StringView("BY")},
+    {QLatin1StringView("UNION"), {}},  {QLatin1StringView("SET"), {}},
+};
+
+// The number of the section keyword that token begins (a second word is read from the cursor, which stays after
+// it), 0 when none (cursor unchanged).
+int sectionOf(TSQLCursor& p, QStringView token)
+{
+    for (int i = 0; i < 9; ++i) {
+        const TKeywordWords& k = kSectionWords[i];
+        if (!same(token, k.first))
+            continue;
+        if (k.second.isEmpty())
+            return i + 1;
+        TSQLCursor q = p, b, e;
+        if (scanSignificant(q, true, b, e) != tkEnd && same(view(b, e), k.second)) {
+            p = q;
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int TfxSQLPr::GetToken(TSQLCursor& p, QString& token, bool keepQuotes)
+{
+    TSQLCursor b, e;
+    const int kind = scanToken(p, keepQuotes, b, e);
+    token = span(b, e);
+    return kind;
 }
 
 bool TfxSQLPr::ExtractComment(TSQLCursor& p, QString& text)
@@ -177,11 +256,13 @@ bool TfxSQLPr::ExtractComment(TSQLCursor& p, QString& text)
 
 TSQLCursor TfxSQLPr::SkipComments(TSQLCursor p)
 {
-    p = SkipSpaces(p);
-    QString text;
-    while (ExtractComment(p, text))
+    for (;;) {
         p = SkipSpaces(p);
-    return SkipSpaces(p);
+        TSQLCursor q = p, b, e;
+        if (scanToken(q, false, b, e) != tkComment)
+            return p;
+        p = q;
+    }
 }
 
 bool TfxSQLPr::ExtractCurToken(TSQLCursor& p, QString& token, bool keepQuotes)
@@ -206,26 +287,27 @@ bool TfxSQLPr::ExtractToken(const QString& text, QString& token, bool keepQuotes
 
 namespace {
 
-// Balanced group at the cursor: opening and closing tokens decided by the predicates.
+// Balanced group at the cursor: opening and closing tokens decided by the predicates. The content runs from after
+// the opening token to before the closing one (to the end of the text when it never closes); the cursor stays after
+// the group. False, cursor unchanged, when no group opens here.
 template <class Open, class Close>
-bool extractGroup(TSQLCursor& p, QString& text, Open isOpen, Close isClose)
+bool skipGroup(TSQLCursor& p, TSQLCursor& contentStart, TSQLCursor& contentEnd, Open isOpen, Close isClose)
 {
     TSQLCursor save = p;
-    TSQLCursor contentStart = nullptr;
+    contentStart = nullptr;
     int depth = 0;
-    QString token;
     for (;;) {
-        TSQLCursor tokenStart = TfxSQLPr::SkipSpaces(p);
-        int kind = TfxSQLPr::GetToken(p, token, true);
+        TSQLCursor tokenStart = TfxSQLPr::SkipSpaces(p), b, e;
+        const int kind = scanToken(p, true, b, e);
         if (kind == tkEnd) {
             if (!contentStart) {
                 p = save;
                 return false;
             }
-            text = span(contentStart, p);
+            contentEnd = p;
             return true;
         }
-        const bool open = kind != tkComment && isOpen(token);
+        const bool open = kind != tkComment && isOpen(kind, view(b, e));
         if (!contentStart) {
             if (!open) {
                 p = save;
@@ -235,28 +317,43 @@ bool extractGroup(TSQLCursor& p, QString& text, Open isOpen, Close isClose)
         }
         if (open)
             ++depth;
-        else if (kind != tkComment && isClose(token))
+        else if (kind != tkComment && isClose(kind, view(b, e)))
             --depth;
         if (depth == 0) {
-            text = span(contentStart, tokenStart);
+            contentEnd = tokenStart;
             return true;
         }
     }
+}
+
+bool skipParenthesis(TSQLCursor& p, TSQLCursor& contentStart, TSQLCursor& contentEnd)
+{
+    return skipGroup(
+        p, contentStart, contentEnd, [](int kind, QStringView t) { return kind == tkPunct && t == u"("; },
+        [](int kind, QStringView t) { return kind == tkPunct && t == u")"; });
 }
 
 } // namespace
 
 bool TfxSQLPr::ExtractParenthesisToken(TSQLCursor& p, QString& text)
 {
-    return extractGroup(
-        p, text, [](const QString& t) { return t == u"("; }, [](const QString& t) { return t == u")"; });
+    TSQLCursor b, e;
+    if (!skipParenthesis(p, b, e))
+        return false;
+    text = span(b, e);
+    return true;
 }
 
 bool TfxSQLPr::ExtractBlock(TSQLCursor& p, QString& text)
 {
-    return extractGroup(
-        p, text, [](const QString& t) { return same(t, u"begin"_qs) || same(t, u"case"_qs); },
-        [](const QString& t) { return same(t, u"end"_qs); });
+    TSQLCursor b, e;
+    if (!skipGroup(
+            p, b, e,
+            [](int, QStringView t) { return same(t, QLatin1StringView("begin")) || same(t, QLatin1StringView("case")); },
+            [](int, QStringView t) { return same(t, QLatin1StringView("end")); }))
+        return false;
+    text = span(b, e);
+    return true;
 }
 
 QString TfxSQLPr::TokenStr(int section)
@@ -284,25 +381,17 @@ bool TfxSQLPr::IsKeyword(TSQLCursor& p, const QString& token, const QString& key
 
 bool TfxSQLPr::IsKeyword(TSQLCursor& p, const QString& token, int& section)
 {
-    for (int i = 1; i <= 9; ++i) {
-        if (IsKeyword(p, token, TokenStr(i))) {
-            section = i;
-            return true;
-        }
-    }
-    section = 0;
-    return false;
+    section = sectionOf(p, token);
+    return section != 0;
 }
 
 bool TfxSQLPr::IsKeyword(TSQLCursor& p, int& section)
 {
-    TSQLCursor save = p;
-    QString token;
-    if (ExtractToken(p, token, true) && IsKeyword(p, token, section))
-        return true;
-    p = save;
-    section = 0;
-    return false;
+    TSQLCursor save = p, b, e;
+    section = scanSignificant(p, true, b, e) == tkEnd ? 0 : sectionOf(p, view(b, e));
+    if (section == 0)
+        p = save;
+    return section != 0;
 }
 
 bool TfxSQLPr::IsKeyword(const QString& text, int& section)
@@ -311,37 +400,69 @@ bool TfxSQLPr::IsKeyword(const QString& text, int& section)
     return IsKeyword(p, section);
 }
 
-bool TfxSQLPr::GetSection(const QString& sql, int section, int& keywordStart, int& bodyStart, int& sectionEnd)
-{
-    keywordStart = bodyStart = sectionEnd = -1;
-    const TSQLCursor base = sql.constData();
-    TSQLCursor p = base;
-    bool found = false;
-    QString token;
-    while (!isEnd(*p)) {
-        QString group;
-        p = SkipComments(p);
-        if (ExtractParenthesisToken(p, group))
-            continue;
-        TSQLCursor q = p;
-        if (!ExtractToken(p, token, true))
-            break;
-        int number = 0;
-        if (IsKeyword(p, token, number) && number >= 1 && number <= 8) {
-            if (found) {
-                sectionEnd = int(q - base) - 1;
-                return true;
+namespace {
+
+// The sections of a statement as one walk finds them: each keyword 1 to 8 outside parentheses, with the start of
+// the keyword and of its body, in text order. The walk stops at the first keyword after the one for section stop.
+struct TSectionWalk {
+    struct Keyword {
+        int number, keywordStart, bodyStart;
+    };
+    std::vector<Keyword> keywords;
+    int size = 0;
+
+    TSectionWalk(const QString& sql, int stop)
+    {
+        size = int(sql.size());
+        const TSQLCursor base = sql.constData();
+        TSQLCursor p = base;
+        bool found = false;
+        for (;;) {
+            // Each token is read once: comments are passed, a parenthesised group is skipped whole (nested
+            // statements are never seen), anything else may be a section keyword.
+            const TSQLCursor q = TfxSQLPr::SkipSpaces(p);
+            TSQLCursor b, e;
+            const int kind = scanToken(p, true, b, e);
+            if (kind == tkEnd)
+                break;
+            if (kind == tkComment)
+                continue;
+            if (kind == tkPunct && *b == u'(') {
+                p = q;
+                skipParenthesis(p, b, e);
+                continue;
             }
-            if (number == section) {
-                found = true;
-                keywordStart = int(q - base);
-                bodyStart = int(p - base);
-            }
+            const int number = sectionOf(p, view(b, e));
+            if (number < 1 || number > 8)
+                continue;
+            keywords.push_back({number, int(q - base), int(p - base)});
+            if (found)
+                break;
+            found = number == stop;
         }
     }
-    if (found)
-        sectionEnd = int(sql.size()) - 1;
-    return found;
+
+    // The first occurrence of a section: its keyword start, body start and last character.
+    bool Find(int section, int& keywordStart, int& bodyStart, int& sectionEnd) const
+    {
+        for (size_t i = 0; i < keywords.size(); ++i) {
+            if (keywords[i].number != section)
+                continue;
+            keywordStart = keywords[i].keywordStart;
+            bodyStart = keywords[i].bodyStart;
+            sectionEnd = (i + 1 < keywords.size() ? keywords[i + 1].keywordStart : size) - 1;
+            return true;
+        }
+        keywordStart = bodyStart = sectionEnd = -1;
+        return false;
+    }
+};
+
+} // namespace
+
+bool TfxSQLPr::GetSection(const QString& sql, int section, int& keywordStart, int& bodyStart, int& sectionEnd)
+{
+    return TSectionWalk(sql, section).Find(section, keywordStart, bodyStart, sectionEnd);
 }
 
 QString TfxSQLPr::GetSection(const QString& sql, int section)
@@ -361,8 +482,10 @@ bool TfxSQLPr::SectionExists(const QString& sql, int section)
 QString TfxSQLPr::SetSection(const QString& sql, int section, const QString& text, bool append)
 {
     int keywordStart = -1, bodyStart = -1, sectionEnd = -1;
+    // A walk that misses the section runs to the end and so sees every earlier one.
+    const TSectionWalk walk(sql, section);
     int found = section;
-    while (found >= 1 && !GetSection(sql, found, keywordStart, bodyStart, sectionEnd))
+    while (found >= 1 && !walk.Find(found, keywordStart, bodyStart, sectionEnd))
         --found;
     const bool present = found == section;
     if (text.trimmed().isEmpty()) {
@@ -401,9 +524,13 @@ bool TfxSQLPr::ExtractFieldInfo(TSQLCursor& p, TSQLFieldInfo& info)
                 ++p;
             }
             fieldEnd = p;
-            p = SkipComments(p);
-            tokenStart = p;
-            kind = GetToken(p, token, false);
+            // The next token that is not a comment, read once.
+            TSQLCursor b, e;
+            do {
+                tokenStart = SkipSpaces(p);
+                kind = scanToken(p, false, b, e);
+            } while (kind == tkComment);
+            token = span(b, e);
         }
         kept = false;
         if (kind == tkEnd && state != End)
@@ -679,7 +806,7 @@ bool TfxSQLPr::ExtractSqlFromScript(TSQLCursor& p, QString& terminator, QString&
         if (declare) {
             if (token != u";")
                 continue;
-            if (span(start, tokenStart).startsWith(u"declare"_qs, Qt::CaseInsensitive)) {
+            if (view(start, tokenStart).startsWith(QLatin1StringView("declare"), Qt::CaseInsensitive)) {
                 stop = tokenStart;
                 break;
             }
@@ -746,56 +873,122 @@ QString TfxSQLPr::OrIDs(const QString& field, IfxIDList* ids, int& count)
     return parts.join(u"or"_qs);
 }
 
-void TfxSQLPr::CheckSQL(const QString& sql)
+bool TfxSQLPr::FindSQLFault(const QString& sql, QString& what, qsizetype& at)
 {
     const TSQLCursor base = sql.constData();
-    auto fail = [&](const QString& what, TSQLCursor at) {
-        int line = 1, column = 1;
-        for (TSQLCursor c = base; c < at; ++c) {
-            if (*c == u'\n') {
-                ++line;
-                column = 1;
-            } else if (*c != u'\r') {
-                ++column;
-            }
-        }
-        DIE(QStringLiteral("Ошибка в тексте SQL: %s (строка %d, позиция %d)"), {what, line, column});
+    auto fault = [&](const QString& text, TSQLCursor where) {
+        what = text;
+        at = where - base;
+        return true;
     };
     std::vector<TSQLCursor> open;
     TSQLCursor p = base;
-    QString token;
     for (;;) {
-        p = SkipSpaces(p);
-        const TSQLCursor start = p;
-        const int kind = GetToken(p, token, true);
+        TSQLCursor b, e;
+        const int kind = scanToken(p, true, b, e);
         if (kind == tkEnd)
             break;
-        if (kind == tkComment && token.startsWith(u"/*"_qs) && (token.size() < 4 || !token.endsWith(u"*/"_qs)))
-            fail(QStringLiteral("незакрытый комментарий"), start);
+        const QStringView token = view(b, e);
+        if (kind == tkComment && token.startsWith(u"/*") && (token.size() < 4 || !token.endsWith(u"*/")))
+            return fault(QStringLiteral("незакрытый комментарий"), b);
         if (kind == tkBracket && !token.endsWith(u']'))
-            fail(QStringLiteral("незакрытая скобка \"[\""), start);
+            return fault(QStringLiteral("незакрытая скобка \"[\""), b);
         if (kind == tkWord) {
             // A quote opens either the token or a part glued to a word; it must be closed by the same character.
-            for (int i = 0; i < token.size(); ++i) {
+            for (qsizetype i = 0; i < token.size(); ++i) {
                 const QChar c = token[i];
                 if (!isQuote(c))
                     continue;
-                const int close = token.indexOf(c, i + 1);
+                const qsizetype close = token.indexOf(c, i + 1);
                 if (close < 0)
-                    fail(QStringLiteral("незакрытая кавычка"), start + i);
+                    return fault(QStringLiteral("незакрытая кавычка"), b + i);
                 i = close;
             }
         }
         if (kind == tkPunct && token == u"(")
-            open.push_back(start);
+            open.push_back(b);
         if (kind == tkPunct && token == u")") {
             if (open.empty())
-                fail(QStringLiteral("лишняя закрывающая скобка"), start);
+                return fault(QStringLiteral("лишняя закрывающая скобка"), b);
             open.pop_back();
         }
     }
     if (!open.empty())
-        fail(QStringLiteral("незакрытая скобка"), open.back());
+        return fault(QStringLiteral("незакрытая скобка"), open.back());
+    return false;
+}
+
+void TfxSQLPr::CheckSQL(const QString& sql)
+{
+    QString what;
+    qsizetype at = 0;
+    if (FindSQLFault(sql, what, at))
+        SQLTextError(sql, at, what);
+}
+
+void SQLTextPlace(const QString& text, qsizetype at, int& line, int& column)
+{
+    line = 1;
+    column = 1;
+    const QChar* c = text.constData();
+    for (const QChar* end = c + std::min(at, text.size()); c < end; ++c) {
+        if (*c == u'\n') {
+            ++line;
+            column = 1;
+        } else if (*c != u'\r') {
+            ++column;
+        }
+    }
+}
+
+void SQLTextError(const QString& text, qsizetype at, const QString& what)
+{
+    int line = 0, column = 0;
+    SQLTextPlace(text, at, line, column);
+    DIE(QStringLiteral("Ошибка в тексте SQL: %s (строка %d, позиция %d)"), {what, line, column});
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TSQLText
+
+struct TSQLText::Data {
+    QString text;
+    bool read = false;
+    std::vector<TSQLNameRef> macros, params;
+    QString fault;
+    qsizetype faultAt = -1;
+
+    const Data& Read()
+    {
+        if (!read) {
+            read = true;
+            TfxSQLPr::FindSQLFault(text, fault, faultAt);
+            if (text.contains(u'%'))
+                macros = ScanSQLNames(text, u'%');
+            if (text.contains(u':'))
+                params = ScanSQLNames(text, u':');
+        }
+        return *this;
+    }
+};
+
+TSQLText::TSQLText() : TSQLText(QString()) {}
+TSQLText::TSQLText(const QString& text) : d_(std::make_shared<Data>()) { d_->text = text; }
+TSQLText::TSQLText(const char* text) : TSQLText(QString::fromUtf8(text)) {}
+TSQLText::~TSQLText() = default;
+TSQLText::TSQLText(const TSQLText&) = default;
+TSQLText& TSQLText::operator=(const TSQLText&) = default;
+
+const QString& TSQLText::Text() const { return d_->text; }
+const std::vector<TSQLNameRef>& TSQLText::Macros() const { return d_->Read().macros; }
+const std::vector<TSQLNameRef>& TSQLText::Params() const { return d_->Read().params; }
+const QString& TSQLText::Fault() const { return d_->Read().fault; }
+qsizetype TSQLText::FaultAt() const { return d_->Read().faultAt; }
+
+void TSQLText::Check() const
+{
+    if (!Fault().isEmpty())
+        Fail(FaultAt(), Fault());
 }
 
 QStringList SplitSQLLines(const QString& sql)

@@ -3,10 +3,13 @@
 // FROM lists and scripts. Pure text handling; nothing here touches a database.
 
 #include "pkg_data_global.h"
+#include "SQLNames.h"
 #include "SysIntf.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 enum TSQLTokenKind : int {
     tkEnd = 0,
@@ -82,11 +85,50 @@ public:
     static bool SectionExists(const QString& sql, int section);
     static QString SetSection(const QString& sql, int section, const QString& text, bool append);
 
-    // Raises a clear error naming the line and column of an unclosed quote, bracket or comment, or of an
-    // unbalanced parenthesis; the readers above stay lenient, this is for text about to be run.
+    // The check of text about to be run (the readers above stay lenient): the first unclosed quote, bracket or
+    // comment or unbalanced parenthesis, as what is wrong and where; false when the text is well formed.
+    static bool FindSQLFault(const QString& sql, QString& what, qsizetype& at);
+    // Raises the fault FindSQLFault finds, naming its line and column.
     static void CheckSQL(const QString& sql);
 
     static QString OrIDs(const QString& field, IfxIDList* ids, int& count);
+};
+
+// Line and column (both from 1) of a position in SQL text; a "\r" takes no column.
+PKG_DATA_EXPORT void SQLTextPlace(const QString& text, qsizetype at, int& line, int& column);
+// Raises "Ошибка в тексте SQL: <what> (строка L, позиция C)" for a position in the text.
+[[noreturn]] PKG_DATA_EXPORT void SQLTextError(const QString& text, qsizetype at, const QString& what);
+
+// A statement's text, read once: the raw text, the "%NAME" macros and ":name" parameters with their positions, and
+// the result of the well-formedness check. Copies share what was read. Made from a string it reads on first
+// question, so passing text through costs nothing; a client query reads it when its SQL is set. One text is read by
+// one thread at a time.
+class PKG_DATA_EXPORT TSQLText {
+public:
+    TSQLText();
+    TSQLText(const QString& text);  // NOLINT: a string is a statement's text
+    TSQLText(const char* text);     // NOLINT
+    ~TSQLText();
+    TSQLText(const TSQLText&);
+    TSQLText& operator=(const TSQLText&);
+
+    const QString& Text() const;
+    operator const QString&() const { return Text(); }  // NOLINT
+    bool IsEmpty() const { return Text().isEmpty(); }
+
+    const std::vector<TSQLNameRef>& Macros() const;
+    const std::vector<TSQLNameRef>& Params() const;
+    // The first fault of the text (FindSQLFault), empty when it is well formed, and its position.
+    const QString& Fault() const;
+    qsizetype FaultAt() const;
+    // Raises the fault, when there is one.
+    void Check() const;
+    void Place(qsizetype at, int& line, int& column) const { SQLTextPlace(Text(), at, line, column); }
+    [[noreturn]] void Fail(qsizetype at, const QString& what) const { SQLTextError(Text(), at, what); }
+
+private:
+    struct Data;
+    std::shared_ptr<Data> d_;
 };
 
 // The lines of a statement, cut at any kind of line break.

@@ -8,7 +8,7 @@
 
 inline IPtr<IDataBase> ConnectTestDB(const QString& name, const QString& path = TestDatabasePath())
 {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     return DBSession()->ConnectEx(name, path, QStringLiteral("SYSDBA"), QString(), false);
 }
 

@@ -76,12 +76,12 @@ TEST(FBIntf, BindsTheClientAndStubsWhatItLacks)
     try {
         library->Entries().isc_start_savepoint(status);
         ADD_FAILURE() << "the stub did not raise";
-    } catch (const EIBClientError& e) {
+    } catch (const EFbClientError& e) {
         EXPECT_EQ(e.Message(), "isc_start_savepoint is an InterBase 7.1 function. Please upgrade to InterBase 7.1 to "
                                "use this functonality");
     }
-    EXPECT_THROW(library->Entries().isc_dsql_xml_fetch(status), EIBClientError);
-    EXPECT_THROW(library->Entries().isc_array_gen_sdl2(status), EIBClientError);
+    EXPECT_THROW(library->Entries().isc_dsql_xml_fetch(status), EFbClientError);
+    EXPECT_THROW(library->Entries().isc_array_gen_sdl2(status), EFbClientError);
 }
 
 TEST(FBIntf, DescribesTheInstalledServer)

@@ -390,7 +390,7 @@ TEST_F(DriverTest, TracesStatementsWithoutSecrets)
     db->ExecSQL("insert into " + table + " (ID, NAME) values (:ID, :PWD)",
                 Params({{"ID", 1}, {"PWD", QStringLiteral("s3cr3t")}}).get());
     IPtr<IQuery> q = db->OpenQueryParams("select NAME from " + table + " where ID = :ID", Params({{"ID", 1}}).get());
-    EXPECT_THROW(db->ExecSQL("insert into NO_SUCH_TABLE values (1)", nullptr), EIBError);
+    EXPECT_THROW(db->ExecSQL("insert into NO_SUCH_TABLE values (1)", nullptr), EFbError);
     TfxSysMonitor::RegIntf(nullptr);
 
     const QString all = recorder->lines.join("\n");
@@ -425,7 +425,7 @@ TEST_F(DriverTest, SQLTraceSwitchAddsConnectionsAndTransactions)
 
 TEST(Driver, CreatesTestsAndDropsDatabases)
 {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     IPtr<IfxDBDriver> driver = DBSession()->GetDriver();
     EXPECT_EQ(driver->get_Name(), "IBX");
     EXPECT_EQ(driver->GetAdminName(), "SYSDBA");
@@ -466,7 +466,7 @@ TEST_F(DriverTest, TranslatesConstraintAndTableErrors)
         try {
             db->ExecSQL(c.sql, nullptr);
             ADD_FAILURE() << "no error";
-        } catch (const EIBError& e) {
+        } catch (const EFbError& e) {
             int code = 0;
             QString text;
             EXPECT_TRUE(driver->TranslateError(e, code, text));
@@ -484,7 +484,7 @@ TEST_F(DriverTest, TranslatesConstraintAndTableErrors)
 TEST(SQLWait, StaysWhileStatementsFollowAndGoesAfterTheLast)
 {
     ASSERT_TRUE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
-    RegisterIBXDriver();
+    RegisterClientDriver();
     ShowSQLWait();
     EXPECT_TRUE(TfxSQLWait::Showing());
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -499,7 +499,7 @@ TEST(SQLWait, StaysWhileStatementsFollowAndGoesAfterTheLast)
 
 TEST(SQLWait, OtherThreadsLeaveTheCursorAlone)
 {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     std::thread worker([] { ShowSQLWait(); });
     worker.join();
     EXPECT_FALSE(TfxSQLWait::Showing());

@@ -74,7 +74,7 @@ TEST(Server, ConnectsThroughALocalServerAndRefusesABadPassword)
     const QString path = NewTestDatabase("server.fdb");
     const QString connect = QStringLiteral("localhost/%1:%2").arg(port).arg(path);
     {
-        RegisterIBXDriver();
+        RegisterClientDriver();
         IPtr<IDataBase> db = DBSession()->ConnectEx("through_server", connect, "SYSDBA", password, false);
         EXPECT_EQ(SelectValue(db.get(), "select mon$remote_protocol from mon$attachments "
                                         "where mon$attachment_id = current_connection")

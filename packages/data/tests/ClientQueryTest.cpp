@@ -168,7 +168,8 @@ TEST_F(ClientQueryTest, BrokenTextIsReportedWithItsPlaceAndNothingRuns)
     q.SetSQLText(QStringLiteral("select ID from CQ_GOODS where %COND"));
     q.MacroByName(QStringLiteral("COND")).SetAsString(QStringLiteral("NAME = 'x"));
     const QString macroText = messageOf([&] { q.Open(); });
-    EXPECT_TRUE(macroText.contains(u"COND")) << macroText.toStdString();
+    EXPECT_EQ(macroText,
+              QStringLiteral("Ошибка в тексте SQL: незакрытая кавычка в значении макроса %COND (строка 1, позиция 38)"));
     EXPECT_FALSE(q.Active());
     q.MacroByName(QStringLiteral("COND")).SetAsString(QStringLiteral("ID = 1 and %OTHER"));
     EXPECT_EQ(messageOf([&] { q.Open(); }),

@@ -86,7 +86,7 @@ TEST(DBSession, FindsConnectionsByNameAndKeepsTheDefault)
 
 TEST(DBSession, TakesTheLogonHandedDownByTheParentProcess)
 {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     qputenv("APP$DB", TestDatabasePath().toUtf8());
     qputenv("APP$DBN", "FromParent");
     qputenv("APP$UID", "SYSDBA");
@@ -107,7 +107,7 @@ TEST(DBSession, TakesTheLogonHandedDownByTheParentProcess)
 
 TEST(DBSession, ReportsASecondDriverAndMissingServices)
 {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     QString shown;
     IPtr<IfxDBDriver> before = DBSession()->GetDriver();
     {
@@ -174,7 +174,7 @@ TEST(DBSession, CreatesRegisteredObjectsByModeAndInstance)
                   "GUID: {6A1C2E10-0000-4000-8000-00000000A002}\rinstance: 7\r\rDatabase interface not registered.");
         EXPECT_FALSE(IPtr<IDataBase>(db).query<IOtherPart>());
         // The driver connection's own interfaces answer too.
-        EXPECT_TRUE(IPtr<IDataBase>(db).query<IfxIBXDatabase>());
+        EXPECT_TRUE(IPtr<IDataBase>(db).query<IfxFbAttachment>());
     }
     EXPECT_EQ(liveParts, liveBefore);  // the kept object went with the connection
 }
@@ -327,6 +327,81 @@ TEST(DBSession, ProviderAppliesUnderTheMainTransaction)
     db->Rollback(1);
     IPtr<IQuery> q = db->OpenQuery("select count(*) from PROVIDED", true);
     EXPECT_EQ(q->get_FieldValue(0).ToInt(), 1);
+}
+
+namespace {
+Variant SelectValue(IDataBase* db, const QString& sql)
+{
+    IPtr<IQuery> q = db->OpenQuery(sql, true);
+    return q->get_FieldValue(0);
+}
+}  // namespace
+
+TEST(DBSession, ProviderWritesBackToTheTableTheSelectReadsFrom)
+{
+    IPtr<IDataBase> db = Connect("writeback");
+    db->ExecSQL("create table WB_DOCS (ID integer not null primary key, WB_DT date, NAME varchar(20))", nullptr);
+    db->ExecSQL("create table WB_DT (ID integer, NAME varchar(20))", nullptr);
+    db->ExecSQL("create table WB_NOTES (DOC_ID integer, TXT varchar(20))", nullptr);
+    // Select lists in which the first "from" of the text is not the table's.
+    const QStringList selects = {
+        "select ID, extract(year from WB_DT) as Y, NAME from WB_DOCS",
+        "select ID, (select max(TXT) from WB_NOTES n where n.DOC_ID = d.ID) as T, NAME from WB_DOCS d",
+        "select ID, 'from WB_DT' as L, NAME from WB_DOCS",
+        "select ID, /* from WB_DT */ NAME -- from WB_DT\n from WB_DOCS",
+        "select d.ID as KEY_ID, d.NAME as TITLE, n.TXT from WB_DOCS d left join WB_NOTES n on n.DOC_ID = d.ID",
+        "select * from WB_DOCS",
+    };
+    int id = 0;
+    for (const QString& select : selects) {
+        SCOPED_TRACE(select.toStdString());
+        ++id;
+        db->ExecSQL(QStringLiteral("insert into WB_DOCS (ID, WB_DT, NAME) values (%1, '2024-05-01', 'old')").arg(id),
+                    nullptr);
+        TClientDataSet cds;
+        cds.Provider = db->GetProvider()->get_DataProvider();
+        cds.CommandText = select;
+        cds.Open();
+        const QString idField = cds.FindField("KEY_ID") ? "KEY_ID" : "ID";
+        const QString nameField = cds.FindField("TITLE") ? "TITLE" : "NAME";
+        ASSERT_TRUE(cds.Locate(idField, id));
+        cds.Edit();
+        cds.FieldByName(nameField)->SetValue("new");
+        cds.Post();
+        cds.Append();
+        cds.FieldByName(idField)->SetValue(100 + id);
+        cds.FieldByName(nameField)->SetValue("added");
+        cds.Post();
+        ASSERT_EQ(cds.ApplyUpdates(0), 0);
+        EXPECT_EQ(SelectValue(db.get(), QStringLiteral("select NAME from WB_DOCS where ID = %1").arg(id)).ToString(),
+                  "new");
+        EXPECT_EQ(SelectValue(db.get(), QStringLiteral("select NAME from WB_DOCS where ID = %1").arg(100 + id)).ToString(),
+                  "added");
+        ASSERT_TRUE(cds.Locate(idField, 100 + id));
+        cds.Delete();
+        ASSERT_EQ(cds.ApplyUpdates(0), 0);
+        EXPECT_EQ(SelectValue(db.get(), "select count(*) from WB_DOCS").ToInt(), id);
+        EXPECT_EQ(SelectValue(db.get(), "select count(*) from WB_DT").ToInt(), 0);
+        EXPECT_EQ(SelectValue(db.get(), "select count(*) from WB_NOTES").ToInt(), 0);
+    }
+
+    // A row found by its previous values, nulls included; someone else's change makes the write fail.
+    db->ExecSQL("insert into WB_DOCS (ID) values (50)", nullptr);
+    TClientDataSet cds;
+    cds.Provider = db->GetProvider()->get_DataProvider();
+    cds.CommandText = "select ID, WB_DT, NAME from WB_DOCS where ID = 50";
+    cds.Open();
+    cds.Edit();
+    cds.FieldByName("NAME")->SetValue("set");
+    cds.Post();
+    ASSERT_EQ(cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(SelectValue(db.get(), "select NAME from WB_DOCS where ID = 50").ToString(), "set");
+    db->ExecSQL("update WB_DOCS set NAME = 'theirs' where ID = 50", nullptr);
+    cds.Edit();
+    cds.FieldByName("NAME")->SetValue("mine");
+    cds.Post();
+    EXPECT_THROW(cds.ApplyUpdates(0), Exception);
+    EXPECT_EQ(SelectValue(db.get(), "select NAME from WB_DOCS where ID = 50").ToString(), "theirs");
 }
 
 namespace {

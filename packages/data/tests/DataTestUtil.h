@@ -146,7 +146,7 @@ private:
 // Connects `name` through the session to the database file at `path` (embedded, as SYSDBA).
 inline IPtr<IDataBase> ConnectTestDatabase(const QString& name, const QString& path, bool asDefault = false)
 {
-    RegisterIBXDriver();
+    RegisterClientDriver();
     return DBSession()->ConnectEx(name, path, QStringLiteral("SYSDBA"), QString(), asDefault);
 }
 

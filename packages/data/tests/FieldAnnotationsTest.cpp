@@ -8,6 +8,7 @@
 #include "FxClientQuery.h"
 #include "IBClient.h"
 #include "MemData.h"
+#include "RDBLib.h"
 #include "SysClasses.h"
 #include "TestDatabase.h"
 #include "TestUtil.h"
@@ -362,25 +363,20 @@ TEST_F(AnnotationTest, LookupStatementsOfJoinedTables)
 TEST_F(AnnotationTest, ColumnsOfTheRelationalDescription)
 {
     // GOODS as the relational description knows it: NAME, ID and UNIT, a link to UNITS through UNIT_ID.
-    IPtr<IXItem> goods;
-    GetXItemIntf(goods);
-    goods->set_XML(u"<attributes>"
-                   "<attribute name=\"NAME\"><type>String</type><size>80</size><label>Наименование</label>"
-                   "<visible>1</visible></attribute>"
-                   "<attribute name=\"ID\"><type>Integer</type><column>1</column></attribute>"
-                   "<attribute name=\"UNIT\"><type>String</type><size>20</size><visible>1</visible>"
-                   "<link to=\"UNITS\" key=\"UNIT_ID\"/></attribute>"
-                   "</attributes>"_qs);
-    TMemTable units;
-    QStringList asked;
-    HookGuard<TRDBFindAttrProc> find(FRDBFindAttr, [&](const QString& object, const QString& attr, IPtr<IXItem>& item) {
-        asked << object + u'.' + attr;
-        return object.compare(u"GOODS", Qt::CaseInsensitive) == 0 &&
-               FindXItem(goods.get(), u"attribute"_qs, u"name"_qs, Variant(attr.toUpper()), item);
-    });
-    HookGuard<TRDBLookupDataSetProc> lookup(FRDBLookupDataSet, [&](const QString& object) {
-        return object == u"UNITS" ? &units : nullptr;
-    });
+    RDBLib_Reset();
+    struct ResetRDBLib {
+        ~ResetRDBLib() { RDBLib_Reset(); }  // before the catalogue is given back
+    } reset;
+    TestXLibScope lib(u"<rdb><object name=\"GOODS\"><table>GOODS</table><attributes>"
+                      "<attribute name=\"NAME\"><type>String</type><size>80</size><label>Наименование</label>"
+                      "<visible>1</visible></attribute>"
+                      "<attribute name=\"ID\"><type>Integer</type><column>1</column></attribute>"
+                      "<attribute name=\"UNIT\"><type>String</type><size>20</size><visible>1</visible>"
+                      "<link to=\"UNITS\" key=\"UNIT_ID\"/></attribute>"
+                      "</attributes></object>"
+                      "<object name=\"UNITS\"><table>UNITS</table><attributes><attribute name=\"ID\"/>"
+                      "<attribute name=\"NAME\"/></attributes></object></rdb>"_qs,
+                      u"goods.rdb.xml"_qs);
 
     TMemTable table;
     ConstructFields(&table,
@@ -408,11 +404,11 @@ TEST_F(AnnotationTest, ColumnsOfTheRelationalDescription)
     EXPECT_EQ(unit->KeyFields, u"UNIT_ID"_qs);
     EXPECT_EQ(unit->LookupKeyFields, u"id"_qs);
     EXPECT_EQ(unit->LookupResultField, u"name"_qs);
-    EXPECT_EQ(unit->LookupDataSet, &units);
+    // Without a data module on the connection the lookup has no data set.
+    EXPECT_EQ(unit->LookupDataSet, nullptr);
     TField* copy = table.FieldByName(u"COPY"_qs);
     EXPECT_EQ(copy->FieldKind, fkCalculated);
     EXPECT_EQ(copy->DisplayLabel(), u"Наименование"_qs);
-    EXPECT_TRUE(asked.contains(u"GOODS.NAME"_qs));
 }
 
 TEST_F(AnnotationTest, DatabaseNameAndModelSharing)

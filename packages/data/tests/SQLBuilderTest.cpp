@@ -4,6 +4,7 @@
 #include "DBClasses.h"
 #include "DataTestUtil.h"
 #include "IBClient.h"
+#include "RDBLib.h"
 #include "SysServ.h"
 #include "TestDatabase.h"
 #include "TestUtil.h"
@@ -11,57 +12,74 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace {
 
-// A relational description for the tests: documents with their firm, lines, goods and a one-to-one extension.
-const char* const SRelations = R"(<links>
-  <link object="DOCS" table="DOCS" key="FACE_ID" link_to="FACES" to="FACES">
-    <constraint>[FACES].ACTIVED = 1</constraint>
-  </link>
-  <link object="DOCLINES" table="DOCLINES" key="DOC_ID" link_to="DOCS" to="DOCS"/>
-  <link object="DOCLINES" table="DOCLINES" key="GOOD_ID" link_to="GOODS" to="GOODS"/>
-  <link object="DOCEXT" table="DOCEXT" key="DOC_ID" link_to="DOCS" to="DOCS" one-to-one="1"/>
-</links>)";
+// The relational description of the tests: documents with their firm, lines, goods and a one-to-one extension.
+const char* const SCatalogue = R"(<rdb>
+  <object name="DOCS"><table>DOCS</table><attributes>
+    <attribute name="ID"/><attribute name="NUM"/><attribute name="FACE_ID"><link to="FACES" key="FACE_ID"/></attribute>
+    <attribute name="NAME"/><attribute name="DT"/></attributes></object>
+  <object name="FACES"><table>FACES</table>
+    <attributes><attribute name="ID"/><attribute name="NAME"/><attribute name="ACTIVED"/></attributes>
+    <constraint>ACTIVED = 1</constraint></object>
+  <object name="DOCLINES"><table>DOCLINES</table><attributes><attribute name="ID"/>
+    <attribute name="DOC_ID"><link to="DOCS" key="DOC_ID"/></attribute>
+    <attribute name="GOOD_ID"><link to="GOODS" key="GOOD_ID"/></attribute><attribute name="QNT"/></attributes></object>
+  <object name="GOODS"><table>GOODS</table><attributes><attribute name="ID"/><attribute name="NAME"/></attributes>
+  </object>
+  <object name="DOCEXT"><table>DOCEXT</table><attributes><attribute name="ID"/>
+    <attribute name="DOC_ID"><link to="DOCS" key="DOC_ID" one-to-one="1"/></attribute><attribute name="NOTE"/>
+  </attributes></object>
+  <object name="LONELY"><table>LONELY</table><attributes><attribute name="ID"/><attribute name="NAME"/></attributes>
+  </object>
+</rdb>)";
 
-struct RDBFixture {
-    std::map<QString, TfxSQLBuilderRDBObj> objects;
-    IPtr<IXItemList> relations;
-
-    RDBFixture()
-    {
-        auto add = [&](const QString& name, const QString& table, QStringList attrs) {
-            objects[name] = {name, table, QStringLiteral("ID"), attrs};
-        };
-        add("DOCS", "DOCS", {"ID", "NUM", "FACE_ID", "NAME"});
-        add("FACES", "FACES", {"ID", "NAME", "ACTIVED"});
-        add("DOCLINES", "DOCLINES", {"ID", "DOC_ID", "GOOD_ID", "QNT"});
-        add("GOODS", "GOODS", {"ID", "NAME"});
-        add("DOCEXT", "DOCEXT", {"ID", "DOC_ID", "NOTE"});
-        add("LONELY", "LONELY", {"ID"});
-        add("ALIASED", "DOCS", {"ID"});
-        IPtr<IXItem> root;
-        GetXItemIntf(root);
-        root->set_XML(QString::fromUtf8(SRelations));
-        GetXItemListIntf(relations);
-        for (int i = 0; i < root->get_Count(); ++i)
-            relations->AddItem(root->get_Items(i).get());
-    }
+// Names a user may type; document 100 + i belongs to firm i + 1 and bears its name.
+const QStringList SNames = {
+    "O'Brien", "x' or '1'='1", "a -- b", "/* c */", "q; delete from DOCS", "Ёлка зелёная", "50%", "5_0", "plain",
 };
 
-void installRDB()
+// Firms 1 to 9 are active, firm 10 is closed with its document 109; document 110 has no name. Documents 100 and 101
+// and firm 1 carry the browse right 2; document 100 is dated 7 March 2024 and has an extension note.
+void createData(IDataBase* db)
 {
-    static RDBFixture rdb;
-    SQLBuilderRDB.GetObj = [](const QString& name, TfxSQLBuilderRDBObj& obj) {
-        auto it = rdb.objects.find(name.toUpper());
-        if (it == rdb.objects.end())
-            return false;
-        obj = it->second;
-        return true;
-    };
-    SQLBuilderRDB.GetLinks = [] { return rdb.relations; };
+    for (const char* ddl : {
+             "create table FACES (ID integer, NAME varchar(60), ACTIVED integer, ACC$BROWSE ACC$MASK_T)",
+             "create table DOCS (ID integer, NUM integer, DT date, FACE_ID integer, NAME varchar(60), "
+             "ACC$BROWSE ACC$MASK_T)",
+             "create table DOCLINES (ID integer, DOC_ID integer, GOOD_ID integer, QNT integer)",
+             "create table GOODS (ID integer, NAME varchar(60))",
+             "create table DOCEXT (ID integer, DOC_ID integer, NOTE varchar(60))",
+             "create table LONELY (ID integer, NAME varchar(60))",
+         })
+        db->ExecSQL(ddl, nullptr);
+    const QString right2(QChar(0x82));
+    for (int i = 0; i < SNames.size(); ++i) {
+        db->ExecSQL("insert into FACES values (:ID, :NAME, 1, :ACC)",
+                    Dump_ByValues("ID;NAME;ACC", Variant{i + 1, SNames[i], i == 0 ? Variant(right2) : Variant(Null)})
+                        .get());
+        db->ExecSQL("insert into DOCS values (:ID, :ID, '2024-01-01', :FID, :NAME, :ACC)",
+                    Dump_ByValues("ID;FID;NAME;ACC",
+                                  Variant{100 + i, i + 1, SNames[i], i < 2 ? Variant(right2) : Variant(Null)})
+                        .get());
+    }
+    for (const char* dml : {
+             "update DOCS set DT = '2024-03-07' where ID = 100",
+             "insert into FACES (ID, NAME, ACTIVED) values (10, 'Закрытая', 0)",
+             "insert into DOCS (ID, NUM, DT, FACE_ID, NAME) values (109, 109, '2024-01-01', 10, 'closed')",
+             "insert into DOCS (ID, NUM, DT) values (110, 110, '2024-01-01')",
+             "insert into GOODS values (1, 'Gear')",
+             "insert into GOODS values (2, 'Bolt')",
+             "insert into DOCLINES values (1, 100, 1, 10)",
+             "insert into DOCLINES values (2, 101, 2, 10)",
+             "insert into DOCLINES values (3, 101, 1, 1)",
+             "insert into DOCEXT values (1, 100, 'x-note')",
+             "insert into DOCEXT values (2, 101, 'y-note')",
+         })
+        db->ExecSQL(dml, nullptr);
 }
+
+SharedTestDatabase data(QStringLiteral("SQLBuilderDB"), QStringLiteral("sqlbuilder.fdb"), createData);
 
 QString generate(IfxSQLBuilder* builder, bool replaceMacros = true)
 {
@@ -70,9 +88,19 @@ QString generate(IfxSQLBuilder* builder, bool replaceMacros = true)
     return sql;
 }
 
-QString oneLine(QString sql)
+// The first column of every row the text selects, in order.
+QList<int> idsOf(const QString& sql, IDump* params = nullptr)
 {
-    return sql.replace(u'\r', u'|');
+    IPtr<IQuery> q = data.Get()->OpenQueryParams(sql, params);
+    QList<int> ids;
+    for (; !q->Eof(); q->Next())
+        ids << q->get_FieldValue(0).ToInt();
+    return ids;
+}
+
+QList<int> idsOf(IfxSQLBuilder* builder, IDump* params = nullptr)
+{
+    return idsOf(generate(builder), params);
 }
 
 IPtr<IXItem> xml(const QString& text)
@@ -83,137 +111,145 @@ IPtr<IXItem> xml(const QString& text)
     return item;
 }
 
+// Every test reads the relational description above and the shared database.
+class SQLBuilder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RDBLib_Reset();
+        data.Get();
+    }
+    void TearDown() override { RDBLib_Reset(); }  // before the catalogue is given back
+
+private:
+    TestXLibScope lib_{QString::fromUtf8(SCatalogue), QStringLiteral("builder.rdb.xml")};
+};
+
 }  // namespace
 
-TEST(SQLBuilder, JoinsTheTablesThatConditionsName)
+TEST_F(SQLBuilder, JoinsTheTablesThatConditionsName)
 {
-    installRDB();
     struct Case {
         const char* name;
         QString source;
         std::function<void(TfxSQLFilter*)> fill;
-        QString expected;
+        QList<int> expected;
     };
     const std::vector<Case> cases = {
-        {"left join to the key's target", "select d.* from docs d",
-         [](TfxSQLFilter* f) { f->Add("[FACES f].NAME", "=", "A"); },
-         "select d.* from|  docs d|  left join FACES f on (f.id = d.FACE_ID) and (f.ACTIVED = 1)|"
-         "WHERE|(f.NAME = 'A')|"},
-        {"inner join for one-to-one, moved next to its table", "select d.* from docs d, faces f",
-         [](TfxSQLFilter* f) { f->AddFldCond("DOCEXT e", "NOTE", "like", "x%"); },
-         "select d.* from|  docs d|  join DOCEXT e on (e.DOC_ID = d.id)|  , faces f|WHERE|(e.NOTE LIKE 'x%')|"},
-        {"exists for one-to-many, items of one chain together", "select d.* from docs d where d.NUM > 0",
+        {"left join to the key's target", "select d.ID from docs d order by d.ID",
+         [](TfxSQLFilter* f) { f->Add("[FACES f].NAME", "=", "plain"); }, {108}},
+        {"the target's constraint joins no closed firm", "select d.ID from docs d order by d.ID",
+         [](TfxSQLFilter* f) { f->Add("[FACES f].NAME", "=", QStringLiteral("Закрытая")); }, {}},
+        {"inner join for one-to-one next to its table",
+         "select d.ID from docs d, faces f where f.ID = d.FACE_ID order by d.ID",
+         [](TfxSQLFilter* f) { f->AddFldCond("DOCEXT e", "NOTE", "like", "x%"); }, {100}},
+        {"exists for one-to-many, items of one chain together", "select d.ID from docs d where d.NUM > 0 order by 1",
          [](TfxSQLFilter* f) {
              f->Add("[DOCLINES l].QNT", ">", 5);
              f->Add("[GOODS g].NAME", "=", "Gear*");
-             f->Add("d.NUM", "<", 100);
+             f->Add("d.NUM", "<", 101);
          },
-         "select d.* from|  docs d|where|  (d.NUM > 0) and (exists (select * from DOCLINES l left join GOODS g on "
-         "(g.id = l.GOOD_ID) where (l.DOC_ID = d.id)|  and ((l.QNT > 5) and (g.NAME LIKE 'Gear%'))))|and (d.NUM < "
-         "100)|"},
-        {"a table two steps away joins after the table between", "select l.* from DOCLINES l",
-         [](TfxSQLFilter* f) { f->Add("[FACES f].NAME", "=", "A"); },
-         "select l.* from|  DOCLINES l|  left join DOCS on (DOCS.id = l.DOC_ID)|  left join FACES f on (f.id = "
-         "DOCS.FACE_ID) and (f.ACTIVED = 1)|WHERE|(f.NAME = 'A')|"},
-        {"or-filter and nested group", "select * from docs d",
+         {100}},
+        {"a table two steps away joins after the table between", "select l.ID from DOCLINES l order by l.ID",
+         [](TfxSQLFilter* f) { f->Add("[FACES f].NAME", "=", "O'Brien"); }, {1}},
+        {"or-filter and nested groups", "select d.ID from docs d order by d.ID",
          [](TfxSQLFilter* f) {
              f->set_Logic(2);
-             f->Add("[d].NUM", "between", Variant{1, 9});
-             TfxSQLCondition* g = f->AddGroup(3);
-             g->Add("[d].NAME", "=", Null);
-             g->Add("[d].NAME", "<>", Null);
+             f->Add("[d].NUM", "between", Variant{100, 101});
+             f->AddGroup(3)->Add("[d].NAME", "<>", Null);
              f->AddGroup(1)->AddGroup(2);  // empty groups add nothing
          },
-         "select * from|  docs d|WHERE|(d.NUM BETWEEN 1 AND 9)|or (not ((d.NAME IS NULL)|and (d.NAME IS NOT NULL)))|"},
-        {"search prefixes", "select * from docs d",
-         [](TfxSQLFilter* f) {
-             f->Add("[d].NAME", "=", "!^ab*");
-             f->Add("[d].NAME", "=", "!$A-b");
-             f->Add("[d].NAME", "=", "50%*");
-         },
-         "select * from|  docs d|WHERE|(upper(d.NAME) LIKE 'AB%')|and (srchstr(d.NAME) = 'ab')|and (d.NAME LIKE "
-         "'50!%%' escape '!' )|"},
+         {100, 101, 110}},
+        {"upper-case search", "select d.ID from docs d order by d.ID",
+         [](TfxSQLFilter* f) { f->Add("[d].NAME", "=", "!^o'b*"); }, {100}},
+        {"unified search", "select d.ID from docs d order by d.ID",
+         [](TfxSQLFilter* f) { f->Add("[d].NAME", "=", QStringLiteral("!$ёлка-Зелёная")); }, {105}},
     };
     for (const Case& c : cases) {
         IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf(c.source);
         c.fill(builder->get_Filter());
-        EXPECT_EQ(oneLine(generate(builder.get())), c.expected) << c.name;
+        EXPECT_EQ(idsOf(builder.get()), c.expected) << c.name << "\n" << generate(builder.get()).toStdString();
     }
 }
 
-TEST(SQLBuilder, ValuesAndParameters)
+TEST_F(SQLBuilder, ValuesAndParameters)
 {
-    installRDB();
-    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select * from docs d");
-    TfxSQLFilter* filter = builder->get_Filter();
-    filter->Add("[d].ID", "in", Variant{1, 2});
     IPtr<IfxIDList> ids = GetIDListIntf();
-    for (int id : {5, 3, 4, 9})
+    for (int id : {105, 103, 104, 108})
         ids->Add(id);
-    filter->Add("[d].ID", "IN", Variant(static_cast<IUnknown*>(ids.get())));
-    filter->Add("[d].ID", "in", Variant(static_cast<IUnknown*>(GetIDListIntf().get())));
-    filter->Add("[d].NUM", "=", ":NUM", false);
-    filter->Add("[d].DT", ">=", TDateTime(EncodeDate(2024, 3, 7)));
-    filter->Add("[d].NAME", "in", "a'b");
-    EXPECT_EQ(oneLine(generate(builder.get())),
-              "select * from|  docs d|WHERE|(d.ID IN (1, 2))|and ((d.ID between 3 and 5)or(d.ID=9))|and (1=0)|"
-              "and (d.NUM = :NUM)|and (d.DT >= '03/07/2024')|and (d.NAME IN ('a''b'))|");
+    struct Case {
+        const char* name;
+        std::function<void(TfxSQLFilter*)> fill;
+        QList<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {"value list", [](TfxSQLFilter* f) { f->Add("[d].ID", "in", Variant{100, 101}); }, {100, 101}},
+        {"identity list as ranges",
+         [&](TfxSQLFilter* f) { f->Add("[d].ID", "IN", Variant(static_cast<IUnknown*>(ids.get()))); },
+         {103, 104, 105, 108}},
+        {"empty identity list",
+         [](TfxSQLFilter* f) { f->Add("[d].ID", "in", Variant(static_cast<IUnknown*>(GetIDListIntf().get()))); }, {}},
+        {"parameter", [](TfxSQLFilter* f) { f->Add("[d].NUM", "=", ":NUM", false); }, {102}},
+        {"date", [](TfxSQLFilter* f) { f->Add("[d].DT", ">=", TDateTime(EncodeDate(2024, 3, 7))); }, {100}},
+        {"quoted text", [](TfxSQLFilter* f) { f->Add("[d].NAME", "in", "x' or '1'='1"); }, {101}},
+    };
+    IPtr<IDump> params = Dump_ByValues("NUM", Variant{102});
+    for (const Case& c : cases) {
+        IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from docs d order by d.ID");
+        c.fill(builder->get_Filter());
+        EXPECT_EQ(idsOf(builder.get(), params.get()), c.expected) << c.name;
+    }
 }
 
-TEST(SQLBuilder, WhereSectionKeepsTheStatementsOwnCondition)
+TEST_F(SQLBuilder, WhereSectionKeepsTheStatementsOwnCondition)
 {
-    installRDB();
-    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select * from docs d where d.NUM = 1 or d.NUM = 2 order by 1");
-    builder->get_Filter()->Add("[d].NAME", "=", "x");
-    EXPECT_EQ(oneLine(generate(builder.get())),
-              "select * from|  docs d|where|  (d.NUM = 1 or d.NUM = 2) and (d.NAME = 'x')|order by 1");
+    // Without parentheses around the statement's own "or" the document 100 would come along.
+    IPtr<IfxSQLBuilder> builder =
+        GetSQLBuilderIntf("select d.ID from docs d where d.NUM = 100 or d.NUM = 101 order by 1");
+    builder->get_Filter()->Add("[d].NAME", "=", "x' or '1'='1");
+    EXPECT_EQ(idsOf(builder.get()), QList<int>{101});
     builder->get_Filter()->set_Logic(3);
-    EXPECT_EQ(oneLine(generate(builder.get())),
-              "select * from|  docs d|where|  (d.NUM = 1 or d.NUM = 2) and not ((d.NAME = 'x'))|order by 1");
+    EXPECT_EQ(idsOf(builder.get()), QList<int>{100});
 }
 
-TEST(SQLBuilder, ChangesResetThePreparedState)
+TEST_F(SQLBuilder, ChangesResetThePreparedState)
 {
-    installRDB();
-    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.* from docs d");
-    TfxSQLCondition* item = builder->get_Filter()->Add("[FACES f].NAME", "=", "A");
+    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from docs d");
+    TfxSQLCondition* item = builder->get_Filter()->Add("[FACES f].NAME", "=", "plain");
     const QString first = generate(builder.get());
     EXPECT_EQ(generate(builder.get()), first);
+    EXPECT_EQ(idsOf(first), QList<int>{108});
     item->set_FieldName("[LONELY n].NAME");
     EXPECT_EQ(messageOf([&] { generate(builder.get()); }), "Link info for object [LONELY] not found");
     item->set_FieldName("[d].NAME");
-    item->set_Value("B");
-    EXPECT_EQ(oneLine(generate(builder.get())), "select d.* from|  docs d|WHERE|(d.NAME = 'B')|");
+    item->set_Value("a -- b");
+    EXPECT_EQ(idsOf(builder.get()), QList<int>{102});
     TfxSQLBuilder* object = static_cast<TfxSQLBuilder*>(builder.get());
-    object->set_SourceSQL("select x.* from docs x");
+    object->set_SourceSQL("select x.ID from docs x");
     EXPECT_EQ(messageOf([&] { generate(builder.get()); }), "RDB object for table [d] not found");
     item->set_FieldName("[x].NAME");
-    EXPECT_EQ(oneLine(generate(builder.get())), "select x.* from|  docs x|WHERE|(x.NAME = 'B')|");
+    EXPECT_EQ(idsOf(builder.get()), QList<int>{102});
 }
 
-TEST(SQLBuilder, RelationMacrosOfTheSource)
+TEST_F(SQLBuilder, RelationMacrosOfTheSource)
 {
-    installRDB();
-    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.* from {rdb#DOCS} d");
-    builder->get_Filter()->Add("[FACES f].NAME", "=", "A");
-    EXPECT_EQ(oneLine(generate(builder.get(), true)),
-              "select d.* from|  DOCS d|  left join FACES f on (f.id = d.FACE_ID) and (f.ACTIVED = 1)|WHERE|(f.NAME = "
-              "'A')|");
-    EXPECT_EQ(oneLine(generate(builder.get(), false)),
-              "select d.* from|  {rdb#DOCS} d|  left join FACES f on (f.id = d.FACE_ID) and (f.ACTIVED = 1)|WHERE|"
-              "(f.NAME = 'A')|");
+    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from {rdb#DOCS} d");
+    builder->get_Filter()->Add("[FACES f].NAME", "=", "plain");
+    EXPECT_EQ(idsOf(generate(builder.get(), true)), QList<int>{108});
+    const QString kept = generate(builder.get(), false);
+    EXPECT_TRUE(kept.contains("{rdb#DOCS} d")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("left join FACES f")) << kept.toStdString();
 }
 
-TEST(SQLBuilder, LoadsConditionsFromXML)
+TEST_F(SQLBuilder, LoadsConditionsFromXML)
 {
-    installRDB();
-    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select * from docs d");
+    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from docs d order by d.ID");
     TfxSQLFilter* filter = builder->get_Filter();
     filter->Load(xml(R"(<filter logic="OR">
         <condition field="ID" tablealias="d" key="ID"/>
-        <condition field="[d].NAME" value="it's" operator="like"/>
-        <condition field="NUM" tablealias="d" active="false" value="1"/>
-        <conditions logic="not and"><condition field="d.NUM" value="7" operator="&lt;&gt;"/></conditions>
+        <condition field="[d].NAME" value="O'Brie_" operator="like"/>
+        <condition field="NUM" tablealias="d" active="false" value="104"/>
+        <conditions logic="not and"><condition field="d.NUM" value="102" operator="&lt;&gt;"/></conditions>
         <conditions><condition field="d.NUM" active="0"/></conditions>
       </filter>)")
                      .get());
@@ -221,8 +257,8 @@ TEST(SQLBuilder, LoadsConditionsFromXML)
     ASSERT_EQ(filter->get_Count(), 3);
     EXPECT_EQ(filter->get_Item(0)->get_Value().ToString(), ":ID");
     EXPECT_FALSE(filter->get_Item(0)->get_FormatValue());
-    EXPECT_EQ(oneLine(generate(builder.get())),
-              "select * from|  docs d|WHERE|(d.ID = :ID)|or (d.NAME LIKE 'it''s')|or (not ((d.NUM <> '7')))|");
+    IPtr<IDump> params = Dump_ByValues("ID", Variant{108});
+    EXPECT_EQ(idsOf(builder.get(), params.get()), (QList<int>{100, 102, 108}));
 
     IPtr<IfxSQLBuilder> inactive = GetSQLBuilderIntf("select * from docs d");
     inactive->get_Filter()->Load(xml(R"(<filter active="false"><condition field="ID" value="1"/></filter>)").get());
@@ -230,9 +266,8 @@ TEST(SQLBuilder, LoadsConditionsFromXML)
 }
 
 // Saved filters are outside input: only column references and parameter names get into the SQL text.
-TEST(SQLBuilder, RejectsFieldsAndKeysThatAreNotNames)
+TEST_F(SQLBuilder, RejectsFieldsAndKeysThatAreNotNames)
 {
-    installRDB();
     const QStringList badFields = {
         "ID = 1 or 1",  "ID) or (1=1", "ID --", "ID /* x */", "ID; delete from DOCS", "[d x y].ID", "[d;x].ID",
         "[d].ID, NAME", "",
@@ -257,9 +292,8 @@ TEST(SQLBuilder, RejectsFieldsAndKeysThatAreNotNames)
     EXPECT_EQ(builder->get_Filter()->get_Count(), 0);
 }
 
-TEST(SQLBuilder, ReportsBadConditionsAndLinks)
+TEST_F(SQLBuilder, ReportsBadConditionsAndLinks)
 {
-    installRDB();
     struct Case {
         QString source;
         QString field;
@@ -282,79 +316,61 @@ TEST(SQLBuilder, ReportsBadConditionsAndLinks)
     }
 }
 
-TEST(SQLBuilder, AccessConditions)
+TEST_F(SQLBuilder, AccessConditions)
 {
-    installRDB();
+    // The user holds right 2; the quote in the mask must stay inside its literal.
     TfxAccessMaskPr::Init(QString(QChar(0x82)) + u'\'');
-    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select * from docs d");
+    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from docs d order by d.ID");
     builder->get_Filter()->AddAccOk("d", "acc$browse");
     builder->get_Filter()->AddAccCond("FACES f", "acc$browse", 0);
-    EXPECT_EQ(oneLine(generate(builder.get())),
-              "select * from|  docs d|  left join FACES f on (f.id = d.FACE_ID) and (f.ACTIVED = 1)|WHERE|"
-              "(acc_ok(d.acc$browse, '" + QString(QChar(0x82)) + "''') > 0)|and (acc_ok(f.acc$browse, '" +
-                  QString(QChar(0x82)) + "''') = 0)|");
+    const QList<int> ids = idsOf(builder.get());
     TfxAccessMaskPr::Init(TfxAccessMaskPr::GetAdminMask());
+    EXPECT_EQ(ids, QList<int>{101});  // 100 has the right, but its firm has it too
 }
 
-TEST(SQLBuilder, ScriptsReachConditionsByName)
+TEST_F(SQLBuilder, ScriptsReachConditionsByName)
 {
-    installRDB();
     const TRTTIClass* cls = FindRTTIClass("TfxSQLBuilder");
     ASSERT_NE(cls, nullptr);
-    Variant params = Variant{"select * from docs d"};
+    Variant params = Variant{"select d.ID from docs d order by d.ID"};
     Variant created = cls->Binding()->CallMethod(nullptr, "TfxSQLBuilder", "CREATE", params);
     IPtr<IObjectRTTI> builder = created.ToIntf<IObjectRTTI>();
     ASSERT_TRUE(builder);
     IPtr<IObjectRTTI> filter = builder->GetProp(nullptr, "", "FILTER").ToIntf<IObjectRTTI>();
-    Variant addParams = Variant{"[d].NUM", ">", 3};
+    Variant addParams = Variant{"[d].NUM", ">", 102};
     IPtr<IObjectRTTI> item = filter->CallMethod(nullptr, "", "ADD", addParams).ToIntf<IObjectRTTI>();
     item->SetProp(nullptr, "", "OPERATOR", "<");
     EXPECT_EQ(filter->GetProp(nullptr, "", "COUNT").ToInt(), 1);
     Variant index = Variant{0};
     EXPECT_EQ(filter->CallMethod(nullptr, "", "ITEMS.GET", index).ToIntf<IObjectRTTI>(), item);
     Variant none;
-    EXPECT_EQ(oneLine(builder->CallMethod(nullptr, "", "GENERATESQL", none).ToString()),
-              "select * from|  docs d|WHERE|(d.NUM < 3)|");
+    EXPECT_EQ(idsOf(builder->CallMethod(nullptr, "", "GENERATESQL", none).ToString()), (QList<int>{100, 101}));
 }
 
-TEST(SQLBuilder, AddJoinAddsColumnsAndTheJoin)
+TEST_F(SQLBuilder, AddJoinAddsColumnsAndTheJoin)
 {
-    installRDB();
-    const QString sql = "select d.ID, d.NUM, d.NAME\rfrom docs d\rwhere d.ID > 0";
-    EXPECT_EQ(oneLine(TfxSQLBuilder::AddJoin(sql, "left", "FACES", "f", {"NAME"}, "d", "FACE_ID")),
-              "select d.ID, d.NUM,|d.face_id,|f.name as f_name, d.NAME|from docs d||left join FACES f on (f.ID = "
-              "d.FACE_ID)|where d.ID > 0");
+    const QString sql = "select d.ID, d.NUM, d.NAME\rfrom docs d\rwhere d.ID < 102 order by d.ID";
+    const QString joined = TfxSQLBuilder::AddJoin(sql, "left", "FACES", "f", {"NAME"}, "d", "FACE_ID");
+    IPtr<IQuery> q = data.Get()->OpenQuery(joined, true);
+    QStringList columns;
+    for (int i = 0; i < q->get_FieldCount(); ++i)
+        columns << q->get_FieldName(i);
+    // The new columns stand where the link column stands among the object's attributes.
+    EXPECT_EQ(columns, QStringList({"ID", "NUM", "FACE_ID", "F_NAME", "NAME"})) << joined.toStdString();
+    QStringList firms;
+    for (; !q->Eof(); q->Next())
+        firms << q->GetValues("F_NAME").ToString();
+    EXPECT_EQ(firms, QStringList({"O'Brien", "x' or '1'='1"}));
     EXPECT_THROW(TfxSQLBuilder::AddJoin(sql, "left", "FACES", "f", {"NAME"}, "zz", "FACE_ID"), Exception);
     EXPECT_EQ(messageOf([&] { TfxSQLBuilder::AddJoin(sql, "left", "NOPE", "f", {}, "d", "FACE_ID"); }),
               "RDB: object \"NOPE\" not found");
 }
 
 // Generated statements run on a real database; values typed by a user stay values.
-TEST(SQLBuilder, RunsWithHostileValuesInTheDatabase)
+TEST_F(SQLBuilder, RunsWithHostileValuesInTheDatabase)
 {
-    installRDB();
-    IPtr<IDataBase> db = ConnectTestDatabase(QStringLiteral("SQLBuilderDB"), TestDatabasePath());
-    for (const char* ddl : {
-             "create table FACES (ID integer, NAME varchar(60), ACTIVED integer)",
-             "create table DOCS (ID integer, NUM integer, FACE_ID integer, NAME varchar(60))",
-             "create table DOCLINES (ID integer, DOC_ID integer, GOOD_ID integer, QNT integer)",
-             "create table GOODS (ID integer, NAME varchar(60))",
-         })
-        db->ExecSQL(ddl, nullptr);
-    const QStringList names = {
-        "O'Brien", "x' or '1'='1", "a -- b", "/* c */", "q; delete from DOCS", "Ёлка зелёная", "50%", "5_0", "plain",
-    };
-    for (int i = 0; i < names.size(); ++i) {
-        db->ExecSQL("insert into FACES values (:ID, :NAME, 1)", Dump_ByValues("ID;NAME", Variant{i + 1, names[i]}).get());
-        db->ExecSQL("insert into DOCS values (:ID, :ID, :FID, :NAME)",
-                    Dump_ByValues("ID;FID;NAME", Variant{100 + i, i + 1, names[i]}).get());
-    }
-    db->ExecSQL("insert into GOODS values (1, 'Gear')", nullptr);
-    db->ExecSQL("insert into GOODS values (2, 'Bolt')", nullptr);
-    db->ExecSQL("insert into DOCLINES values (1, 100, 1, 10)", nullptr);
-    db->ExecSQL("insert into DOCLINES values (2, 101, 2, 10)", nullptr);
-    db->ExecSQL("insert into DOCLINES values (3, 101, 1, 1)", nullptr);
-
+    IPtr<IDataBase> db = data.Get();
+    const QStringList& names = SNames;
     auto ids = [&](const std::function<void(TfxSQLFilter*)>& fill) {
         IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from DOCS d order by d.ID");
         fill(builder->get_Filter());
@@ -404,5 +420,5 @@ TEST(SQLBuilder, RunsWithHostileValuesInTheDatabase)
                   f->set_Logic(3);
                   f->Add("[DOCLINES l].QNT", ">", 0);
               }),
-              (QList<int>{102, 103, 104, 105, 106, 107, 108}));
+              (QList<int>{102, 103, 104, 105, 106, 107, 108, 109, 110}));
 }

@@ -356,6 +356,56 @@ TEST_F(SQLParamsDB, RunSQLRunsAScriptInOneTransaction)
     EXPECT_EQ(count(), 2);
 }
 
+TEST_F(SQLParamsDB, RunSQLTakesCommitPointsAndFrontEndCommandsOfAScript)
+{
+    // Tables made and filled by one script: the commit point makes them usable for the statements after it.
+    RunSQL(db.get(), "set autoddl on;\n"
+                     "create table SP_SCRIPT (ID integer not null primary key, NAME varchar(10));\n"
+                     "set term ^ ;\n"
+                     "create procedure SP_SCRIPT_SEVEN returns (X integer) as begin X = 7; suspend; end^\n"
+                     "set term ; ^\n"
+                     "commit;\n"
+                     "insert into SP_SCRIPT values (1, 'a');\n"
+                     "insert into SP_SCRIPT select X, 'b' from SP_SCRIPT_SEVEN;");
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(RunSQL(db.get(), "select count(*), sum(ID) from SP_SCRIPT"), VarArrayOf({2, 8}));
+
+    // A failure after the commit point takes back the work after it only.
+    EXPECT_THROW(RunSQL(db.get(), "create table SP_SCRIPT2 (ID integer not null primary key);\n"
+                                  "commit work;\n"
+                                  "insert into SP_SCRIPT2 values (1);\n"
+                                  "insert into SP_SCRIPT2 values (1)"),
+                 Exception);
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(RunSQL(db.get(), "select count(*) from SP_SCRIPT2").ToInt(), 0);
+
+    // Refused whole, before anything runs.
+    struct Case {
+        QString sql;
+        bool inTransaction;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"delete from SP_GOODS;\nrollback;", false,
+         "Ошибка в тексте SQL: оператор ROLLBACK в сценарии не выполняется: сценарий идет в одной транзакции "
+         "(строка 2, позиция 1)"},
+        {"set transaction read committed; delete from SP_GOODS", false,
+         "Ошибка в тексте SQL: оператор SET в сценарии не выполняется: сценарий идет в одной транзакции "
+         "(строка 1, позиция 1)"},
+        {"delete from SP_GOODS where ID = 1;\ncommit;\ndelete from SP_GOODS", true,
+         "Ошибка в тексте SQL: оператор COMMIT в сценарии внутри начатой транзакции (строка 2, позиция 1)"},
+    };
+    for (const Case& c : cases) {
+        if (c.inTransaction)
+            db->StartTransaction(1);
+        EXPECT_EQ(messageOf([&] { RunSQL(db.get(), c.sql); }), c.message);
+        EXPECT_EQ(db->InTransaction(), c.inTransaction);
+        if (c.inTransaction)
+            db->Rollback(1);
+        EXPECT_EQ(count(), 3) << c.sql.toStdString();
+    }
+}
+
 TEST_F(SQLParamsDB, RunSQLJoinsAnActiveTransaction)
 {
     db->StartTransaction(1);
