@@ -55,8 +55,9 @@ bool TextToBool(const QString& text, bool& value)
     return false;
 }
 
-// "0.00", "#,##0.000" and the like: fixed or thousands-grouped with that many decimals.
-QString FormatFloatMask(const QString& mask, double value)
+// "0.00", "#,##0.000" and the like: fixed or thousands-grouped with that many decimals. Currencies and decimals are
+// written from their exact digits.
+QString FormatFloatMask(const QString& mask, const Variant& value)
 {
     const qsizetype dot = mask.indexOf(u'.');
     int decimals = 0;
@@ -64,7 +65,37 @@ QString FormatFloatMask(const QString& mask, double value)
         for (qsizetype i = dot + 1; i < mask.size() && (mask[i] == u'0' || mask[i] == u'#'); ++i)
             ++decimals;
     const bool grouped = mask.contains(u',');
-    return FloatToStrF(value, grouped ? TFloatFormat::ffNumber : TFloatFormat::ffFixed, 18, decimals);
+    if ((value.VarType() != varCurrency && value.VarType() != varDecimal) || decimals > Decimal::MaxScale)
+        return FloatToStrF(value.ToDouble(), grouped ? TFloatFormat::ffNumber : TFloatFormat::ffFixed, 18, decimals);
+    QString digits = value.ToDecimal().Rescaled(decimals).ToString();
+    const bool negative = digits.startsWith(u'-');
+    if (negative)
+        digits.remove(0, 1);
+    qsizetype point = digits.indexOf(u'.');
+    if (point < 0 && decimals > 0) {
+        point = digits.size();
+        digits += u'.';
+    }
+    if (point >= 0)
+        digits = digits.leftJustified(point + 1 + decimals, u'0').replace(point, 1, FormatSettings.DecimalSeparator);
+    else
+        point = digits.size();
+    if (grouped && FormatSettings.ThousandSeparator != QChar())
+        for (qsizetype i = point - 3; i > 0; i -= 3)
+            digits.insert(i, FormatSettings.ThousandSeparator);
+    return negative ? u'-' + digits : digits;
+}
+
+// A text as an exact number: the regional separator or "."; other number texts through the floating reader.
+bool TextToDecimal(const QString& text, Decimal& value)
+{
+    if (Decimal::TryParse(text, value, FormatSettings.DecimalSeparator) || Decimal::TryParse(text, value))
+        return true;
+    double d = 0;
+    if (!TryStrToFloat(text, d) && !TryStrToFloat(text, d, InvariantFormatSettings()))
+        return false;
+    value = Decimal::FromDouble(d);
+    return true;
 }
 }  // namespace
 
@@ -96,6 +127,11 @@ QStringList SplitFieldNames(const QString& names)
     return result;
 }
 
+int DecimalFieldScale(int size)
+{
+    return size > 0 && size <= Decimal::MaxScale ? size : Decimal::MaxScale;
+}
+
 int CompareValues(const Variant& a, const Variant& b, bool caseInsensitive)
 {
     const bool an = a.IsEmptyOrNull(), bn = b.IsEmptyOrNull();
@@ -109,10 +145,15 @@ int CompareValues(const Variant& a, const Variant& b, bool caseInsensitive)
     }
     if (a.VarType() == varBoolean && b.VarType() == varBoolean)
         return int(a.ToBool()) - int(b.ToBool());
-    if ((a.IsOrdinal() || a.VarType() == varCurrency) && (b.IsOrdinal() || b.VarType() == varCurrency) &&
-        a.VarType() != varCurrency && b.VarType() != varCurrency) {
-        const qint64 x = a.ToInt64(), y = b.ToInt64();
-        return x < y ? -1 : (x > y ? 1 : 0);
+    const auto exact = [](const Variant& v) {
+        return v.IsOrdinal() || v.VarType() == varCurrency || v.VarType() == varDecimal;
+    };
+    if (exact(a) && exact(b)) {
+        if (a.IsOrdinal() && b.IsOrdinal()) {
+            const qint64 x = a.ToInt64(), y = b.ToInt64();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        return Compare(a.ToDecimal(), b.ToDecimal());
     }
     const double x = a.ToDouble(), y = b.ToDouble();
     return x < y ? -1 : (x > y ? 1 : 0);
@@ -296,7 +337,8 @@ TVarType TField::ValueVarType() const
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: return varInteger;
     case ftLargeint: return varInt64;
     case ftFloat: case ftCurrency: return varDouble;
-    case ftBCD: case ftFMTBcd: return varCurrency;
+    case ftBCD: return varCurrency;
+    case ftFMTBcd: return varDecimal;
     case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: return varDate;
     case ftBoolean: return varBoolean;
     case ftBlob: case ftGraphic: case ftTypedBinary: case ftOraBlob: case ftBytes: case ftVarBytes: return varUString;
@@ -363,7 +405,29 @@ Variant TField::ConvertValue(const Variant& value) const
                               dataSet_);
             return Variant(int(v));
         }
-        if (IsFloatType(dataType_) || IsBcdType(dataType_)) {
+        if (IsBcdType(dataType_)) {
+            // Exact: a currency (BCD) or a decimal of the field's scale (FMTBcd), texts read digit by digit.
+            Decimal d;
+            if (value.IsStr()) {
+                const QString s = value.ToString().trimmed();
+                if (s.isEmpty())
+                    return Null;
+                if (!TextToDecimal(s, d))
+                    ConvertError(value);
+            } else if (value.VarType() == varBoolean) {
+                ConvertError(value);
+            } else {
+                d = value.ToDecimal();
+            }
+            if (dataType_ == ftFMTBcd)
+                return d.Rescaled(DecimalFieldScale(size_));
+            Currency c;
+            if (!d.TryToCurrency(c))
+                DatabaseError(Format(QStringLiteral("%s is not a valid value for field '%s'"), {d.ToString(), DisplayName()}),
+                              dataSet_);
+            return c;
+        }
+        if (IsFloatType(dataType_)) {
             double d = 0;
             if (value.IsStr()) {
                 const QString s = value.ToString().trimmed();
@@ -371,14 +435,10 @@ Variant TField::ConvertValue(const Variant& value) const
                     return Null;
                 if (!TryStrToFloat(s, d) && !TryStrToFloat(s, d, InvariantFormatSettings()))
                     ConvertError(value);
-                if (IsBcdType(dataType_))
-                    return Currency::FromDouble(d);
                 return d;
             }
             if (value.VarType() == varBoolean)
                 ConvertError(value);
-            if (IsBcdType(dataType_))
-                return value.ToCurrency();
             d = value.ToDouble();
             if (!std::isfinite(d))
                 ConvertError(value);
@@ -509,13 +569,13 @@ QString TField::GetText(bool displayText) const
     const QString& fmt = displayText || EditFormat.isEmpty() ? DisplayFormat : EditFormat;
     if (IsFloatType(dataType_) || IsBcdType(dataType_) || IsIntType(dataType_)) {
         if (!fmt.isEmpty())
-            return fmt.contains(u'%') ? Format(fmt, {v}) : FormatFloatMask(fmt, v.ToDouble());
+            return fmt.contains(u'%') ? Format(fmt, {v}) : FormatFloatMask(fmt, v);
         if (dataType_ == ftCurrency && displayText)
             return FloatToStrF(v.ToDouble(), TFloatFormat::ffCurrency, Precision, FormatSettings.CurrencyDecimals);
         if (IsIntType(dataType_))
             return IntToStr(v.ToInt64());
         if (IsBcdType(dataType_))
-            return CurrToStr(v.ToCurrency());
+            return v.ToString();
         return FloatToStr(v.ToDouble());
     }
     if (IsDateType(dataType_) && !fmt.isEmpty() && displayText)
@@ -663,6 +723,7 @@ void TParam::SetValue(const Variant& value)
         case varInt64: case varLongWord: case varUInt64: DataType = ftLargeint; break;
         case varSingle: case varDouble: DataType = ftFloat; break;
         case varCurrency: DataType = ftBCD; break;
+        case varDecimal: DataType = ftFMTBcd; break;
         case varDate: DataType = ftDateTime; break;
         case varBoolean: DataType = ftBoolean; break;
         case varString: case varUString: case varOleStr: DataType = ftString; break;
