@@ -1,6 +1,7 @@
 // The in-memory data set against an in-memory SQLite database on the same work: load 200,000 rows of 8 columns,
 // order them by a two-field index, 10,000 keyed Locate calls, one filter pass, one SUM aggregate; and the heap each
-// holds for the loaded rows. Ends with one "ratio NAME VALUE" line per operation (ours / SQLite; <= 1 is the aim).
+// holds for the loaded rows. Locate is also timed at 1,000,000 rows on a text key and on a three-field key. Ends with
+// one "ratio NAME VALUE" line per operation (ours / SQLite; <= 1 is the aim).
 #include "DBClient.h"
 
 #include <benchmark/benchmark.h>
@@ -11,10 +12,12 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 
 namespace {
 
 constexpr int kRows = 200000;
+constexpr int kBigRows = 1000000;
 constexpr int kLocates = 10000;
 
 // One generated row; both sides take the same values (texts as QString, as they come from the driver).
@@ -47,10 +50,38 @@ std::vector<std::pair<int, int>> LocateKeys()
     return keys;
 }
 
+// Keys of rows that exist among the first `rows` generated: the text key (NAME) and the three-field key
+// (GOOD_ID, SERIES_ID, DOC_DATE) of every (rows / kLocates)-th row.
+struct RowKeys {
+    std::vector<QString> names;
+    std::vector<std::string> names8;
+    std::vector<std::tuple<int, int, double>> triples;
+};
+
+const RowKeys& BigKeys()
+{
+    static const RowKeys keys = [] {
+        RowKeys k;
+        RowGen gen;
+        std::mt19937 pick(4242);
+        for (int i = 0; i < kBigRows; ++i) {
+            gen.Next();
+            if (pick() % (kBigRows / kLocates) == 0) {
+                k.names.push_back(gen.name);
+                k.names8.push_back(gen.name.toStdString());
+                k.triples.emplace_back(gen.good, gen.series, gen.date);
+            }
+        }
+        return k;
+    }();
+    return keys;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Ours: a client data set fed by a provider whose cursor generates the rows.
 
 struct GenProvider : TDataProvider {
+    int rows = kRows;
     struct Cursor : TRowCursor {
         RowGen gen;
         int left = kRows;
@@ -82,14 +113,21 @@ struct GenProvider : TDataProvider {
             return true;
         }
     };
-    std::unique_ptr<TRowCursor> Open(const QString&, const TParams&) override { return std::make_unique<Cursor>(); }
+    std::unique_ptr<TRowCursor> Open(const QString&, const TParams&) override
+    {
+        auto cursor = std::make_unique<Cursor>();
+        cursor->left = rows;
+        return cursor;
+    }
     void ApplyRecord(TUpdateKind, TClientDataSet&) override {}
 };
 
-std::unique_ptr<TClientDataSet> LoadOurs()
+std::unique_ptr<TClientDataSet> LoadOurs(int rows = kRows)
 {
     auto ds = std::make_unique<TClientDataSet>();
-    ds->Provider = std::make_shared<GenProvider>();
+    auto provider = std::make_shared<GenProvider>();
+    provider->rows = rows;
+    ds->Provider = provider;
     ds->Open();
     return ds;
 }
@@ -97,6 +135,12 @@ std::unique_ptr<TClientDataSet> LoadOurs()
 TClientDataSet& Ours()
 {
     static std::unique_ptr<TClientDataSet> ds = LoadOurs();
+    return *ds;
+}
+
+TClientDataSet& OursBig()
+{
+    static std::unique_ptr<TClientDataSet> ds = LoadOurs(kBigRows);
     return *ds;
 }
 
@@ -113,7 +157,7 @@ void Exec(sqlite3* db, const char* sql)
     }
 }
 
-sqlite3* LoadSqlite()
+sqlite3* LoadSqlite(int rows = kRows)
 {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
@@ -123,7 +167,7 @@ sqlite3* LoadSqlite()
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "insert into T values (?, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
     RowGen gen;
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         gen.Next();
         sqlite3_bind_int(st, 1, gen.id);
         sqlite3_bind_int(st, 2, gen.good);
@@ -144,6 +188,12 @@ sqlite3* LoadSqlite()
 sqlite3* Sqlite()
 {
     static sqlite3* db = LoadSqlite();
+    return db;
+}
+
+sqlite3* SqliteBig()
+{
+    static sqlite3* db = LoadSqlite(kBigRows);
     return db;
 }
 
@@ -225,6 +275,75 @@ void BM_Locate_Sqlite(benchmark::State& state)
     benchmark::DoNotOptimize(found);
 }
 
+void BM_LocateText_Ours(benchmark::State& state)
+{
+    TClientDataSet& ds = OursBig();
+    ds.SetIndexFieldNames("NAME");
+    const RowKeys& keys = BigKeys();
+    int found = 0;
+    for (auto _ : state)
+        for (const QString& name : keys.names)
+            found += ds.Locate("NAME", name);
+    if (found != int(keys.names.size()) * int(state.iterations()))
+        state.SkipWithError("a text key was not found");
+    benchmark::DoNotOptimize(found);
+}
+
+void BM_LocateText_Sqlite(benchmark::State& state)
+{
+    sqlite3* db = SqliteBig();
+    Exec(db, "create index if not exists IX_NAME on T (NAME)");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select ID from T where NAME = ? order by NAME limit 1", -1, &st, nullptr);
+    const RowKeys& keys = BigKeys();
+    int found = 0;
+    for (auto _ : state)
+        for (const std::string& name : keys.names8) {
+            sqlite3_bind_text(st, 1, name.data(), int(name.size()), SQLITE_STATIC);
+            found += sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_reset(st);
+        }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(found);
+}
+
+void BM_Locate3Keys_Ours(benchmark::State& state)
+{
+    TClientDataSet& ds = OursBig();
+    ds.SetIndexFieldNames("GOOD_ID;SERIES_ID;DOC_DATE");
+    const RowKeys& keys = BigKeys();
+    int found = 0;
+    for (auto _ : state)
+        for (const auto& [g, s, d] : keys.triples)
+            found += ds.Locate("GOOD_ID;SERIES_ID;DOC_DATE", VarArrayOf({g, s, TDateTime(d)}));
+    if (found != int(keys.triples.size()) * int(state.iterations()))
+        state.SkipWithError("a three-field key was not found");
+    benchmark::DoNotOptimize(found);
+}
+
+void BM_Locate3Keys_Sqlite(benchmark::State& state)
+{
+    sqlite3* db = SqliteBig();
+    Exec(db, "create index if not exists IX_GOOD_SERIES_DATE on T (GOOD_ID, SERIES_ID, DOC_DATE)");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "select ID from T where GOOD_ID = ? and SERIES_ID = ? and DOC_DATE = ? "
+                       "order by GOOD_ID, SERIES_ID, DOC_DATE limit 1",
+                       -1, &st, nullptr);
+    const RowKeys& keys = BigKeys();
+    int found = 0;
+    for (auto _ : state)
+        for (const auto& [g, s, d] : keys.triples) {
+            sqlite3_bind_int(st, 1, g);
+            sqlite3_bind_int(st, 2, s);
+            sqlite3_bind_double(st, 3, d);
+            found += sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_reset(st);
+        }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(found);
+}
+
 void BM_Filter_Ours(benchmark::State& state)
 {
     TClientDataSet& ds = Ours();
@@ -292,6 +411,10 @@ BENCHMARK(BM_Sort_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Sort_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Locate_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Locate_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateText_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateText_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locate3Keys_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locate3Keys_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sum_Ours)->Unit(benchmark::kMillisecond);
@@ -341,6 +464,8 @@ int main(int argc, char** argv)
     ratio("load", "BM_Load_Ours/iterations:3", "BM_Load_Sqlite/iterations:3");
     ratio("sort", "BM_Sort_Ours/iterations:5", "BM_Sort_Sqlite/iterations:5");
     ratio("locate", "BM_Locate_Ours", "BM_Locate_Sqlite");
+    ratio("locate_text", "BM_LocateText_Ours", "BM_LocateText_Sqlite");
+    ratio("locate_3keys", "BM_Locate3Keys_Ours", "BM_Locate3Keys_Sqlite");
     ratio("filter", "BM_Filter_Ours", "BM_Filter_Sqlite");
     ratio("sum", "BM_Sum_Ours", "BM_Sum_Sqlite");
     std::printf("ratio memory %.3f\n", oursBytes / sqliteBytes);

@@ -122,11 +122,12 @@ TFieldType IBFieldType(short sqlType, short scale, short subType)
     case SQL_VARYING:
         return ftString;
     case SQL_SHORT:
-        return scale ? ftFloat : ftSmallint;
     case SQL_LONG:
-        return scale ? ftFloat : ftInteger;
     case SQL_INT64:
-        return scale ? ftFloat : ftLargeint;  // scaled numbers arrive as doubles
+        // NUMERIC and DECIMAL: exact, a currency up to four decimals, else a decimal
+        if (scale)
+            return scale >= -4 ? ftBCD : ftFMTBcd;
+        return sqlType == SQL_SHORT ? ftSmallint : (sqlType == SQL_LONG ? ftInteger : ftLargeint);
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
@@ -349,16 +350,30 @@ public:
     {
         return IBFieldType(sql_.FieldSQLType(index), sql_.FieldScale(index), sql_.FieldSubType(index));
     }
-    // The size a data-set field needs: characters for texts (UTF-8 takes up to four bytes each), bytes otherwise.
+    // The size a data-set field needs: characters for texts (UTF-8 takes up to four bytes each), the decimals of a
+    // NUMERIC or DECIMAL, bytes otherwise.
     int FieldDefSize(int index)
     {
         const short type = sql_.FieldSQLType(index);
+        if (const int decimals = NumericDecimals(index))
+            return decimals;
         if (type != SQL_TEXT && type != SQL_VARYING)
             return 0;
         const int bytes = sql_.FieldLength(index);
         return (sql_.FieldSubType(index) & 0xFF) == 4 ? std::max(1, bytes / 4) : bytes;
     }
-    int get_FieldSize(int index) override { return sql_.FieldLength(index); }
+    // The decimals of a NUMERIC or DECIMAL (0 for any other column).
+    int NumericDecimals(int index)
+    {
+        const short type = sql_.FieldSQLType(index);
+        return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 ? -std::min<int>(sql_.FieldScale(index), 0) : 0;
+    }
+    // A NUMERIC or DECIMAL gives its decimals (what its data-set field keeps), any other column its length in bytes.
+    int get_FieldSize(int index) override
+    {
+        const int decimals = NumericDecimals(index);
+        return decimals ? decimals : sql_.FieldLength(index);
+    }
     QString get_FieldLabel(int index) override { return sql_.FieldName(index); }
     QString get_FieldText(int index) override { return VarToStr(get_FieldValue(index)); }
     int get_FieldWidth(int index) override { return sql_.FieldLength(index); }
@@ -740,6 +755,8 @@ Variant procInputValue(const TParam& p)
         return v.ToDouble();
     case ftBCD:
         return v.ToCurrency();
+    case ftFMTBcd:
+        return v.ToDecimal();
     case ftDate:
     case ftTime:
     case ftDateTime:

@@ -84,6 +84,24 @@ void IBCheck(const ISC_STATUS* status)
     throw error;
 }
 
+Variant ScaledNumberValue(qint64 unscaled, int scale)
+{
+    const Decimal value(unscaled, scale);
+    return scale <= 4 ? VarFromDecimal(value) : Variant(value);
+}
+
+qint64 ScaledNumber(const Variant& value, int scale)
+{
+    // Exact kinds keep every digit; a double is taken by its shortest text, then rounded half away from zero.
+    const Decimal d = value.ToDecimal().Rescaled(scale);
+    if (d.Unscaled > INT64_MAX || d.Unscaled < INT64_MIN)
+        throw EVariantOverflowError(
+            QStringLiteral("Overflow while converting variant of type (%1) into a number of %2 decimals")
+                .arg(value.TypeName())
+                .arg(scale));
+    return qint64(d.Unscaled);
+}
+
 ISC_TIMESTAMP DateTimeToIBTimestamp(double dateTime)
 {
     double days = std::trunc(dateTime);
@@ -543,17 +561,8 @@ void TFbStatement::SetParam(int index, const Variant& value)
             qint64 v;
             if (described.sqlscale == 0) {
                 v = value.ToInt64();
-            } else if (value.VarType() == varCurrency && described.sqlscale >= -4) {
-                qint64 divisor = 1;
-                for (int k = 0; k < 4 + described.sqlscale; ++k)
-                    divisor *= 10;
-                const qint64 scaled = value.ToCurrency().Scaled;
-                v = scaled / divisor + ((std::llabs(scaled % divisor) * 2 >= divisor) ? (scaled < 0 ? -1 : 1) : 0);
             } else {
-                static const double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-                                                1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-                const int s = -described.sqlscale;
-                v = std::llround(value.ToDouble() * (s >= 0 && s <= 18 ? powers[s] : std::pow(10.0, s)));
+                v = ScaledNumber(value, -described.sqlscale);
             }
             // The described type where the value fits: an input message that keeps its shape is not rebuilt.
             const short type = short(described.sqltype & ~1);
@@ -813,10 +822,7 @@ Variant TFbStatement::FieldValue(int index) const
     auto scaled = [&](qint64 v) -> Variant {
         if (var.sqlscale == 0)
             return v;
-        static const double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-                                        1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-        const int s = -var.sqlscale;
-        return double(v) / (s >= 0 && s <= 18 ? powers[s] : std::pow(10.0, s));
+        return ScaledNumberValue(v, -var.sqlscale);
     };
     switch (var.sqltype & ~1) {
     case SQL_TEXT: {

@@ -29,6 +29,10 @@ CLIENT_HOST_EXPORT QString IBStatusText(const ISC_STATUS* status);
 
 // TDateTime <-> the engine's date and time formats.
 CLIENT_HOST_EXPORT ISC_TIMESTAMP DateTimeToIBTimestamp(double dateTime);
+// A NUMERIC/DECIMAL column's value (unscaled * 10^-scale) exactly: a currency up to four decimals when it fits,
+// else a decimal; and back, any number rounded half away from zero to scale decimals (overflow raises).
+CLIENT_HOST_EXPORT Variant ScaledNumberValue(qint64 unscaled, int scale);
+CLIENT_HOST_EXPORT qint64 ScaledNumber(const Variant& value, int scale);
 CLIENT_HOST_EXPORT double IBTimestampToDateTime(const ISC_TIMESTAMP& ts);
 
 class CLIENT_HOST_EXPORT TFbAttachment {

@@ -333,6 +333,9 @@ bool VarToSQLValue(const Variant& value, QString& text)
     case varCurrency:
         text = CurrToStr(value.ToCurrency(), InvariantFormatSettings());
         return true;
+    case varDecimal:
+        text = value.ToDecimal().ToString();
+        return true;
     case varDate:
         text = DateToSQLDate(value.ToDateTime(), true);
         return true;

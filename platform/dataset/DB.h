@@ -757,5 +757,7 @@ auto WithControlsDisabled(TDataSet* dataSet, F&& work) -> decltype(work())
 DATASET_EXPORT bool LocateValuesMatch(const std::vector<Variant>& row, const Variant& keyValues, TLocateOptions options);
 // Splits a ";"-separated field list (also accepting ",") into trimmed names.
 DATASET_EXPORT QStringList SplitFieldNames(const QString& names);
+// The decimals a decimal (FMTBcd) field keeps: its Size, or all that a decimal holds when the size is not given.
+DATASET_EXPORT int DecimalFieldScale(int size);
 // Compares two values as an index does: null first, numbers numerically, texts by code point (or case-insensitively).
 DATASET_EXPORT int CompareValues(const Variant& a, const Variant& b, bool caseInsensitive = false);

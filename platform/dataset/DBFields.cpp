@@ -54,6 +54,18 @@ bool TextToBool(const QString& text, bool& value)
     }
     return false;
 }
+
+// A text as an exact number: the regional separator or "."; other number texts through the floating reader.
+bool TextToDecimal(const QString& text, Decimal& value)
+{
+    if (Decimal::TryParse(text, value, FormatSettings.DecimalSeparator) || Decimal::TryParse(text, value))
+        return true;
+    double d = 0;
+    if (!TryStrToFloat(text, d) && !TryStrToFloat(text, d, InvariantFormatSettings()))
+        return false;
+    value = Decimal::FromDouble(d);
+    return true;
+}
 }  // namespace
 
 QString FieldTypeName(TFieldType type)
@@ -84,6 +96,11 @@ QStringList SplitFieldNames(const QString& names)
     return result;
 }
 
+int DecimalFieldScale(int size)
+{
+    return size > 0 && size <= Decimal::MaxScale ? size : Decimal::MaxScale;
+}
+
 int CompareValues(const Variant& a, const Variant& b, bool caseInsensitive)
 {
     const bool an = a.IsEmptyOrNull(), bn = b.IsEmptyOrNull();
@@ -97,10 +114,15 @@ int CompareValues(const Variant& a, const Variant& b, bool caseInsensitive)
     }
     if (a.VarType() == varBoolean && b.VarType() == varBoolean)
         return int(a.ToBool()) - int(b.ToBool());
-    if ((a.IsOrdinal() || a.VarType() == varCurrency) && (b.IsOrdinal() || b.VarType() == varCurrency) &&
-        a.VarType() != varCurrency && b.VarType() != varCurrency) {
-        const qint64 x = a.ToInt64(), y = b.ToInt64();
-        return x < y ? -1 : (x > y ? 1 : 0);
+    const auto exact = [](const Variant& v) {
+        return v.IsOrdinal() || v.VarType() == varCurrency || v.VarType() == varDecimal;
+    };
+    if (exact(a) && exact(b)) {
+        if (a.IsOrdinal() && b.IsOrdinal()) {
+            const qint64 x = a.ToInt64(), y = b.ToInt64();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        return Compare(a.ToDecimal(), b.ToDecimal());
     }
     const double x = a.ToDouble(), y = b.ToDouble();
     return x < y ? -1 : (x > y ? 1 : 0);
@@ -284,7 +306,8 @@ TVarType TField::ValueVarType() const
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: return varInteger;
     case ftLargeint: return varInt64;
     case ftFloat: case ftCurrency: return varDouble;
-    case ftBCD: case ftFMTBcd: return varCurrency;
+    case ftBCD: return varCurrency;
+    case ftFMTBcd: return varDecimal;
     case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: return varDate;
     case ftBoolean: return varBoolean;
     case ftBlob: case ftGraphic: case ftTypedBinary: case ftOraBlob: case ftBytes: case ftVarBytes: return varUString;
@@ -351,7 +374,29 @@ Variant TField::ConvertValue(const Variant& value) const
                               dataSet_);
             return Variant(int(v));
         }
-        if (IsFloatType(dataType_) || IsBcdType(dataType_)) {
+        if (IsBcdType(dataType_)) {
+            // Exact: a currency (BCD) or a decimal of the field's scale (FMTBcd), texts read digit by digit.
+            Decimal d;
+            if (value.IsStr()) {
+                const QString s = value.ToString().trimmed();
+                if (s.isEmpty())
+                    return Null;
+                if (!TextToDecimal(s, d))
+                    ConvertError(value);
+            } else if (value.VarType() == varBoolean) {
+                ConvertError(value);
+            } else {
+                d = value.ToDecimal();
+            }
+            if (dataType_ == ftFMTBcd)
+                return d.Rescaled(DecimalFieldScale(size_));
+            Currency c;
+            if (!d.TryToCurrency(c))
+                DatabaseError(Format(QStringLiteral("%s is not a valid value for field '%s'"), {d.ToString(), DisplayName()}),
+                              dataSet_);
+            return c;
+        }
+        if (IsFloatType(dataType_)) {
             double d = 0;
             if (value.IsStr()) {
                 const QString s = value.ToString().trimmed();
@@ -359,14 +404,10 @@ Variant TField::ConvertValue(const Variant& value) const
                     return Null;
                 if (!TryStrToFloat(s, d) && !TryStrToFloat(s, d, InvariantFormatSettings()))
                     ConvertError(value);
-                if (IsBcdType(dataType_))
-                    return Currency::FromDouble(d);
                 return d;
             }
             if (value.VarType() == varBoolean)
                 ConvertError(value);
-            if (IsBcdType(dataType_))
-                return value.ToCurrency();
             d = value.ToDouble();
             if (!std::isfinite(d))
                 ConvertError(value);
@@ -503,7 +544,7 @@ QString TField::GetText(bool displayText) const
         if (IsIntType(dataType_))
             return IntToStr(v.ToInt64());
         if (IsBcdType(dataType_))
-            return CurrToStr(v.ToCurrency());
+            return v.ToString();
         return FloatToStr(v.ToDouble());
     }
     if (IsDateType(dataType_) && !fmt.isEmpty() && displayText)
@@ -651,6 +692,7 @@ void TParam::SetValue(const Variant& value)
         case varInt64: case varLongWord: case varUInt64: DataType = ftLargeint; break;
         case varSingle: case varDouble: DataType = ftFloat; break;
         case varCurrency: DataType = ftBCD; break;
+        case varDecimal: DataType = ftFMTBcd; break;
         case varDate: DataType = ftDateTime; break;
         case varBoolean: DataType = ftBoolean; break;
         case varString: case varUString: case varOleStr: DataType = ftString; break;

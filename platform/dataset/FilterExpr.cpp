@@ -299,6 +299,8 @@ private:
                     Fail(QStringLiteral("bad number '%1'").arg(t.text), t.pos);
                 n->val.t = T::Float;
                 n->val.d = d;
+                if (Decimal::TryParse(t.text, n->val.dec))
+                    n->val.t = T::Dec;
             }
             return n;
         }
@@ -445,8 +447,13 @@ private:
             return;
         }
         const Kind k = colKind(field->col);
+        if ((k == Kind::Money || k == Kind::Dec) &&
+            (Decimal::TryParse(text, v.dec) || Decimal::TryParse(text, v.dec, FormatSettings.DecimalSeparator))) {
+            v.t = T::Dec;
+            return;
+        }
         if (k == Kind::Int16 || k == Kind::Int32 || k == Kind::Int64 || k == Kind::Double || k == Kind::Money ||
-            k == Kind::Bool) {
+            k == Kind::Dec || k == Kind::Bool) {
             double d = 0;
             if (k == Kind::Bool) {
                 const QString s = text.trimmed().toLower();
@@ -494,6 +501,8 @@ int CompareVals(const Val& a, const Val& b)
     }
     if ((a.t == T::Int || a.t == T::Bool) && (b.t == T::Int || b.t == T::Bool))
         return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+    if (a.exact() && b.exact())
+        return Compare(a.asDec(), b.asDec());
     const double x = a.num(), y = b.num();
     return x < y ? -1 : (x > y ? 1 : 0);
 }
@@ -546,7 +555,8 @@ Val Eval(Node* n, const Store& store, uint32_t row)
         case Kind::Int32: v.t = T::Int; v.i = c.i32[row]; break;
         case Kind::Day: v.t = T::Float; v.d = c.i32[row]; v.isDate = true; break;
         case Kind::Int64: v.t = T::Int; v.i = c.i64[row]; break;
-        case Kind::Money: v.t = T::Float; v.d = double(c.i64[row]) / 10000.0; break;
+        case Kind::Money: v.t = T::Dec; v.dec = Decimal(c.i64[row], 4); break;
+        case Kind::Dec: v.t = T::Dec; v.dec = Decimal(c.dec[row], c.scale); break;
         case Kind::Double: v.t = T::Float; v.d = c.dbl[row]; v.isDate = n->dateCol; break;
         case Kind::Bool: v.t = T::Bool; v.i = c.b[row]; break;
         case Kind::Str: {
@@ -573,6 +583,8 @@ Val Eval(Node* n, const Store& store, uint32_t row)
             v.i = -v.i;
         else if (v.t == T::Float)
             v.d = -v.d;
+        else if (v.t == T::Dec)
+            v.dec = -v.dec;
         return v;
     }
     case Op::Not: {
@@ -617,6 +629,16 @@ Val Eval(Node* n, const Store& store, uint32_t row)
             r.i = n->op == Op::Add ? a.i + b.i : (n->op == Op::Sub ? a.i - b.i : a.i * b.i);
             return r;
         }
+        if (a.exact() && b.exact() && n->op != Op::Div) {
+            try {
+                const Decimal x = a.asDec(), y = b.asDec();
+                r.dec = n->op == Op::Add ? x + y : (n->op == Op::Sub ? x - y : x * y);
+                r.t = T::Dec;
+                return r;
+            } catch (const EVariantOverflowError&) {
+                // past the exact range: floating values below
+            }
+        }
         const double x = a.num(), y = b.num();
         r.t = T::Float;
         switch (n->op) {
@@ -654,7 +676,15 @@ Val Eval(Node* n, const Store& store, uint32_t row)
                 case Kind::Int16: x = c.i16[row]; break;
                 case Kind::Int32: case Kind::Day: x = c.i32[row]; break;
                 case Kind::Int64: x = double(c.i64[row]); break;
-                case Kind::Money: x = double(c.i64[row]) / 10000.0; break;
+                case Kind::Money: case Kind::Dec: {
+                    const Decimal stored = c.kind == Kind::Money ? Decimal(c.i64[row], 4) : Decimal(c.dec[row], c.scale);
+                    if (k.exact()) {
+                        cmp = Compare(stored, k.asDec());
+                        goto compared;
+                    }
+                    x = stored.ToDouble();
+                    break;
+                }
                 case Kind::Bool: x = c.b[row]; break;
                 default: x = c.dbl[row]; break;
                 }
@@ -663,6 +693,7 @@ Val Eval(Node* n, const Store& store, uint32_t row)
                 break;
             }
             }
+        compared:
             switch (n->op) {
             case Op::Eq: return MakeBool(cmp == 0);
             case Op::Ne: return MakeBool(cmp != 0);
@@ -729,15 +760,20 @@ Val Eval(Node* n, const Store& store, uint32_t row)
         case AggKind::Sum:
             if (n->count == 0)
                 return r;
+            if (n->sumExact && n->sumHasDec) {
+                r.t = T::Dec;
+                r.dec = n->exactSum;
+                return r;
+            }
             r.t = T::Float;
-            r.d = n->sum;
+            r.d = n->sumExact ? n->exactSum.ToDouble() : n->sum;
             return r;
         case AggKind::Count: r.t = T::Int; r.i = n->count; return r;
         case AggKind::Avg:
             if (n->count == 0)
                 return r;
             r.t = T::Float;
-            r.d = n->sum / double(n->count);
+            r.d = (n->sumExact ? n->exactSum.ToDouble() : n->sum) / double(n->count);
             return r;
         default: return n->extreme;
         }
@@ -799,6 +835,9 @@ void Expr::ResetAggregates()
 {
     for (Node* a : aggs_) {
         a->sum = 0;
+        a->exactSum = Decimal();
+        a->sumExact = true;
+        a->sumHasDec = false;
         a->count = 0;
         a->extreme = Val();
         a->dirty = false;
@@ -816,7 +855,20 @@ void Expr::AddRow(const Store& store, uint32_t row, int sign)
         if (v.t == T::Null)
             continue;
         switch (a->agg) {
-        case AggKind::Sum: case AggKind::Avg: a->sum += sign * v.num(); a->count += sign; break;
+        case AggKind::Sum: case AggKind::Avg:
+            a->sum += sign * v.num();
+            a->count += sign;
+            if (a->sumExact && v.exact()) {
+                try {
+                    a->exactSum = sign > 0 ? a->exactSum + v.asDec() : a->exactSum - v.asDec();
+                    a->sumHasDec = a->sumHasDec || v.t == T::Dec;
+                } catch (const EVariantOverflowError&) {
+                    a->sumExact = false;
+                }
+            } else {
+                a->sumExact = false;
+            }
+            break;
         case AggKind::Count: a->count += sign; break;
         case AggKind::Min: case AggKind::Max:
             if (sign < 0) {
@@ -863,6 +915,7 @@ Variant Expr::AggregateValue()
     case T::Int: return Variant((long long)v.i);
     case T::Bool: return Variant(v.i != 0);
     case T::Float: return v.isDate ? Variant(TDateTime(v.d)) : Variant(v.d);
+    case T::Dec: return VarFromDecimal(v.dec);
     case T::Str: return Variant(QString::fromUtf8(v.s, v.n));
     }
     return Null;

@@ -7,7 +7,9 @@
 
 namespace memexpr {
 
-enum class T : uint8_t { Null, Int, Float, Str, Bool };
+// Dec: an exact number (currency and decimal columns, literals with a fraction); integers and Dec values compute
+// and compare exactly with each other, anything with a Float in it as floating values.
+enum class T : uint8_t { Null, Int, Float, Str, Bool, Dec };
 
 struct Val {
     T t = T::Null;
@@ -16,7 +18,10 @@ struct Val {
     double d = 0;
     const char* s = nullptr;
     uint32_t n = 0;
-    double num() const { return t == T::Int || t == T::Bool ? double(i) : d; }
+    Decimal dec;
+    double num() const { return t == T::Int || t == T::Bool ? double(i) : (t == T::Dec ? dec.ToDouble() : d); }
+    bool exact() const { return t == T::Int || t == T::Dec; }
+    Decimal asDec() const { return t == T::Int ? Decimal::FromInt(i) : dec; }
 };
 
 enum class Op : uint8_t {
@@ -37,6 +42,9 @@ struct Node {
     std::vector<std::unique_ptr<Node>> kids;
     // running state of an aggregate
     double sum = 0;
+    Decimal exactSum;         // the same sum while every value added is exact
+    bool sumExact = true;
+    bool sumHasDec = false;   // some value was a Dec: the sum answers as one
     int64_t count = 0;
     bool dirty = true;
     Val extreme;

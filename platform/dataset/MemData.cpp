@@ -365,26 +365,57 @@ int CompareStoredToKey(const Store& store, uint32_t row, int col, const Variant&
     }
 }
 
-// A key prepared once for a column, so that a search compares without going through Variant.
+}  // namespace
+
+namespace memdata {
+// A key prepared once for a column, so that a search compares without going through Variant: `how` names the
+// prepared form (an integer, a floating value, UTF-8 text or a 128-bit decimal of the column's scale).
 struct KeyVal {
+    enum How : uint8_t { General, Int, Dbl, Text, Dec };
     int col = 0;
     Kind kind = Kind::Var;
+    How how = General;
     bool null = false;
     bool partial = false;
     bool caseIns = false;
     bool desc = false;
     int64_t i = 0;
     double d = 0;
-    bool intKey = false;
+    __int128 dec = 0;
     QByteArray utf8;
     Variant v;
 };
 
+// One leading index part in the key cache: its column and the bits it has in the 64-bit prefix of a row. `width` is
+// the size of its full order-preserving form: integer-like values as their distance from the column's least value
+// plus one (null is 0), floating values and very wide ranges as all 64 bits, texts as their first eight bytes after
+// the prefix all rows share (never the whole text).
+struct CachePart {
+    int col = 0;
+    bool desc = false;
+    bool text = false;
+    bool ranged = false;  // the integer form from `least`
+    int64_t least = 0, most = 0;
+    int width = 0;
+    int bits = 0;
+    int shift = 0;
+    uint32_t skip = 0;  // texts: the bytes every stored text begins with (`common`), left out of the prefix
+    QByteArray common;
+    bool textWhole = false;    // every stored text fits its eight bytes whole (and holds no zero byte)
+    bool nullsShared = false;  // a null and some value have the same form
+};
+}  // namespace memdata
+
+namespace {
+using memdata::CachePart;
+using memdata::KeyVal;
+
 KeyVal MakeKey(const Store& store, int col, const Variant& key, bool partial, bool caseIns, bool desc)
 {
     KeyVal k;
+    const Column& c = store.Col(col);
     k.col = col;
-    k.kind = store.Col(col).kind;
+    k.kind = c.kind;
     k.null = key.IsEmptyOrNull();
     k.partial = partial;
     k.caseIns = caseIns;
@@ -392,16 +423,56 @@ KeyVal MakeKey(const Store& store, int col, const Variant& key, bool partial, bo
     k.v = key;
     if (k.null)
         return k;
-    if (k.kind == Kind::Int16 || k.kind == Kind::Int32 || k.kind == Kind::Int64) {
-        k.intKey = key.IsOrdinal() && key.VarType() != varBoolean;
-        if (k.intKey)
+    const bool ordinal = key.IsOrdinal() && key.VarType() != varBoolean;
+    switch (k.kind) {
+    case Kind::Int16: case Kind::Int32: case Kind::Int64:
+        if (ordinal) {
+            k.how = KeyVal::Int;
             k.i = key.ToInt64();
-        else
+        } else if (key.IsNumeric() || key.VarType() == varDate) {
+            k.how = KeyVal::Dbl;
             k.d = key.ToDouble();
-    } else if (k.kind == Kind::Str && !caseIns && key.IsStr()) {
-        k.utf8 = key.ToString().toUtf8();
+        }
+        break;
+    case Kind::Day: case Kind::Double:
+        if (key.IsNumeric() || key.VarType() == varDate) {
+            k.how = KeyVal::Dbl;
+            k.d = key.ToDouble();
+        }
+        break;
+    case Kind::Money:
+        if (key.VarType() == varCurrency) {
+            k.how = KeyVal::Int;
+            k.i = key.ToCurrency().Scaled;
+        }
+        break;
+    case Kind::Dec:
+        if (key.VarType() == varDecimal && key.ToDecimal().Scale == c.scale) {
+            k.how = KeyVal::Dec;
+            k.dec = key.ToDecimal().Unscaled;
+        }
+        break;
+    case Kind::Str:
+        if (!caseIns && key.IsStr()) {
+            k.how = KeyVal::Text;
+            k.utf8 = key.ToString().toUtf8();
+        }
+        break;
+    default:
+        break;
     }
     return k;
+}
+
+// The stored value of an integer-like column (Money as its scaled count, Day as whole days).
+inline int64_t StoredInt(const Column& c, uint32_t row)
+{
+    switch (c.kind) {
+    case Kind::Int16: return c.i16[row];
+    case Kind::Int32: case Kind::Day: return c.i32[row];
+    case Kind::Bool: return c.b[row];
+    default: return c.i64[row];
+    }
 }
 
 inline int CompareKey(const Store& store, uint32_t row, const KeyVal& k)
@@ -410,13 +481,17 @@ inline int CompareKey(const Store& store, uint32_t row, const KeyVal& k)
     const bool rn = c.nulls.get(row);
     if (rn || k.null)
         return rn == k.null ? 0 : (rn ? -1 : 1);
-    if (k.kind == Kind::Int16 || k.kind == Kind::Int32 || k.kind == Kind::Int64) {
-        const int64_t v = k.kind == Kind::Int32 ? c.i32[row] : (k.kind == Kind::Int16 ? c.i16[row] : c.i64[row]);
-        if (k.intKey)
-            return v < k.i ? -1 : (v > k.i ? 1 : 0);
-        return double(v) < k.d ? -1 : (double(v) > k.d ? 1 : 0);
+    if (k.how == KeyVal::Int) {
+        const int64_t v = StoredInt(c, row);
+        return v < k.i ? -1 : (v > k.i ? 1 : 0);
     }
-    if (k.kind == Kind::Str && !k.caseIns && k.v.IsStr()) {
+    if (k.how == KeyVal::Dbl) {
+        const double v = k.kind == Kind::Double ? c.dbl[row] : double(StoredInt(c, row));
+        return v < k.d ? -1 : (v > k.d ? 1 : 0);
+    }
+    if (k.how == KeyVal::Dec)
+        return c.dec[row] < k.dec ? -1 : (c.dec[row] > k.dec ? 1 : 0);
+    if (k.how == KeyVal::Text) {
         const StrRef r = c.str[row];
         uint32_t len = store.arena.Len(r);
         const uint32_t klen = uint32_t(k.utf8.size());
@@ -428,6 +503,37 @@ inline int CompareKey(const Store& store, uint32_t row, const KeyVal& k)
         return len < klen ? -1 : (len > klen ? 1 : 0);
     }
     return CompareStoredToKey(store, row, k.col, k.v, k.partial, k.caseIns);
+}
+
+// Order-preserving bit forms of stored values and keys for the key cache, `width` bits wide (placed at the part's
+// position and cut to its bits by PlaceBits).
+inline uint64_t DoubleBits(double d)
+{
+    if (d == 0)
+        d = 0;  // -0 is 0
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return (b >> 63) ? ~b : (b | (uint64_t(1) << 63));
+}
+// The first eight bytes of a text, big-endian, padded with pad: 0 for the least text starting with them, 0xFF for
+// the greatest.
+inline uint64_t TextBits(const char* data, uint32_t len, unsigned char pad)
+{
+    uint64_t v = 0;
+    for (uint32_t i = 0; i < 8; ++i)
+        v = (v << 8) | (i < len ? uint8_t(data[i]) : pad);
+    return v;
+}
+
+// A part's bits of v (its full form of `width` bits) at the part's place in the prefix: the high ones when the part
+// has fewer bits, complemented for a descending part.
+inline uint64_t PlaceBits(uint64_t v, const CachePart& part)
+{
+    uint64_t top = part.bits < part.width ? v >> (part.width - part.bits) : v;
+    const uint64_t mask = part.bits == 64 ? ~uint64_t(0) : (uint64_t(1) << part.bits) - 1;
+    if (part.desc)
+        top = ~top;
+    return (top & mask) << part.shift;
 }
 
 inline int CompareKeys(const Store& store, uint32_t row, const std::vector<KeyVal>& keys)
@@ -1407,28 +1513,12 @@ bool TCustomMemDataSet::LocateRows(const std::vector<TField*>& fields, const Var
         typed[i] = byIndex ? MakeKey(*store_, col, keys[i], partial && last, ci || index_[i].caseIns, index_[i].desc)
                            : MakeKey(*store_, col, keys[i], partial && isStr, ci && isStr, false);
     }
-    if (byIndex && !partial && n <= 2 && IndexKeyCacheUsable()) {
-        bool fits = true;
-        uint64_t parts[2] = {0, 0};
-        for (size_t i = 0; i < n; ++i) {
-            const KeyVal& k = typed[i];
-            if (k.null || !k.intKey || k.i < INT32_MIN || k.i > INT32_MAX) {
-                fits = false;
-                break;
-            }
-            uint32_t u = uint32_t(int64_t(k.i) + 2147483648LL);
-            parts[i] = index_[i].desc ? ~u : u;
-        }
-        if (fits) {
-            const uint64_t key = (parts[0] << 32) | parts[1];
-            const size_t t = size_t(std::lower_bound(keyCacheTop_.begin(), keyCacheTop_.end(), key) - keyCacheTop_.begin());
-            const size_t lo = t > 0 ? (t - 1) * kKeyStride : 0;
-            const size_t hi = std::min(t * kKeyStride, keyCache_.size());
-            auto it = std::lower_bound(keyCache_.begin() + std::ptrdiff_t(lo), keyCache_.begin() + std::ptrdiff_t(hi), key);
-            const bool hit = it != keyCache_.end() && (n == index_.size() ? *it == key : (*it >> 32) == parts[0]);
-            if (hit)
-                pos = int(it - keyCache_.begin());
-            return hit;
+    if (byIndex && IndexKeyCacheUsable()) {
+        int cached = -1;
+        switch (CachedSearch(typed, cached)) {
+        case CacheAnswer::Found: pos = cached; return true;
+        case CacheAnswer::Missing: return false;
+        case CacheAnswer::Unknown: break;
         }
     }
     if (byIndex) {
@@ -1452,51 +1542,212 @@ bool TCustomMemDataSet::LocateRows(const std::vector<TField*>& fields, const Var
     return false;
 }
 
+namespace {
+// The full form of a stored value or a key of a part (null is 0).
+uint64_t PartBits(const CachePart& part, Kind kind, int64_t i, double d, const char* text, uint32_t len)
+{
+    if (part.text)
+        return TextBits(text + part.skip, len - part.skip, 0);
+    if (kind == Kind::Double)
+        return DoubleBits(d);
+    if (part.ranged)
+        return uint64_t(i) - uint64_t(part.least) + 1;
+    return uint64_t(i) ^ (uint64_t(1) << 63);
+}
+}  // namespace
+
 bool TCustomMemDataSet::IndexKeyCacheUsable()
 {
     if (keyCacheView_ == view_.version && keyCacheStore_ == store_->version)
         return keyCacheOk_;
     keyCache_.clear();
     keyCacheTop_.clear();
+    keyCacheParts_.clear();
     keyCacheOk_ = false;
     if (++staleSearches_ < 8)
         return false;  // changes come between searches: not worth building
     staleSearches_ = 0;
     keyCacheView_ = view_.version;
     keyCacheStore_ = store_->version;
-    if (index_.empty() || index_.size() > 2)
-        return false;
-    for (const KeyPart& p : index_) {
-        const Kind k = store_->Col(p.col).kind;
-        if (k != Kind::Int16 && k != Kind::Int32 && k != Kind::Day)
-            return false;
-    }
     const uint32_t size = view_.size();
+    int used = 0;
+    for (const KeyPart& p : index_) {
+        const Column& c = store_->Col(p.col);
+        if (used == 64 || (c.kind == Kind::Str && p.caseIns) || c.kind == Kind::Var || c.kind == Kind::Dec ||
+            c.kind == Kind::Bool)
+            break;
+        CachePart part;
+        part.col = p.col;
+        part.desc = p.desc;
+        bool any = false, hasNulls = false;
+        const char* common = nullptr;
+        for (uint32_t i = 0; i < size; ++i) {
+            const uint32_t row = view_[i];
+            if (c.nulls.get(row)) {
+                hasNulls = true;
+                continue;
+            }
+            if (c.kind == Kind::Str) {
+                // The prefix every text of the column shares carries no order: the bits go to the bytes after it.
+                const StrRef r = c.str[row];
+                const uint32_t len = store_->arena.Len(r);
+                const char* data = store_->arena.Data(r);
+                if (!any) {
+                    common = data;
+                    part.skip = len;
+                } else {
+                    uint32_t k = 0;
+                    const uint32_t lim = std::min(part.skip, len);
+                    while (k < lim && data[k] == common[k])
+                        ++k;
+                    part.skip = k;
+                }
+            } else if (c.kind != Kind::Double) {
+                const int64_t v = StoredInt(c, row);
+                part.least = any ? std::min(part.least, v) : v;
+                part.most = any ? std::max(part.most, v) : v;
+            }
+            any = true;
+        }
+        if (c.kind == Kind::Str) {
+            part.text = true;
+            part.width = 64;
+            part.common = any ? QByteArray(common, part.skip) : QByteArray();
+            part.nullsShared = hasNulls;
+            part.textWhole = true;
+            for (uint32_t i = 0; i < size && part.textWhole; ++i) {
+                const uint32_t row = view_[i];
+                if (c.nulls.get(row))
+                    continue;
+                const StrRef r = c.str[row];
+                const uint32_t tail = store_->arena.Len(r) - part.skip;
+                part.textWhole = tail <= 8 && std::memchr(store_->arena.Data(r) + part.skip, 0, tail) == nullptr;
+            }
+        } else if (c.kind == Kind::Double) {
+            part.width = 64;
+            part.nullsShared = hasNulls;
+        } else {
+            const uint64_t span = uint64_t(part.most) - uint64_t(part.least);  // values 1..span+1, null 0
+            part.ranged = span < (uint64_t(1) << 63);
+            part.width = part.ranged ? std::max(1, 64 - __builtin_clzll(span + 1)) : 64;
+            part.nullsShared = !part.ranged && hasNulls;
+        }
+        part.bits = std::min(part.width, 64 - used);
+        part.shift = 64 - used - part.bits;
+        used += part.bits;
+        keyCacheParts_.push_back(part);
+        if (part.text)
+            break;  // the rest of the bits belong to the text
+    }
+    if (keyCacheParts_.empty())
+        return false;
     std::vector<uint64_t> cache(size);
     for (uint32_t i = 0; i < size; ++i) {
         const uint32_t row = view_[i];
         uint64_t key = 0;
-        for (size_t p = 0; p < 2; ++p) {
-            uint32_t u = 0;
-            if (p < index_.size()) {
-                const Column& c = store_->Col(index_[p].col);
-                if (c.nulls.get(row))
-                    return false;  // nulls order apart: searches go through the rows
-                const int64_t v = c.kind == Kind::Int16 ? c.i16[row] : c.i32[row];
-                u = uint32_t(v + 2147483648LL);
-                if (index_[p].desc)
-                    u = ~u;
+        for (const CachePart& part : keyCacheParts_) {
+            const Column& c = store_->Col(part.col);
+            if (c.nulls.get(row)) {
+                key |= PlaceBits(0, part);
+                continue;
             }
-            key = (key << 32) | u;
+            uint64_t v;
+            if (part.text) {
+                const StrRef r = c.str[row];
+                v = PartBits(part, c.kind, 0, 0, store_->arena.Data(r), store_->arena.Len(r));
+            } else {
+                v = PartBits(part, c.kind, c.kind == Kind::Double ? 0 : StoredInt(c, row),
+                             c.kind == Kind::Double ? c.dbl[row] : 0, nullptr, 0);
+            }
+            key |= PlaceBits(v, part);
         }
         cache[i] = key;
     }
     keyCache_ = std::move(cache);
-    keyCacheTop_.clear();
     for (size_t i = 0; i < keyCache_.size(); i += kKeyStride)
         keyCacheTop_.push_back(keyCache_[i]);
     keyCacheOk_ = true;
     return true;
+}
+
+TCustomMemDataSet::CacheAnswer TCustomMemDataSet::CachedSearch(const std::vector<KeyVal>& keys, int& pos) const
+{
+    // The range of cached prefixes the key's rows can have: its own bits for the parts it gives, anything below.
+    uint64_t low = 0, high = 0;
+    int covered = 0;
+    bool exact = keys.size() <= keyCacheParts_.size();
+    for (size_t i = 0; i < keys.size() && i < keyCacheParts_.size(); ++i) {
+        const KeyVal& k = keys[i];
+        const CachePart& part = keyCacheParts_[i];
+        uint64_t lo = 0, hi = 0;
+        if (!k.null) {
+            const Kind kind = store_->Col(part.col).kind;
+            if (part.text) {
+                if (k.how != KeyVal::Text || uint32_t(k.utf8.size()) < part.skip ||
+                    std::memcmp(k.utf8.constData(), part.common.constData(), part.skip) != 0)
+                    return CacheAnswer::Unknown;
+                if (part.textWhole && uint32_t(k.utf8.size()) - part.skip > 8)
+                    return CacheAnswer::Missing;  // longer than every stored text after their common start
+                lo = PartBits(part, kind, 0, 0, k.utf8.constData(), uint32_t(k.utf8.size()));
+                hi = k.partial ? TextBits(k.utf8.constData() + part.skip, uint32_t(k.utf8.size()) - part.skip, 0xFF)
+                               : lo;
+            } else if (kind == Kind::Double) {
+                if (k.how != KeyVal::Dbl)
+                    return CacheAnswer::Unknown;
+                lo = hi = DoubleBits(k.d);
+            } else {
+                int64_t v = k.i;
+                if (k.how == KeyVal::Dbl && kind == Kind::Day && k.d == std::trunc(k.d) && std::fabs(k.d) < 2e9)
+                    v = int64_t(k.d);
+                else if (k.how != KeyVal::Int)
+                    return CacheAnswer::Unknown;
+                if (part.ranged && (v < part.least || v > part.most))
+                    return CacheAnswer::Missing;  // outside every stored value
+                lo = hi = PartBits(part, kind, v, 0, nullptr, 0);
+            }
+        }
+        if (part.desc)
+            std::swap(lo, hi);
+        low |= PlaceBits(lo, part);
+        high |= PlaceBits(hi, part);
+        covered += part.bits;
+        exact = exact && (!part.text || part.textWhole) && !part.nullsShared && part.bits == part.width;
+    }
+    if (covered < 64)
+        high |= (uint64_t(1) << (64 - covered)) - 1;
+    // Two-level bounds: the top level names the stretch of kKeyStride keys to search.
+    auto bound = [&](uint64_t key, bool upper) {
+        const auto t = size_t((upper ? std::upper_bound(keyCacheTop_.begin(), keyCacheTop_.end(), key)
+                                     : std::lower_bound(keyCacheTop_.begin(), keyCacheTop_.end(), key)) -
+                              keyCacheTop_.begin());
+        const auto from = keyCache_.begin() + std::ptrdiff_t(t > 0 ? (t - 1) * kKeyStride : 0);
+        const auto to = keyCache_.begin() + std::ptrdiff_t(std::min(t * kKeyStride, keyCache_.size()));
+        return size_t((upper ? std::upper_bound(from, to, key) : std::lower_bound(from, to, key)) - keyCache_.begin());
+    };
+    const size_t lo = bound(low, false);
+    if (lo == keyCache_.size() || keyCache_[lo] > high)
+        return CacheAnswer::Missing;
+    if (exact) {
+        pos = int(lo);
+        return CacheAnswer::Found;
+    }
+    // Rows whose prefixes match: the full comparison decides among them (positions, so the view stays as it is).
+    const size_t hi = bound(high, true);
+    const memstore::Store& store = *store_;
+    size_t first = lo, count = hi - lo;
+    while (count > 0) {
+        const size_t step = count / 2;
+        if (CompareKeys(store, view_[first + step], keys) < 0) {
+            first += step + 1;
+            count -= step + 1;
+        } else {
+            count = step;
+        }
+    }
+    if (first == hi || CompareKeys(store, view_[first], keys) != 0)
+        return CacheAnswer::Missing;
+    pos = int(first);
+    return CacheAnswer::Found;
 }
 
 bool TCustomMemDataSet::Locate(const QString& keyFields, const Variant& keyValues, TLocateOptions options)

@@ -10,6 +10,10 @@
 namespace memstore {
 class Store;
 }
+namespace memdata {
+struct KeyVal;
+struct CachePart;
+}  // namespace memdata
 namespace memexpr {
 class Expr;
 }
@@ -319,6 +323,8 @@ private:
     void CompileFilter();
     void MasterDisabled();
     bool IndexKeyCacheUsable();
+    enum class CacheAnswer { Found, Missing, Unknown };  // Unknown: the key has no form in the cache
+    CacheAnswer CachedSearch(const std::vector<memdata::KeyVal>& keys, int& pos) const;
     bool LocateRows(const std::vector<TField*>& fields, const Variant& keyValues, TLocateOptions options, int& pos);
     void Log(TUpdateKind kind, uint32_t row, uint32_t image);
     void WriteBuffer(uint32_t row, const std::vector<Variant>& values);
@@ -345,10 +351,13 @@ private:
     bool aggregatesActive_ = false;
     bool logChanges_ = true;
     uint32_t lastRow_ = ~0u;
-    // Packed keys of a one- or two-field integer index in view order, so repeated keyed Locate calls search one
-    // contiguous array. Built after a few searches without changes in between; any change of view or data drops it.
+    // A 64-bit order-preserving prefix of the index key of every row in view order (the leading parts that fit, a
+    // text by its bytes after the prefix all rows share), so repeated keyed Locate calls search one contiguous array
+    // and compare rows only among equal prefixes. Built after a few searches without changes in between; any change
+    // of view or data drops it.
     std::vector<uint64_t> keyCache_;
     std::vector<uint64_t> keyCacheTop_;  // every 16th key: the first steps of a search stay in cache
+    std::vector<memdata::CachePart> keyCacheParts_;
     QString locateFields_;               // the field list of the last Locate, resolved
     std::vector<TField*> locateFieldList_;
     uint64_t keyCacheView_ = ~0ull, keyCacheStore_ = ~0ull;

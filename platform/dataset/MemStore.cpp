@@ -56,7 +56,8 @@ Kind KindOf(TFieldType type)
     case ftLargeint: return Kind::Int64;
     case ftDate: return Kind::Day;
     case ftFloat: case ftCurrency: case ftTime: case ftDateTime: case ftTimeStamp: return Kind::Double;
-    case ftBCD: case ftFMTBcd: return Kind::Money;
+    case ftBCD: return Kind::Money;
+    case ftFMTBcd: return Kind::Dec;
     case ftBoolean: return Kind::Bool;
     case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar: case ftGuid: return Kind::Str;
     default: return Kind::Var;
@@ -71,6 +72,7 @@ void Column::Resize(uint32_t n)
     case Kind::Int32: case Kind::Day: i32.resize(n); break;
     case Kind::Int64: case Kind::Money: i64.resize(n); break;
     case Kind::Double: dbl.resize(n); break;
+    case Kind::Dec: dec.resize(n); break;
     case Kind::Bool: b.resize(n); break;
     case Kind::Str: str.resize(n); break;
     case Kind::Var: var.resize(n); break;
@@ -83,8 +85,9 @@ void Store::Define(const TFieldDefs& defs)
     cols_.clear();
     for (const TFieldDef& d : defs)
         cols_.push_back(std::make_unique<Column>(
-            KindOf(d.DataType), d.DataType == ftDate || d.DataType == ftTime || d.DataType == ftDateTime ||
-                                    d.DataType == ftTimeStamp));
+            KindOf(d.DataType),
+            d.DataType == ftDate || d.DataType == ftTime || d.DataType == ftDateTime || d.DataType == ftTimeStamp,
+            d.DataType == ftFMTBcd ? DecimalFieldScale(d.Size) : 0));
 }
 
 void Store::Clear()
@@ -92,8 +95,7 @@ void Store::Clear()
     ++version;
     for (auto& c : cols_) {
         const Kind k = c->kind;
-        const bool isDate = c->isDate;
-        c = std::make_unique<Column>(k, isDate);
+        c = std::make_unique<Column>(k, c->isDate, c->scale);
     }
     flags_.clear();
     flagsUsed_ = false;
@@ -153,6 +155,7 @@ void Store::CopyValues(uint32_t from, uint32_t to)
         case Kind::Int32: case Kind::Day: c.i32[to] = c.i32[from]; break;
         case Kind::Int64: case Kind::Money: c.i64[to] = c.i64[from]; break;
         case Kind::Double: c.dbl[to] = c.dbl[from]; break;
+        case Kind::Dec: c.dec[to] = c.dec[from]; break;
         case Kind::Bool: c.b[to] = c.b[from]; break;
         case Kind::Str:
             if (!isNull) {
@@ -184,6 +187,7 @@ void Store::CopyValuesFrom(const Store& src, uint32_t from, uint32_t to)
         case Kind::Int32: case Kind::Day: c.i32[to] = s.i32[from]; break;
         case Kind::Int64: case Kind::Money: c.i64[to] = s.i64[from]; break;
         case Kind::Double: c.dbl[to] = s.dbl[from]; break;
+        case Kind::Dec: c.dec[to] = s.dec[from]; break;
         case Kind::Bool: c.b[to] = s.b[from]; break;
         case Kind::Str: {
             const StrRef r = s.str[from];
@@ -216,6 +220,7 @@ void Store::Get(uint32_t row, int ci, Variant& value) const
     case Kind::Day: value = TDateTime(double(c.i32[row])); break;
     case Kind::Int64: value = (long long)c.i64[row]; break;
     case Kind::Money: value = Currency::FromScaled(c.i64[row]); break;
+    case Kind::Dec: value = Decimal(c.dec[row], c.scale); break;
     case Kind::Double: value = c.isDate ? Variant(TDateTime(c.dbl[row])) : Variant(c.dbl[row]); break;
     case Kind::Bool: value = bool(c.b[row]); break;
     case Kind::Str: {
@@ -247,6 +252,7 @@ void Store::Set(uint32_t row, int ci, const Variant& value)
     case Kind::Day: c.i32[row] = int32_t(std::trunc(value.ToDateTime().Value)); break;
     case Kind::Int64: c.i64[row] = value.ToInt64(); break;
     case Kind::Money: c.i64[row] = value.ToCurrency().Scaled; break;
+    case Kind::Dec: c.dec[row] = value.ToDecimal().Rescaled(c.scale).Unscaled; break;
     case Kind::Double:
         c.dbl[row] = value.VarType() == varDate ? value.ToDateTime().Value : value.ToDouble();
         break;
@@ -286,6 +292,7 @@ int Store::Compare(uint32_t a, uint32_t b, int ci, bool caseInsensitive) const
     case Kind::Int32: case Kind::Day: return c.i32[a] < c.i32[b] ? -1 : (c.i32[a] > c.i32[b] ? 1 : 0);
     case Kind::Int64: case Kind::Money: return c.i64[a] < c.i64[b] ? -1 : (c.i64[a] > c.i64[b] ? 1 : 0);
     case Kind::Double: return c.dbl[a] < c.dbl[b] ? -1 : (c.dbl[a] > c.dbl[b] ? 1 : 0);
+    case Kind::Dec: return c.dec[a] < c.dec[b] ? -1 : (c.dec[a] > c.dec[b] ? 1 : 0);
     case Kind::Bool: return int(c.b[a]) - int(c.b[b]);
     case Kind::Str: {
         const StrRef x = c.str[a], y = c.str[b];
@@ -322,6 +329,7 @@ double Store::AsDouble(uint32_t row, int ci) const
     case Kind::Int32: case Kind::Day: return c.i32[row];
     case Kind::Int64: return double(c.i64[row]);
     case Kind::Money: return double(c.i64[row]) / 10000.0;
+    case Kind::Dec: return Decimal(c.dec[row], c.scale).ToDouble();
     case Kind::Double: return c.dbl[row];
     case Kind::Bool: return c.b[row];
     default: {

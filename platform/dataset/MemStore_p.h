@@ -126,20 +126,22 @@ private:
     uint64_t used_ = 0;
 };
 
-enum class Kind : uint8_t { Int16, Int32, Int64, Day, Double, Money, Bool, Str, Var };
+enum class Kind : uint8_t { Int16, Int32, Int64, Day, Double, Money, Dec, Bool, Str, Var };
 
 Kind KindOf(TFieldType type);
 
 class Column {
 public:
-    explicit Column(Kind kind, bool isDate = false) : kind(kind), isDate(isDate) {}
+    explicit Column(Kind kind, bool isDate = false, int scale = 0) : kind(kind), isDate(isDate), scale(scale) {}
     Kind kind;
     bool isDate;  // a Double column of dates: values read back as TDateTime
+    int scale;    // a Dec column: the decimals every value has
     BitSet nulls;  // set = null
     Chunked<int16_t> i16;
     Chunked<int32_t> i32;  // Int32 and Day (whole days of a date)
     Chunked<int64_t> i64;  // Int64 and Money (scaled by 10000)
     Chunked<double> dbl;
+    Chunked<__int128> dec;  // Dec: value * 10^scale
     Chunked<uint8_t> b;
     Chunked<StrRef> str;
     Chunked<Variant> var;  // memo, blob and variant values

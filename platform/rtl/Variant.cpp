@@ -26,6 +26,13 @@ bool isIntegerType(TVarType t)
 }
 }  // namespace
 
+Variant::Variant(const Decimal& v) noexcept : vt_(varDecimal)
+{
+    u_.dec.lo = quint64(v.Unscaled);
+    u_.dec.hi = qint64(v.Unscaled >> 64);
+    u_.dec.scale = v.Scale;
+}
+
 Variant::Variant(const QString& v) : vt_(varUString)
 {
     new (u_.strBuf) QString(v);
@@ -154,6 +161,7 @@ QString Variant::TypeName(TVarType type)
     case varBoolean: return QStringLiteral("Boolean");
     case varVariant: return QStringLiteral("Variant");
     case varUnknown: return QStringLiteral("Unknown");
+    case varDecimal: return QStringLiteral("Decimal");
     case varShortInt: return QStringLiteral("ShortInt");
     case varByte: return QStringLiteral("Byte");
     case varWord: return QStringLiteral("Word");
@@ -206,6 +214,20 @@ qint64 Variant::ToInt64() const
             q += r < 0 ? -1 : 1;
         return q;
     }
+    case varDecimal: {
+        // Half to even, as for the other fractional kinds: a tie rounded away from zero onto an odd number goes
+        // back to the even one.
+        const Decimal d = ToDecimal();
+        __int128 q = d.Rescaled(0).Unscaled;
+        if (q & 1) {
+            const Decimal back = d - Decimal(q, 0);
+            if (Compare(back, Decimal(5, 1)) == 0 || Compare(back, Decimal(-5, 1)) == 0)
+                q -= q > 0 ? 1 : -1;
+        }
+        if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())
+            overflow(vt_, varInt64);
+        return qint64(q);
+    }
     case varString:
     case varUString:
     case varOleStr: {
@@ -245,6 +267,8 @@ double Variant::ToDouble() const
         return u_.d;
     case varCurrency:
         return double(u_.i64) / 10000.0;
+    case varDecimal:
+        return ToDecimal().ToDouble();
     case varUInt64:
         return double(u_.u64);
     case varString:
@@ -266,6 +290,18 @@ Currency Variant::ToCurrency() const
 {
     if (vt_ == varCurrency)
         return Currency::FromScaled(u_.i64);
+    if (vt_ == varDecimal || vt_ == varUInt64 || IsStr()) {
+        Decimal d;
+        try {
+            d = ToDecimal();
+        } catch (const EVariantTypeCastError&) {
+            castError(varCurrency);
+        }
+        Currency c;
+        if (!d.TryToCurrency(c))
+            overflow(vt_, varCurrency);
+        return c;
+    }
     if (isIntegerType(vt_) && vt_ != varUInt64) {
         if (u_.i64 > 922337203685477 || u_.i64 < -922337203685477)
             overflow(vt_, varCurrency);
@@ -277,6 +313,45 @@ Currency Variant::ToCurrency() const
         castError(varCurrency);
     } catch (const EVariantOverflowError&) {
         overflow(vt_, varCurrency);
+    }
+}
+
+Decimal Variant::ToDecimal() const
+{
+    switch (vt_) {
+    case varEmpty:
+        return Decimal();
+    case varBoolean:
+        return Decimal::FromInt(u_.b ? -1 : 0);
+    case varCurrency:
+        return Decimal::FromCurrency(Currency::FromScaled(u_.i64));
+    case varDecimal:
+        return Decimal(__int128((unsigned __int128)u_.dec.lo | ((unsigned __int128)u_.dec.hi << 64)), u_.dec.scale);
+    case varUInt64:
+        return Decimal(__int128(u_.u64), 0);
+    case varSingle:
+    case varDouble:
+    case varDate:
+        try {
+            return Decimal::FromDouble(u_.d);
+        } catch (const EVariantOverflowError&) {
+            overflow(vt_, varDecimal);
+        }
+    case varString:
+    case varUString:
+    case varOleStr: {
+        Decimal d;
+        if (Decimal::TryParse(str(), d, FormatSettings.DecimalSeparator) || Decimal::TryParse(str(), d))
+            return d;
+        double v = 0;
+        if (TryStrToFloat(str(), v))
+            return Variant(v).ToDecimal();
+        castError(varDecimal);
+    }
+    default:
+        if (isIntegerType(vt_))
+            return Decimal::FromInt(u_.i64);
+        castError(varDecimal);
     }
 }
 
@@ -343,6 +418,8 @@ QString Variant::ToString() const
         return FloatToStr(u_.d);
     case varCurrency:
         return CurrToStr(Currency::FromScaled(u_.i64));
+    case varDecimal:
+        return ToDecimal().ToString(FormatSettings.DecimalSeparator);
     case varDate:
         return DateTimeToStr(TDateTime(u_.d));
     case varUInt64:
@@ -472,6 +549,7 @@ Variant Variant::OfType(TVarType type, const Variant& value)
     case varSingle: return Variant(float(value.ToDouble()));
     case varDouble: return Variant(value.ToDouble());
     case varCurrency: return Variant(value.ToCurrency());
+    case varDecimal: return Variant(value.ToDecimal());
     case varDate: return Variant(value.ToDateTime());
     case varBoolean: return Variant(value.ToBool());
     case varString: case varUString: case varOleStr: {
@@ -497,6 +575,7 @@ QVariant Variant::ToQVariant() const
     case varBoolean: return QVariant(u_.b);
     case varSingle: case varDouble: return QVariant(u_.d);
     case varCurrency: return QVariant(double(u_.i64) / 10000.0);
+    case varDecimal: return QVariant(ToDouble());
     case varDate: return QVariant(TDateTime(u_.d).ToQDateTime());
     case varUInt64: return QVariant(quint64(u_.u64));
     case varString: case varUString: case varOleStr: return QVariant(str());
@@ -591,6 +670,14 @@ Variant VarAsType(const Variant& v, TVarType type)
     return Variant::OfType(type, v);
 }
 
+Variant VarFromDecimal(const Decimal& v)
+{
+    Currency c;
+    if (v.Scale <= 4 && v.TryToCurrency(c))
+        return Variant(c);
+    return Variant(v);
+}
+
 namespace {
 template <class T>
 TVariantRelationship relate(T a, T b)
@@ -625,8 +712,13 @@ TVariantRelationship VarCompareValue(const Variant& a, const Variant& b)
     try {
         if (a.IsOrdinal() && b.IsOrdinal() && ta != varUInt64 && tb != varUInt64)
             return relate(a.ToInt64(), b.ToInt64());
-        if (ta == varCurrency && tb == varCurrency)
-            return relate(a.ToCurrency().Scaled, b.ToCurrency().Scaled);
+        // Exact kinds against each other compare exactly: integers, currency, decimals.
+        const auto exact = [](const Variant& v) {
+            return (v.IsOrdinal() && v.VarType() != varBoolean) || v.VarType() == varCurrency ||
+                   v.VarType() == varDecimal;
+        };
+        if (exact(a) && exact(b))
+            return relate(Compare(a.ToDecimal(), b.ToDecimal()), 0);
         return relate(a.ToDouble(), b.ToDouble());
     } catch (const EVariantError&) {
         return R::vrNotEqual;

@@ -5,6 +5,7 @@
 // an interface. Arrays are one-dimensional variant arrays with value semantics (copied on write).
 #include "Currency.h"
 #include "DateTime.h"
+#include "Decimal.h"
 #include "Interfaces.h"
 #include "platform_rtl_global.h"
 
@@ -30,6 +31,7 @@ enum : TVarType {
     varBoolean = 0x000B,
     varVariant = 0x000C,
     varUnknown = 0x000D,
+    varDecimal = 0x000E,
     varShortInt = 0x0010,
     varByte = 0x0011,
     varWord = 0x0012,
@@ -61,6 +63,7 @@ public:
     Variant(double v) noexcept : vt_(varDouble) { u_.d = v; }
     Variant(float v) noexcept : vt_(varSingle) { u_.d = v; }
     Variant(Currency v) noexcept : vt_(varCurrency) { u_.i64 = v.Scaled; }
+    Variant(const Decimal& v) noexcept;
     Variant(TDateTime v) noexcept : vt_(varDate) { u_.d = v.Value; }
     Variant(const QString& v);
     Variant(QString&& v);
@@ -101,7 +104,7 @@ public:
     bool IsArray() const { return vt_ & varArray; }
     bool IsStr() const { return vt_ == varString || vt_ == varUString || vt_ == varOleStr; }
     bool IsOrdinal() const;  // integer kinds and Boolean
-    bool IsFloat() const { return vt_ == varSingle || vt_ == varDouble || vt_ == varCurrency; }
+    bool IsFloat() const { return vt_ == varSingle || vt_ == varDouble || vt_ == varCurrency || vt_ == varDecimal; }
     bool IsNumeric() const { return IsOrdinal() || IsFloat(); }
     bool IsInterface() const { return vt_ == varUnknown || vt_ == varDispatch; }
 
@@ -111,6 +114,7 @@ public:
     qint64 ToInt64() const;
     double ToDouble() const;
     Currency ToCurrency() const;
+    Decimal ToDecimal() const;  // exact for integers, currency and decimals; a double by its shortest text
     TDateTime ToDateTime() const;
     bool ToBool() const;
     QString ToString() const;
@@ -135,8 +139,8 @@ public:
     qint64 RawInt64() const noexcept { return u_.i64; }
     double RawDouble() const noexcept { return u_.d; }
     bool RawBool() const noexcept { return u_.b; }
-    // Neither a string, an interface nor an array: the small kinds below 32 other than OleStr, Dispatch, Unknown.
-    bool IsPlain() const noexcept { return vt_ < 32 && ((1u << vt_) & 0x2300u) == 0; }
+    // A payload of one 64-bit word: the small kinds below 32 other than OleStr, Dispatch, Unknown and Decimal.
+    bool IsPlain() const noexcept { return vt_ < 32 && ((1u << vt_) & 0x6300u) == 0; }
     IUnknown* RawUnknown() const noexcept { return u_.intf; }
     Q_ALWAYS_INLINE void SetInt64(qint64 v)
     {
@@ -214,8 +218,14 @@ private:
         bool b;
         IUnknown* intf;
         ArrayData* arr;
+        struct {
+            quint64 lo;
+            qint64 hi;
+            int32_t scale;
+        } dec;
         alignas(QString) unsigned char strBuf[sizeof(QString)];
     } u_;
+    static_assert(sizeof(U) == sizeof(QString), "a variant stays four words");
 };
 
 using OleVariant = Variant;
@@ -231,3 +241,5 @@ RTL_EXPORT bool VarIsEmpty(const Variant& v);
 RTL_EXPORT TVariantRelationship VarCompareValue(const Variant& a, const Variant& b);
 RTL_EXPORT bool VarSameValue(const Variant& a, const Variant& b);
 RTL_EXPORT Variant VarAsType(const Variant& v, TVarType type);
+// An exact number as a variant: a currency when it has at most four decimals and fits, else a decimal.
+RTL_EXPORT Variant VarFromDecimal(const Decimal& v);

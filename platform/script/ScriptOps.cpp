@@ -19,7 +19,7 @@ namespace {
 
 bool isFloatKind(TVarType t)
 {
-    return t == varDouble || t == varSingle || t == varCurrency || t == varDate;
+    return t == varDouble || t == varSingle || t == varCurrency || t == varDecimal || t == varDate;
 }
 
 [[noreturn]] void intDivByZero()

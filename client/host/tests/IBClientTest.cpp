@@ -538,10 +538,15 @@ TEST_F(DriverTest, CursorReportsDataSetFieldTypes)
 {
     IPtr<IQuery> q = db->OpenQuery("select cast(1 as smallint), 1, cast(1 as bigint), cast(1.5 as numeric(9,2)), "
                                    "1e0, 'x', current_date, current_time, current_timestamp, true, "
-                                   "cast('t' as blob sub_type 1), cast('b' as blob sub_type 0) from rdb$database",
+                                   "cast('t' as blob sub_type 1), cast('b' as blob sub_type 0), "
+                                   "cast(1.5 as numeric(18,6)), cast(1.5 as decimal(4,1)) from rdb$database",
                                    true);
-    const std::vector<TFieldType> expected = {ftSmallint, ftInteger,  ftLargeint, ftFloat, ftFloat, ftString,
-                                              ftDate,     ftTime,     ftDateTime, ftBoolean, ftMemo, ftBlob};
+    // NUMERIC and DECIMAL are exact: currency fields up to four decimals, decimal fields beyond, sized by decimals.
+    const std::vector<TFieldType> expected = {ftSmallint, ftInteger, ftLargeint, ftBCD,  ftFloat, ftString, ftDate,
+                                              ftTime,     ftDateTime, ftBoolean, ftMemo, ftBlob,  ftFMTBcd, ftBCD};
+    EXPECT_EQ(q->get_FieldSize(3), 2);
+    EXPECT_EQ(q->get_FieldSize(12), 6);
+    EXPECT_EQ(q->get_FieldSize(13), 1);
     ASSERT_EQ(q->get_FieldCount(), int(expected.size()));
     for (int i = 0; i < q->get_FieldCount(); ++i)
         EXPECT_EQ(q->get_FieldType(i), expected[size_t(i)]) << i;

@@ -133,6 +133,8 @@ QString Var2XML(const Variant& value, bool encodeLineBreaks)
     case varDouble:
     case varCurrency:
         return FLOAT2XML(value.ToDouble());
+    case varDecimal:
+        return value.ToDecimal().ToString();  // every digit, "." as separator
     case varDate:
         return DT2XML(value.ToDateTime());
     case varString:

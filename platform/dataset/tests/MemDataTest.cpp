@@ -468,6 +468,104 @@ TEST(MemTable, RepeatedLocatesFollowChanges)
     }
 }
 
+// Repeated searches go through a cache of packed key prefixes; whatever the index, its directions, nulls, texts
+// that share their start or run longer than the prefix, they must find the row a walk in index order finds first.
+TEST(MemTable, RepeatedLocatesAgreeWithAWalkOverTheIndex)
+{
+    TMemTable t;
+    t.FieldDefs().Add("GOOD_ID", ftInteger);
+    t.FieldDefs().Add("SERIES_ID", ftSmallint);
+    t.FieldDefs().Add("NAME", ftString, 60);
+    t.FieldDefs().Add("D", ftDate);
+    t.FieldDefs().Add("PRICE_I", ftFloat);
+    t.FieldDefs().Add("AMOUNT", ftBCD);
+    t.FieldDefs().Add("CODE", ftString, 60);
+    t.CreateDataSet();
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = i % 17 == 0 ? QString()
+                             : i % 3 == 0 ? QStringLiteral("Товар %1 длинное имя %2").arg(i % 5).arg(i % 50)
+                                          : QStringLiteral("Товар %1").arg(i % 60);
+        rows.push_back({(i * 7) % 23 - 5, i % 5, name.isEmpty() ? Variant(Null) : Variant(name),
+                        EncodeDate(2026, 1, 1) + double(i % 40), i % 11 == 0 ? Variant(Null) : Variant(i % 13 * 0.5 - 2),
+                        Currency::FromScaled(qint64(i % 9 - 4) * 922337203685477LL),
+                        i % 2 ? QStringLiteral("A-%1 длинный код %2").arg(i % 3).arg(i % 40) : QStringLiteral("A-%1").arg(i)});
+        t.AppendRecord(rows.back());
+    }
+    const struct {
+        const char* index;
+        const char* fields;
+        std::vector<int> columns;
+        TLocateOptions options;
+    } configs[] = {
+        {"NAME", "NAME", {2}, 0},
+        {"NAME:D", "NAME", {2}, loPartialKey},
+        {"GOOD_ID;SERIES_ID;D", "GOOD_ID;SERIES_ID;D", {0, 1, 3}, 0},
+        {"GOOD_ID:D;NAME", "GOOD_ID;NAME", {0, 2}, 0},
+        {"SERIES_ID;NAME;GOOD_ID", "SERIES_ID;NAME", {1, 2}, loPartialKey},
+        {"PRICE_I;GOOD_ID", "PRICE_I;GOOD_ID", {4, 0}, 0},
+        {"AMOUNT", "AMOUNT", {5}, 0},
+        {"D:D;GOOD_ID", "D", {3}, 0},
+        {"CODE", "CODE", {6}, 0},
+        {"CODE:D", "CODE", {6}, loPartialKey},
+    };
+    for (const auto& c : configs) {
+        SCOPED_TRACE(c.index);
+        t.SetIndexFieldNames(c.index);
+        // The keys: those of every seventh row, cut texts for partial searches, and some no row has.
+        std::vector<std::vector<Variant>> keys;
+        for (size_t r = 0; r < rows.size(); r += 7) {
+            std::vector<Variant> key;
+            for (int col : c.columns)
+                key.push_back((c.options & loPartialKey) && rows[r][size_t(col)].IsStr()
+                                  ? Variant(rows[r][size_t(col)].ToString().left(int(r % 9) + 1))
+                                  : rows[r][size_t(col)]);
+            keys.push_back(key);
+        }
+        for (const Variant& miss : {Variant(-6), Variant(9999), Variant("Товар 999"), Variant("Ъ"),
+                                    Variant(EncodeDate(2026, 1, 1) + 0.5), Variant(-2.25), Variant(Null)}) {
+            std::vector<Variant> key = keys.front();
+            key.back() = miss;
+            try {
+                t.FieldByName(SplitFieldNames(c.fields).back())->ConvertValue(miss);
+            } catch (const EDatabaseError&) {
+                continue;  // not a value of that field
+            }
+            keys.push_back(key);
+        }
+        // Where a walk in index order finds each key first.
+        std::vector<int> expected;
+        for (const auto& key : keys) {
+            int at = 0;
+            for (t.First(); !t.Eof() && !at; t.Next()) {
+                bool match = true;
+                for (size_t k = 0; k < key.size() && match; ++k) {
+                    const TField* field = t.FieldByName(SplitFieldNames(c.fields)[qsizetype(k)]);
+                    const Variant v = field->Value();
+                    const Variant& want = key[k];
+                    if (want.IsNull() || v.IsNull())
+                        match = want.IsNull() && v.IsNull();
+                    else if ((c.options & loPartialKey) && v.IsStr())
+                        match = v.ToString().startsWith(want.ToString());
+                    else
+                        match = CompareValues(v, field->ConvertValue(want)) == 0;
+                }
+                if (match)
+                    at = t.RecNo();
+            }
+            expected.push_back(at);
+        }
+        for (int round = 0; round < 3; ++round)
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const Variant values = keys[i].size() == 1 ? keys[i][0] : VarArrayOf(keys[i]);
+                const bool found = t.Locate(c.fields, values, c.options);
+                EXPECT_EQ(found, expected[i] != 0) << "key " << i << " round " << round;
+                if (found)
+                    EXPECT_EQ(t.RecNo(), expected[i]) << "key " << i << " round " << round;
+            }
+    }
+}
+
 }  // namespace
 
 namespace {
