@@ -263,7 +263,7 @@ TEST(AccessChecks, FailuresDeny)
         try {
             call();
             ADD_FAILURE() << what << " let a failed check through";
-        } catch (const EIBError& e) {
+        } catch (const EFbError& e) {
             EXPECT_EQ(e.SQLCode(), -206) << what;  // column unknown
             EXPECT_TRUE(e.Message().contains(u"NO_SUCH_COLUMN")) << what << ": " << e.Message().toStdString();
         }
