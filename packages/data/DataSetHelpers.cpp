@@ -837,7 +837,7 @@ public:
     CalcDetach(TDataSet* dataSet, bool detach) : dataSet_(detach ? dataSet : nullptr)
     {
         if (dataSet_)
-            saved_ = std::exchange(dataSet_->OnCalcFields, nullptr);
+            saved_ = std::exchange(dataSet_->OnCalcFields, TDataSetNotifyEvent());
     }
     ~CalcDetach() { attach(); }
     bool detached() const { return dataSet_ != nullptr; }

@@ -183,6 +183,7 @@ inline void OffsetRect(TRect& r, int dx, int dy) { r.Offset(dx, dy); }
 class CLASSES_EXPORT TMethod {
 public:
     bool Assigned() const;
+    explicit operator bool() const { return Assigned(); }
     QObject* Target() const { return target_; }
     QString MethodName() const;  // the bound method's name; empty for a callable or when unassigned
     void Clear();

@@ -582,17 +582,17 @@ TEST_F(ClientQueryTest, TheOpenAndFieldHooksSeeBothQueries)
 {
     QStringList calls;
     HookGuard<TDataSetProc> open(DataSet_BeforeOpenProc,
-                                 [&](TDataSet* ds) { calls << QStringLiteral("open:") + ds->Name; });
+                                 [&](TDataSet* ds) { calls << QStringLiteral("open:") + ds->Name(); });
     HookGuard<TDataSetProc> fields(DataSet_CreateFieldsProc, [&](TDataSet* ds) {
         calls << QStringLiteral("fields:%1").arg(ds->FieldCount());
     });
     TClientQuery q;
-    q.Name = QStringLiteral("q");
+    q.setObjectName(QStringLiteral("q"));
     q.SetDatabaseName(DBName);
     q.SetSQLText(QStringLiteral("select ID, NAME from CQ_GOODS"));
     q.Open();
     TfxClientQuery fx;
-    fx.Name = QStringLiteral("fx");
+    fx.setObjectName(QStringLiteral("fx"));
     fx.SetDatabaseName(DBName);
     fx.SetSQLText(QStringLiteral("select ID from CQ_GOODS"));
     fx.Open();

@@ -10,7 +10,7 @@ class Lines : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        t.Name = "Lines";
+        t.setObjectName("Lines");
         t.FieldDefs().Add("ID", ftInteger, 0, true);
         t.FieldDefs().Add("NAME", ftString, 20);
         t.FieldDefs().Add("PRICE", ftFloat);
