@@ -1,5 +1,7 @@
 #include "Components.h"
 
+#include "FormResource.h"
+
 #include <QApplication>
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -223,3 +225,30 @@ void registerStandardAdaptors()
 namespace {
 const bool standardAdaptorsRegistered = (registerStandardAdaptors(), true);
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------------
+TDataModule::TDataModule(QObject* AOwner)
+{
+    InitComponent(this, AOwner);
+}
+
+TDataModule::~TDataModule()
+{
+    if (!destroyed_)
+        BeforeDestruction();
+}
+
+void TDataModule::CreateFromResource()
+{
+    InitInheritedComponent(this, &TDataModule::staticMetaObject);
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TDataModule::BeforeDestruction()
+{
+    if (std::exchange(destroyed_, true))
+        return;
+    if (OnDestroy)
+        OnDestroy(this);
+}

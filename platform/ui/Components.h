@@ -25,3 +25,37 @@ UI_EXPORT QRect ControlClientRect(const QWidget* w);
 UI_EXPORT int FontHeight(const QFont& font);
 UI_EXPORT void SetFontHeight(QFont& font, int height);
 UI_EXPORT QString DefFontName();  // the default font name of the class library
+
+// ---- data module ----------------------------------------------------------------------------------------------------
+// A container of components without a window: queries, data sources and other non-visual components are declared in
+// its resource like those of a form. CreateForm-style creation reads the resources of its classes and fires OnCreate;
+// RegisterFormClass registers a descendant by name.
+class UI_EXPORT TDataModule : public QObject, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(bool OldCreateOrder MEMBER OldCreateOrder)
+    // Where the module stood at design time: read from resources, kept, never used.
+    Q_PROPERTY(int Left MEMBER designLeft_ STORED false)
+    Q_PROPERTY(int Top MEMBER designTop_ STORED false)
+    Q_PROPERTY(int Height MEMBER designHeight_ STORED false)
+    Q_PROPERTY(int Width MEMBER designWidth_ STORED false)
+    Q_PROPERTY(TNotifyEvent OnCreate MEMBER OnCreate)
+    Q_PROPERTY(TNotifyEvent OnDestroy MEMBER OnDestroy)
+public:
+    // The plain construction: no resource is read.
+    explicit TDataModule(QObject* AOwner = nullptr);
+    ~TDataModule() override;
+    // Reads the resources of the module's classes and fires OnCreate.
+    virtual void CreateFromResource();
+    // Fires OnDestroy while the module's class is whole.
+    void BeforeDestruction() override;
+
+    bool OldCreateOrder = false;
+    TNotifyEvent OnCreate, OnDestroy;
+
+private:
+    int designLeft_ = 0;
+    int designTop_ = 0;
+    int designHeight_ = 0;
+    int designWidth_ = 0;
+    bool destroyed_ = false;
+};
