@@ -592,6 +592,9 @@ bool TClientQuery::KeyFieldsStored() const
 
 bool TClientQuery::IsPropStored(const QString& name) const
 {
+    // The command text is made from the SQL at each open.
+    if (name.compare(u"CommandText", Qt::CaseInsensitive) == 0)
+        return false;
     return name.compare(u"KeyFields", Qt::CaseInsensitive) != 0 || KeyFieldsStored();
 }
 

@@ -249,6 +249,8 @@ FX_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 FX_SET(TFontStyles, TFontStyle)
 FX_ENUM(TFontCharset, ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, RUSSIAN_CHARSET = 204,
         EASTEUROPE_CHARSET = 238, OEM_CHARSET = 255)
+// The alignment of text in a control or a field.
+FX_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 // A shortcut: a key code with its modifiers as Qt combines them (Qt::CTRL | Qt::Key_S).
 using TShortCut = int;
 

@@ -72,7 +72,6 @@ using TLocateOptions = int;
 enum TFieldAttribute { faHiddenCol = 1, faReadonly = 2, faRequired = 4, faLink = 8, faUnNamed = 16, faFixed = 32 };
 using TFieldAttributes = int;
 
-FX_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 
 // How a field takes part in the statements that write its row back.
 enum TProviderFlag { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4, pfHidden = 8 };
@@ -182,7 +181,7 @@ public:
     // In a resource the field's container is its data set.
     QObject* GetParentComponent() const override;
     bool SetParentComponent(QObject* parent) override;
-    // The display label is stored only when it was set.
+    // The display label and width are stored only when they were set.
     bool IsPropStored(const QString& name) const override;
 
     QString FieldName;

@@ -283,7 +283,11 @@ bool TField::SetParentComponent(QObject* parent)
 
 bool TField::IsPropStored(const QString& name) const
 {
-    return name.compare(u"DisplayLabel", Qt::CaseInsensitive) != 0 || !displayLabel_.isEmpty();
+    if (name.compare(u"DisplayLabel", Qt::CaseInsensitive) == 0)
+        return !displayLabel_.isEmpty();
+    if (name.compare(u"DisplayWidth", Qt::CaseInsensitive) == 0)
+        return displayWidth_ != 0;
+    return true;
 }
 
 void TField::SetDataSet(TDataSet* dataSet)
