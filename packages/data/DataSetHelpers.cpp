@@ -481,6 +481,7 @@ void Data_ClearFields(TDataSet* dataSet)
 void Data_CreateDefFields(TDataSet* dataSet)
 {
     Data_ClearFields(dataSet);
+    dataSet->UpdateFieldDefs();
     for (const TFieldDef& def : dataSet->FieldDefs())
         def.CreateField(dataSet);
 }

@@ -673,6 +673,9 @@ public:
     Variant FieldValues(const QString& names) const;  // one value, or a variant array for a ";"-list
     void SetFieldValues(const QString& names, const Variant& values);
     bool DefaultFields() const { return defaultFields_; }
+    // Reads the field definitions again from the data set's source: an open data set asks its cursor; a closed one
+    // opens its cursor for them and closes it again, without events.
+    void UpdateFieldDefs();
     QStringList GetFieldNames() const;
 
     // Navigation

@@ -165,6 +165,27 @@ void TDataSet::SetActive(bool value)
     }
 }
 
+void TDataSet::UpdateFieldDefs()
+{
+    if (IsCursorOpen()) {
+        InternalInitFieldDefs();
+        return;
+    }
+    state_ = dsOpening;
+    try {
+        OpenCursor();
+        CloseCursor();
+    } catch (...) {
+        try {
+            CloseCursor();
+        } catch (...) {
+        }
+        state_ = dsInactive;
+        throw;
+    }
+    state_ = dsInactive;
+}
+
 void TDataSet::Loaded()
 {
     if (std::exchange(openOnLoaded_, false))

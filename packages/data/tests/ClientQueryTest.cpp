@@ -630,6 +630,31 @@ TEST_F(ClientQueryTest, LoadingDefersTheOpenAndReopenKeepsThePosition)
     q.SetDatabaseName(DBName.toLower());  // the same name in other letters is no change
 }
 
+TEST_F(ClientQueryTest, DefaultFieldsAreMadeFromTheDefinitionsOfTheCurrentStatement)
+{
+    // A query that never opened, then the same query after its statement changed: the fields follow the statement.
+    TClientQuery q;
+    q.SetDatabaseName(DBName);
+    q.SetSQLText(QStringLiteral("select ID, NAME from CQ_GOODS where ID <= 3 order by ID"));
+    Data_CreateDefFields(&q);
+    EXPECT_EQ(q.GetFieldNames(), (QStringList{QStringLiteral("ID"), QStringLiteral("NAME")}));
+    EXPECT_FALSE(q.Active());
+    q.SetSQLText(QStringLiteral("select ID, PRICE, GROUP_ID from CQ_GOODS where ID <= 3 order by ID"));
+    Data_CreateDefFields(&q);
+    EXPECT_EQ(q.GetFieldNames(),
+              (QStringList{QStringLiteral("ID"), QStringLiteral("PRICE"), QStringLiteral("GROUP_ID")}));
+
+    // The fields made so are the query's own, so a calculated field may join them before it opens.
+    Data_AddCalcField(&q, QStringLiteral("DOUBLE_ID"), ftInteger);
+    q.OnCalcFields = [](TDataSet* ds) {
+        ds->FieldByName(QStringLiteral("DOUBLE_ID"))->SetAsInteger(ds->FieldByName(QStringLiteral("ID"))->AsInteger() * 2);
+    };
+    q.Open();
+    q.Last();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DOUBLE_ID"))->AsInteger(), 6);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("GROUP_ID"))->AsInteger(), 3);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Queries declared in a data module's resource
 
