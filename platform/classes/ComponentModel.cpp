@@ -277,7 +277,7 @@ TPropKind kindOf(const QMetaType& type, const QMetaProperty* prop)
 }
 
 // Published: a capitalised name (the system's own names), or one that the class lists in its "fx_published" class info
-// (stored names the original wrote in lower case, such as "ver_sign").
+// (stored names written in lower case, such as "ver_sign").
 bool isPublished(const QMetaObject* mo, const char* name)
 {
     if (name && name[0] >= 'A' && name[0] <= 'Z')

@@ -30,7 +30,7 @@ CLASSES_EXPORT void SetComponentName(QObject* component, const QString& name);
 CLASSES_EXPORT bool IsValidIdent(const QString& name);
 // Owner and, for a widget owner, visual parent: what every component constructor does with its owner argument.
 CLASSES_EXPORT void InitComponent(QObject* component, QObject* owner);
-// Destroys the component after its BeforeDestruction step (the original's Free).
+// Destroys the component after its BeforeDestruction step.
 CLASSES_EXPORT void FreeComponent(QObject* component);
 
 // Extra life-cycle steps that components of the framework take part in.

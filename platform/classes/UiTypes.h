@@ -235,7 +235,7 @@ CLASSES_EXPORT const TEventTypeInfo* FindEventTypeInfo(const QMetaType& type);
 
 // The three macros also work inside a namespace (a module's own types).
 // FX_EVENT(TKeyPressEvent, QObject*, QChar&): an event type; handlers are methods (slots or Q_INVOKABLE) with exactly
-// these parameters, a reference parameter being the original's var parameter.
+// these parameters, a reference parameter being one the handler may change.
 #define FX_EVENT(Name, ...)                                                                                             \
     struct Name : TEventOf<__VA_ARGS__> {                                                                               \
         using TEventOf<__VA_ARGS__>::TEventOf;                                                                          \
