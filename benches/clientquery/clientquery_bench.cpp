@@ -158,6 +158,8 @@ void PostClientQueryPass(benchmark::State& state)
     q.Open();
     TField* qty = q.FieldByName("QTY");
     TField* name = q.FieldByName("NAME");
+    // The edits that make the changes count with their write-back, as the peers' passes set their values too.
+    const auto start = Clock::now();
     for (int i = 0; i < PostRows; ++i) {
         q.Edit();
         qty->SetAsInteger(generation + i);
@@ -167,7 +169,6 @@ void PostClientQueryPass(benchmark::State& state)
     }
     if (q.ChangeCount() != PostRows)
         state.SkipWithError("change count");
-    const auto start = Clock::now();
     q.ApplyUpdates(0);
     record("post cq", start);
 }

@@ -124,10 +124,6 @@ TQueryStatement::~TQueryStatement() = default;
 void TQueryStatement::Detach()
 {
     link_->SetDataSource(nullptr);
-    if (auto* link = static_cast<TOwnerLink*>(ownerLink_)) {
-        link->Forget();
-        delete link;
-    }
 }
 
 void TQueryStatement::SetDatabaseName(const QString& name)
@@ -213,7 +209,7 @@ bool TQueryStatement::Loaded()
 
 bool TQueryStatement::BeforeSetActive(bool value)
 {
-    if (loading_) {
+    if (loading_ || IsLoading(dataSet_)) {
         openOnLoaded_ = value;
         return false;
     }
@@ -317,12 +313,21 @@ void TClientQueryLink::ReopenDetail()
 // ---------------------------------------------------------------------------------------------------------------
 // TClientUpdateObject
 
-TClientUpdateObject::TClientUpdateObject() = default;
+TClientUpdateObject::TClientUpdateObject(QObject* AOwner)
+{
+    InitComponent(this, AOwner);
+}
+
 TClientUpdateObject::~TClientUpdateObject() = default;
 
 bool TClientUpdateObject::KeyFieldsStored() const
 {
     return KeyFields.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0;
+}
+
+bool TClientUpdateObject::IsPropStored(const QString& name) const
+{
+    return name.compare(u"KeyFields", Qt::CaseInsensitive) != 0 || KeyFieldsStored();
 }
 
 // The generated statement depends on the values only through which of them are Empty, Null or set and which equal
@@ -491,8 +496,9 @@ struct TClientQuery::FieldsIndex {
     bool outdated = true;
 };
 
-TClientQuery::TClientQuery()
-    : statement_(
+TClientQuery::TClientQuery(QObject* AOwner)
+    : TClientDataSet(AOwner),
+      statement_(
           std::make_unique<TQueryStatement>(this, &Params(), std::make_unique<TClientQueryLink>(this, &DataWait))),
       fieldsIndex_(std::make_unique<FieldsIndex>())
 {
@@ -527,11 +533,17 @@ TParams& TClientQuery::Macros() { return statement_->Macros(); }
 
 TClientQueryLink* TClientQuery::MasterLink() const { return statement_->Link(); }
 
-void TClientQuery::SetOwnerLink(QObject* link) { statement_->SetOwnerLink(link); }
-
 bool TClientQuery::KeyFieldsStored() const
 {
     return KeyFields.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0;
+}
+
+bool TClientQuery::IsPropStored(const QString& name) const
+{
+    // The command text is made from the SQL at each open.
+    if (name.compare(u"CommandText", Qt::CaseInsensitive) == 0)
+        return false;
+    return name.compare(u"KeyFields", Qt::CaseInsensitive) != 0 || KeyFieldsStored();
 }
 
 void TClientQuery::SetLogChanges(bool value)
@@ -667,7 +679,7 @@ Variant TClientQuery::GetKeyValue() const { return KeyValues(this, KeyFields); }
 TClientUpdateObject* TClientQuery::GetUpdateObject()
 {
     if (!updateObject_)
-        updateObject_ = std::make_unique<TClientUpdateObject>();
+        updateObject_ = std::make_unique<TClientUpdateObject>(this);
     updateObject_->TableName = TableName;
     updateObject_->KeyFields = KeyFields;
     updateObject_->UpdateFields = UpdateFields;
@@ -759,3 +771,7 @@ TClientQuery* CreateClientQuery(IDataBase* db, const QString& sql, TSQLParamList
 {
     return CreateQuery<TClientQuery>(nullptr, db, sql, std::move(list), open);
 }
+
+namespace {
+const bool clientQueryRegistered = (RegisterClasses<TClientQuery, TClientUpdateObject>(), true);
+}  // namespace

@@ -45,15 +45,20 @@ private:
 };
 
 // Writes one change of a delta back to TableName with statements generated from UpdateFields (field
-// specifications, one a line), the row found by the old values of KeyFields.
-class PKG_DATA_EXPORT TClientUpdateObject {
+// specifications, one a line), the row found by the old values of KeyFields. Its query owns it.
+class PKG_DATA_EXPORT TClientUpdateObject : public QObject, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(QString TableName MEMBER TableName)
+    Q_PROPERTY(QString KeyFields MEMBER KeyFields)
+    Q_PROPERTY(QStringList UpdateFields MEMBER UpdateFields)
 public:
-    TClientUpdateObject();
-    ~TClientUpdateObject();
+    explicit TClientUpdateObject(QObject* AOwner = nullptr);
+    ~TClientUpdateObject() override;
     QString TableName;
     QString KeyFields = QStringLiteral("id");
     QStringList UpdateFields;
     bool KeyFieldsStored() const;
+    bool IsPropStored(const QString& name) const override;
     // The number of rows the statement affected (0 when nothing was to be written). With checkRows a statement that
     // touched no row or several is an error.
     int ExecSQL(IDataBase* db, TUpdateKind kind, bool checkRows, bool withOld, TDataSet* dataSet);
@@ -64,13 +69,24 @@ private:
     std::unique_ptr<Cache> cache_;
 };
 
-using TClientUpdateRecordEvent =
-    std::function<void(TClientQuery* Sender, TClientDataSet& DeltaDS, TUpdateKind UpdateKind, bool& Applied)>;
+// (Sender, DeltaDS, UpdateKind, Applied)
+FX_EVENT(TClientUpdateRecordEvent, TClientQuery*, TClientDataSet&, TUpdateKind, bool&)
 
 // The data set answers its interfaces for its own life: references taken on it do not own it.
 class PKG_DATA_EXPORT TClientQuery : public TClientDataSet, public IfxFieldsIndex, public IXTag {
+    Q_OBJECT
+    Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(int DataWait MEMBER DataWait)
+    Q_PROPERTY(QStringList SQL READ SQL WRITE SetSQL)
+    Q_PROPERTY(QString TableName MEMBER TableName)
+    Q_PROPERTY(QString KeyFields MEMBER KeyFields)
+    Q_PROPERTY(QStringList UpdateFields MEMBER UpdateFields)
+    Q_PROPERTY(bool LogChanges READ LogChanges WRITE SetLogChanges)
+    Q_PROPERTY(bool SkipReconcile MEMBER SkipReconcile)
+    Q_PROPERTY(TClientUpdateRecordEvent OnUpdateRecord MEMBER OnUpdateRecord)
 public:
-    TClientQuery();
+    explicit TClientQuery(QObject* AOwner = nullptr);
     ~TClientQuery() override;
 
     QString DatabaseName() const;
@@ -88,6 +104,7 @@ public:
     QString TableName;
     QString KeyFields = QStringLiteral("id");
     bool KeyFieldsStored() const;
+    bool IsPropStored(const QString& name) const override;
     QStringList UpdateFields;
     bool SkipReconcile = true;
     TClientUpdateRecordEvent OnUpdateRecord;
@@ -95,9 +112,9 @@ public:
     void SetLogChanges(bool value);
     bool LogChanges() const { return logChanges_; }
 
-    // Component loading: an open requested meanwhile waits for Loaded.
+    // Component loading (a resource being read, or BeginLoading): an open requested meanwhile waits for Loaded.
     void BeginLoading();
-    void Loaded();
+    void Loaded() override;
 
     TParam& ParamByName(const QString& name);
     TParam& MacroByName(const QString& name);
@@ -123,8 +140,6 @@ public:
     TClientUpdateObject* GetUpdateObject();
     QStringList GetUpdateFields() const { return UpdateFields; }
     TClientQueryLink* MasterLink() const;
-    // The link that frees this query with its owner (see CreateClientQuery).
-    void SetOwnerLink(QObject* link);
     void DataEvent(TDataEvent event, TField* field = nullptr) override;
 
 protected:
@@ -149,7 +164,7 @@ private:
 
 // Creates a client query on the connection with the SQL, gives the parameters that the SQL declares their values from
 // the list and opens it when asked. The list is freed in any case; a query that fails to open is freed too. With an
-// owner the query goes when the owner goes.
+// owner the query is one of its components and goes when the owner goes.
 PKG_DATA_EXPORT TClientQuery* CreateClientQuery(QObject* owner, IDataBase* db, const QString& sql, TSQLParamList list,
                                                  bool open);
 PKG_DATA_EXPORT TClientQuery* CreateClientQuery(IDataBase* db, const QString& sql, TSQLParamList list, bool open);

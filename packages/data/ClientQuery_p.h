@@ -42,14 +42,14 @@ Variant KeyValues(const TDataSet* dataSet, const QString& keyFields);
 void ReopenDataSet(TDataSet* dataSet, bool keepPosition);
 
 // The statement part both client queries hold: the SQL lines with the %NAME macros and :name parameters read from
-// them, the connection name, the master link, the owner link and the loading state. The query forwards to it.
+// them, the connection name, the master link and the loading state. The query forwards to it.
 class TQueryStatement {
 public:
     // dataSet is the query (errors name it, changes of the SQL close it); params is the query's parameter collection,
     // nullptr to keep one here; link is the query's master link.
     TQueryStatement(TDataSet* dataSet, TParams* params, std::unique_ptr<TClientQueryLink> link);
     ~TQueryStatement();
-    // Called by the query's destructor once closed: the master link lets go and the owner link goes without freeing it.
+    // Called by the query's destructor once closed: the master link lets go.
     void Detach();
 
     const QString& DatabaseName() const { return databaseName_; }
@@ -79,11 +79,10 @@ public:
     void BeginLoading() { loading_ = true; }
     // Ends loading; true when an open was requested meanwhile (the query opens then).
     bool Loaded();
-    // Called first by the query's SetActive: false while loading (the request waits for Loaded). An open of a detail
+    // Called first by the query's SetActive: false while loading, or while the query is read from a resource (the
+    // request waits for Loaded). An open of a detail
     // needs the master open and takes the master's values for the unbound parameters.
     bool BeforeSetActive(bool value);
-
-    void SetOwnerLink(QObject* link) { ownerLink_ = link; }
 
 private:
     TDataSet* dataSet_;
@@ -95,32 +94,8 @@ private:
     TParams* params_;
     TParams macros_;
     std::unique_ptr<TClientQueryLink> link_;
-    QObject* ownerLink_ = nullptr;
     bool loading_ = false;
     bool openOnLoaded_ = false;
-};
-
-// Frees a data set when its owner goes; the data set forgets it (Forget) when it goes first.
-class TOwnerLink : public QObject {
-public:
-    TOwnerLink(QObject* owner, TDataSet* dataSet, std::function<void()> detach)
-        : QObject(owner), dataSet_(dataSet), detach_(std::move(detach))
-    {
-    }
-    ~TOwnerLink() override
-    {
-        TDataSet* dataSet = dataSet_;
-        dataSet_ = nullptr;
-        if (dataSet) {
-            detach_();
-            delete dataSet;
-        }
-    }
-    void Forget() { dataSet_ = nullptr; }
-
-private:
-    TDataSet* dataSet_;
-    std::function<void()> detach_;
 };
 
 // Ties a new query to its owner (none: the caller frees it), gives it the list's values for the parameters its SQL
@@ -138,10 +113,7 @@ Q* CreateQuery(QObject* owner, IDataBase* db, const QString& sql, TSQLParamList 
     if (open)
         query->Open();
     Q* result = query.release();
-    if (owner) {
-        auto* link = new TOwnerLink(owner, result, [result] { result->SetOwnerLink(nullptr); });
-        result->SetOwnerLink(link);
-    }
+    SetOwner(result, owner);
     return result;
 }
 

@@ -481,6 +481,7 @@ void Data_ClearFields(TDataSet* dataSet)
 void Data_CreateDefFields(TDataSet* dataSet)
 {
     Data_ClearFields(dataSet);
+    dataSet->UpdateFieldDefs();
     for (const TFieldDef& def : dataSet->FieldDefs())
         def.CreateField(dataSet);
 }
@@ -837,7 +838,7 @@ public:
     CalcDetach(TDataSet* dataSet, bool detach) : dataSet_(detach ? dataSet : nullptr)
     {
         if (dataSet_)
-            saved_ = std::exchange(dataSet_->OnCalcFields, nullptr);
+            saved_ = std::exchange(dataSet_->OnCalcFields, TDataSetNotifyEvent());
     }
     ~CalcDetach() { attach(); }
     bool detached() const { return dataSet_ != nullptr; }

@@ -303,14 +303,20 @@ IPtr<IXItem> TfxCustomClientDataSet::GetData()
     return tag_;
 }
 
+TfxClientDataSet::TfxClientDataSet(QObject* AOwner)
+{
+    InitComponent(this, AOwner);
+}
+
 TfxClientDataSet::~TfxClientDataSet() = default;
 TfxClientQueryLink::~TfxClientQueryLink() = default;
 
 // ---------------------------------------------------------------------------------------------------------------
 // TfxClientQuery
 
-TfxClientQuery::TfxClientQuery()
-    : statement_(std::make_unique<TQueryStatement>(this, nullptr, std::make_unique<TfxClientQueryLink>(this, &DataWait)))
+TfxClientQuery::TfxClientQuery(QObject* AOwner)
+    : TfxClientDataSet(AOwner),
+      statement_(std::make_unique<TQueryStatement>(this, nullptr, std::make_unique<TfxClientQueryLink>(this, &DataWait)))
 {
 }
 
@@ -371,7 +377,11 @@ TfxClientQueryLink* TfxClientQuery::MasterLink() const
     return static_cast<TfxClientQueryLink*>(statement_->Link());
 }
 
-void TfxClientQuery::SetOwnerLink(QObject* link) { statement_->SetOwnerLink(link); }
+bool TfxClientQuery::IsPropStored(const QString& name) const
+{
+    return name.compare(u"KeyFields", Qt::CaseInsensitive) != 0 ||
+           KeyFields.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0;
+}
 
 TSQLText TfxClientQuery::GetSQLCommand(IPtr<IDump>& params)
 {
@@ -492,3 +502,7 @@ TfxClientQuery* fxCreateClientQuery(QObject* owner, IDataBase* db, const QString
 {
     return CreateQuery<TfxClientQuery>(owner, db, sql, std::move(list), open);
 }
+
+namespace {
+const bool fxClientQueryRegistered = (RegisterClasses<TfxClientDataSet, TfxClientQuery>(), true);
+}  // namespace

@@ -65,7 +65,12 @@ private:
 };
 
 class PKG_DATA_EXPORT TfxClientDataSet : public TfxCustomClientDataSet {
+    Q_OBJECT
+    Q_PROPERTY(int PacketRecords MEMBER PacketRecords)
+    Q_PROPERTY(QString IndexFieldNames READ IndexFieldNames WRITE SetIndexFieldNames)
+    Q_PROPERTY(TDataSetNotifyEvent OnFetchComplete MEMBER OnFetchComplete)
 public:
+    explicit TfxClientDataSet(QObject* AOwner = nullptr);
     ~TfxClientDataSet() override;
 };
 
@@ -76,8 +81,14 @@ public:
 };
 
 class PKG_DATA_EXPORT TfxClientQuery : public TfxClientDataSet {
+    Q_OBJECT
+    Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(int DataWait MEMBER DataWait)
+    Q_PROPERTY(QStringList SQL READ SQL WRITE SetSQL)
+    Q_PROPERTY(QString KeyFields MEMBER KeyFields)
 public:
-    TfxClientQuery();
+    explicit TfxClientQuery(QObject* AOwner = nullptr);
     ~TfxClientQuery() override;
 
     QString DatabaseName() const;
@@ -92,10 +103,11 @@ public:
     void SetSQL(const QStringList& lines);
     void SetSQLText(const QString& text);
     QString KeyFields = QStringLiteral("id");
+    bool IsPropStored(const QString& name) const override;
     TfxInitSQLEvent OnInitSQL;
 
     void BeginLoading();
-    void Loaded();
+    void Loaded() override;
     void SetActive(bool value) override;
 
     TParam& ParamByName(const QString& name);
@@ -114,7 +126,6 @@ public:
     // The open query while rows remain to be fetched; released once all are in.
     IQuery* Query() const { return query_.get(); }
     TfxClientQueryLink* MasterLink() const;
-    void SetOwnerLink(QObject* link);
 
 protected:
     virtual void DoInitSQL(QString& sql, IDump* params);

@@ -357,7 +357,7 @@ void TfxRDBDataModule::GetDataSet(const QString& name, IPtr<IDataSet>& ds)
     sql = TfxSQLPr::SetSection(sql, sqlOrderBy, QStringLiteral("name"), false);
 
     std::unique_ptr<TfxClientQuery> query(fxCreateClientQuery(nullptr, db_.get(), sql, {}, false));
-    query->Name = objName;
+    query->setObjectName(objName);
     query->IndexDefs.Add(QStringLiteral("id"), QStringLiteral("id"));
     query->Open();
     // an empty first row lets a lookup be cleared

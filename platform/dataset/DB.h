@@ -2,12 +2,16 @@
 // The data-set layer every grid, form and document sits on: field definitions and typed fields, parameters, data
 // sources and data links, and TDataSet with its state machine and record-buffer protocol. Descendants (the in-memory
 // data sets of MemData.h, file tables, driver cursors) implement the protected Internal* / GetRecord / GetFieldData
-// operations; everything a caller uses (navigation, editing, events, bookmarks, Locate) lives here.
+// operations; everything a caller uses (navigation, editing, events, bookmarks, Locate) lives here. Data sets, fields
+// and data sources are components: a form or data module declares them, and their published properties and events
+// are read from its resource.
+#include "ComponentModel.h"
 #include "Exceptions.h"
 #include "Variant.h"
 #include "platform_dataset_global.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,7 +47,7 @@ enum TFieldType {
 DATASET_EXPORT QString FieldTypeName(TFieldType type);  // "String", "Integer" ... (the name without "ft")
 DATASET_EXPORT TFieldType FieldTypeByName(const QString& name);  // ftUnknown when there is none
 
-enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+FX_ENUM(TFieldKind, fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate)
 
 enum TDataSetState {
     dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, dsOldValue, dsCurValue,
@@ -68,7 +72,6 @@ using TLocateOptions = int;
 enum TFieldAttribute { faHiddenCol = 1, faReadonly = 2, faRequired = 4, faLink = 8, faUnNamed = 16, faFixed = 32 };
 using TFieldAttributes = int;
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // How a field takes part in the statements that write its row back.
 enum TProviderFlag { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4, pfHidden = 8 };
@@ -85,14 +88,16 @@ struct DATASET_EXPORT TRecBuf {
 };
 using TRecordBuffer = TRecBuf*;
 
-using TDataSetNotifyEvent = std::function<void(TDataSet* DataSet)>;
-using TDataSetErrorEvent = std::function<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
-using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
-using TFieldNotifyEvent = std::function<void(TField* Sender)>;
-using TFieldGetTextEvent = std::function<void(TField* Sender, QString& Text, bool DisplayText)>;
-using TFieldSetTextEvent = std::function<void(TField* Sender, const QString& Text)>;
-using TDataChangeEvent = std::function<void(TDataSource* Sender, TField* Field)>;
-using TDataSourceNotifyEvent = std::function<void(void* Sender)>;
+// Events: (DataSet), (DataSet, E, Action), (DataSet, Accept), (Sender), (Sender, Text, DisplayText), (Sender, Text),
+// (Sender, Field), (Sender).
+FX_EVENT(TDataSetNotifyEvent, TDataSet*)
+FX_EVENT(TDataSetErrorEvent, TDataSet*, EDatabaseError&, TDataAction&)
+FX_EVENT(TFilterRecordEvent, TDataSet*, bool&)
+FX_EVENT(TFieldNotifyEvent, TField*)
+FX_EVENT(TFieldGetTextEvent, TField*, QString&, bool)
+FX_EVENT(TFieldSetTextEvent, TField*, const QString&)
+FX_EVENT(TDataChangeEvent, TDataSource*, TField*)
+FX_EVENT(TDataSourceNotifyEvent, QObject*)
 
 // ---------------------------------------------------------------------------------------------------------------
 // Field definitions
@@ -137,7 +142,33 @@ private:
 // ---------------------------------------------------------------------------------------------------------------
 // Fields
 
-class DATASET_EXPORT TField {
+// A field declared in a resource is nested in its data set's object and joins the data set's fields there; it is freed
+// by its owner or with its data set, whichever goes first.
+class DATASET_EXPORT TField : public QObject, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(QString FieldName MEMBER FieldName)
+    Q_PROPERTY(QString DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
+    Q_PROPERTY(int DisplayWidth READ DisplayWidth WRITE SetDisplayWidth)
+    Q_PROPERTY(int Size READ Size WRITE SetSize)
+    Q_PROPERTY(TFieldKind FieldKind MEMBER FieldKind)
+    Q_PROPERTY(TAlignment Alignment MEMBER Alignment)
+    Q_PROPERTY(bool Visible MEMBER Visible)
+    Q_PROPERTY(int Tag MEMBER Tag)
+    Q_PROPERTY(bool Required MEMBER Required)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(int Precision MEMBER Precision)
+    Q_PROPERTY(QString Origin MEMBER Origin)
+    Q_PROPERTY(QString EditMask MEMBER EditMask)
+    Q_PROPERTY(QString DisplayFormat MEMBER DisplayFormat)
+    Q_PROPERTY(QString EditFormat MEMBER EditFormat)
+    Q_PROPERTY(TDataSet* LookupDataSet MEMBER LookupDataSet)
+    Q_PROPERTY(QString KeyFields MEMBER KeyFields)
+    Q_PROPERTY(QString LookupKeyFields MEMBER LookupKeyFields)
+    Q_PROPERTY(QString LookupResultField MEMBER LookupResultField)
+    Q_PROPERTY(TFieldGetTextEvent OnGetText MEMBER OnGetText)
+    Q_PROPERTY(TFieldSetTextEvent OnSetText MEMBER OnSetText)
+    Q_PROPERTY(TFieldNotifyEvent OnValidate MEMBER OnValidate)
+    Q_PROPERTY(TFieldNotifyEvent OnChange MEMBER OnChange)
 public:
     TField(TFieldType dataType, int size = 0);
     virtual ~TField();
@@ -147,6 +178,11 @@ public:
     // Joins a data set's field list (the data set owns it from then on). Fields can be added only while it is closed.
     void SetDataSet(TDataSet* dataSet);
     TDataSet* DataSet() const { return dataSet_; }
+    // In a resource the field's container is its data set.
+    QObject* GetParentComponent() const override;
+    bool SetParentComponent(QObject* parent) override;
+    // The display label and width are stored only when they were set.
+    bool IsPropStored(const QString& name) const override;
 
     QString FieldName;
     QString DisplayLabel() const { return displayLabel_.isEmpty() ? FieldName : displayLabel_; }
@@ -245,37 +281,102 @@ private:
     const Variant* validating_ = nullptr;  // the value OnValidate is judging (the field reads it meanwhile)
 };
 
-#define FX_FIELD_CLASS(Name, Type, Align)                                                                              \
-    class DATASET_EXPORT Name : public TField {                                                                        \
-    public:                                                                                                            \
-        explicit Name(int size = 0) : TField(Type, size) { Alignment = Align; }                                        \
-        Name(TFieldType type, int size) : TField(type, size) { Alignment = Align; }                                     \
-        ~Name() override;                                                                                              \
-    };
-FX_FIELD_CLASS(TStringField, ftString, taLeftJustify)
-FX_FIELD_CLASS(TWideStringField, ftWideString, taLeftJustify)
-FX_FIELD_CLASS(TGuidField, ftGuid, taLeftJustify)
-FX_FIELD_CLASS(TSmallintField, ftSmallint, taRightJustify)
-FX_FIELD_CLASS(TIntegerField, ftInteger, taRightJustify)
-FX_FIELD_CLASS(TWordField, ftWord, taRightJustify)
-FX_FIELD_CLASS(TAutoIncField, ftAutoInc, taRightJustify)
-FX_FIELD_CLASS(TLargeintField, ftLargeint, taRightJustify)
-FX_FIELD_CLASS(TFloatField, ftFloat, taRightJustify)
-FX_FIELD_CLASS(TCurrencyField, ftCurrency, taRightJustify)
-FX_FIELD_CLASS(TBCDField, ftBCD, taRightJustify)
-FX_FIELD_CLASS(TFMTBCDField, ftFMTBcd, taRightJustify)
-FX_FIELD_CLASS(TDateField, ftDate, taLeftJustify)
-FX_FIELD_CLASS(TTimeField, ftTime, taLeftJustify)
-FX_FIELD_CLASS(TDateTimeField, ftDateTime, taLeftJustify)
-FX_FIELD_CLASS(TSQLTimeStampField, ftTimeStamp, taLeftJustify)
-FX_FIELD_CLASS(TBooleanField, ftBoolean, taCenter)
-FX_FIELD_CLASS(TMemoField, ftMemo, taLeftJustify)
-FX_FIELD_CLASS(TWideMemoField, ftWideMemo, taLeftJustify)
-FX_FIELD_CLASS(TBlobField, ftBlob, taLeftJustify)
-FX_FIELD_CLASS(TVariantField, ftVariant, taLeftJustify)
+// The body of a field class of one data type (moc reads Q_OBJECT in the class itself, so the class is written out).
+#define FX_FIELD_CLASS_BODY(Name, Type, Align)                                                                         \
+public:                                                                                                                \
+    explicit Name(int size = 0) : TField(Type, size) { Alignment = Align; }                                            \
+    Name(TFieldType type, int size) : TField(type, size) { Alignment = Align; }                                         \
+    ~Name() override;
+class DATASET_EXPORT TStringField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TStringField, ftString, taLeftJustify)
+};
+class DATASET_EXPORT TWideStringField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TWideStringField, ftWideString, taLeftJustify)
+};
+class DATASET_EXPORT TGuidField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TGuidField, ftGuid, taLeftJustify)
+};
+class DATASET_EXPORT TSmallintField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TSmallintField, ftSmallint, taRightJustify)
+};
+class DATASET_EXPORT TIntegerField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TIntegerField, ftInteger, taRightJustify)
+};
+class DATASET_EXPORT TWordField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TWordField, ftWord, taRightJustify)
+};
+class DATASET_EXPORT TAutoIncField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TAutoIncField, ftAutoInc, taRightJustify)
+};
+class DATASET_EXPORT TLargeintField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TLargeintField, ftLargeint, taRightJustify)
+};
+class DATASET_EXPORT TFloatField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TFloatField, ftFloat, taRightJustify)
+};
+class DATASET_EXPORT TCurrencyField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TCurrencyField, ftCurrency, taRightJustify)
+};
+class DATASET_EXPORT TBCDField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TBCDField, ftBCD, taRightJustify)
+};
+class DATASET_EXPORT TFMTBCDField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TFMTBCDField, ftFMTBcd, taRightJustify)
+};
+class DATASET_EXPORT TDateField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TDateField, ftDate, taLeftJustify)
+};
+class DATASET_EXPORT TTimeField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TTimeField, ftTime, taLeftJustify)
+};
+class DATASET_EXPORT TDateTimeField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TDateTimeField, ftDateTime, taLeftJustify)
+};
+class DATASET_EXPORT TSQLTimeStampField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TSQLTimeStampField, ftTimeStamp, taLeftJustify)
+};
+class DATASET_EXPORT TBooleanField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TBooleanField, ftBoolean, taCenter)
+};
+class DATASET_EXPORT TMemoField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TMemoField, ftMemo, taLeftJustify)
+};
+class DATASET_EXPORT TWideMemoField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TWideMemoField, ftWideMemo, taLeftJustify)
+};
+class DATASET_EXPORT TBlobField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TBlobField, ftBlob, taLeftJustify)
+};
+class DATASET_EXPORT TVariantField : public TField {
+    Q_OBJECT
+    FX_FIELD_CLASS_BODY(TVariantField, ftVariant, taLeftJustify)
+};
 
 // A field whose value is a maintained aggregate of an in-memory data set (Expression such as "SUM(PRICE_I * QUANT)").
 class DATASET_EXPORT TAggregateField : public TField {
+    Q_OBJECT
+    Q_PROPERTY(QString Expression MEMBER Expression)
+    Q_PROPERTY(bool Active MEMBER Active)
 public:
     TAggregateField() : TField(ftVariant) { FieldKind = fkAggregate; Alignment = taRightJustify; }
     ~TAggregateField() override;
@@ -408,16 +509,25 @@ private:
     bool updating_ = false;
 };
 
-class DATASET_EXPORT TDataSource {
+class DATASET_EXPORT TDataSource : public QObject, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(TDataSet* DataSet READ DataSet WRITE SetDataSet)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(bool AutoEdit MEMBER AutoEdit)
+    Q_PROPERTY(int Tag MEMBER Tag)
+    Q_PROPERTY(TDataSourceNotifyEvent OnStateChange MEMBER OnStateChange)
+    Q_PROPERTY(TDataChangeEvent OnDataChange MEMBER OnDataChange)
+    Q_PROPERTY(TDataSourceNotifyEvent OnUpdateData MEMBER OnUpdateData)
 public:
-    TDataSource() = default;
+    explicit TDataSource(QObject* AOwner = nullptr);
     explicit TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
-    virtual ~TDataSource();
+    ~TDataSource() override;
     TDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(TDataSet* dataSet);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool AutoEdit = true;
+    int Tag = 0;
     TDataSetState State() const;
     void Edit();
     bool IsLinkedTo(const TDataSet* dataSet) const;  // a master chain through this source reaches the data set
@@ -496,19 +606,52 @@ private:
 // ---------------------------------------------------------------------------------------------------------------
 // The data set
 
-class DATASET_EXPORT TDataSet {
+class DATASET_EXPORT TDataSet : public QObject, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+    Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
+    Q_PROPERTY(bool ReadOnly MEMBER ReadOnly)
+    Q_PROPERTY(bool AutoCalcFields MEMBER AutoCalcFields)
+    Q_PROPERTY(int Tag MEMBER Tag)
+    Q_PROPERTY(TDataSetNotifyEvent BeforeOpen MEMBER BeforeOpen)
+    Q_PROPERTY(TDataSetNotifyEvent AfterOpen MEMBER AfterOpen)
+    Q_PROPERTY(TDataSetNotifyEvent BeforeClose MEMBER BeforeClose)
+    Q_PROPERTY(TDataSetNotifyEvent AfterClose MEMBER AfterClose)
+    Q_PROPERTY(TDataSetNotifyEvent BeforeInsert MEMBER BeforeInsert)
+    Q_PROPERTY(TDataSetNotifyEvent AfterInsert MEMBER AfterInsert)
+    Q_PROPERTY(TDataSetNotifyEvent BeforeEdit MEMBER BeforeEdit)
+    Q_PROPERTY(TDataSetNotifyEvent AfterEdit MEMBER AfterEdit)
+    Q_PROPERTY(TDataSetNotifyEvent BeforePost MEMBER BeforePost)
+    Q_PROPERTY(TDataSetNotifyEvent AfterPost MEMBER AfterPost)
+    Q_PROPERTY(TDataSetNotifyEvent BeforeCancel MEMBER BeforeCancel)
+    Q_PROPERTY(TDataSetNotifyEvent AfterCancel MEMBER AfterCancel)
+    Q_PROPERTY(TDataSetNotifyEvent BeforeDelete MEMBER BeforeDelete)
+    Q_PROPERTY(TDataSetNotifyEvent AfterDelete MEMBER AfterDelete)
+    Q_PROPERTY(TDataSetNotifyEvent BeforeScroll MEMBER BeforeScroll)
+    Q_PROPERTY(TDataSetNotifyEvent AfterScroll MEMBER AfterScroll)
+    Q_PROPERTY(TDataSetNotifyEvent BeforeRefresh MEMBER BeforeRefresh)
+    Q_PROPERTY(TDataSetNotifyEvent AfterRefresh MEMBER AfterRefresh)
+    Q_PROPERTY(TDataSetNotifyEvent OnNewRecord MEMBER OnNewRecord)
+    Q_PROPERTY(TDataSetNotifyEvent OnCalcFields MEMBER OnCalcFields)
+    Q_PROPERTY(TDataSetErrorEvent OnPostError MEMBER OnPostError)
+    Q_PROPERTY(TDataSetErrorEvent OnEditError MEMBER OnEditError)
+    Q_PROPERTY(TDataSetErrorEvent OnDeleteError MEMBER OnDeleteError)
+    Q_PROPERTY(TFilterRecordEvent OnFilterRecord READ OnFilterRecord WRITE SetOnFilterRecord)
 public:
-    TDataSet();
-    virtual ~TDataSet();
+    explicit TDataSet(QObject* AOwner = nullptr);
+    ~TDataSet() override;
     TDataSet(const TDataSet&) = delete;
     TDataSet& operator=(const TDataSet&) = delete;
 
-    QString Name;
+    // The component name (the owner's FindComponent finds the data set by it).
+    QString Name() const { return objectName(); }
     int Tag = 0;
 
-    // Opening and state
+    // Opening and state. While the data set is read from a resource an open waits for Loaded.
     bool Active() const { return state_ != dsInactive; }
     virtual void SetActive(bool value);
+    void Loaded() override;
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
     TDataSetState State() const { return state_; }
@@ -530,6 +673,9 @@ public:
     Variant FieldValues(const QString& names) const;  // one value, or a variant array for a ";"-list
     void SetFieldValues(const QString& names, const Variant& values);
     bool DefaultFields() const { return defaultFields_; }
+    // Reads the field definitions again from the data set's source: an open data set asks its cursor; a closed one
+    // opens its cursor for them and closes it again, without events.
+    void UpdateFieldDefs();
     QStringList GetFieldNames() const;
 
     // Navigation
@@ -723,6 +869,7 @@ private:
     bool filtered_ = false;
     TFilterRecordEvent onFilterRecord_;
     TBookmark insertOrigin_;  // where the cursor stood before an insert, for Cancel
+    bool openOnLoaded_ = false;
     std::vector<TDataSource*> sources_;
 };
 

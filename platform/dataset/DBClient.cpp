@@ -7,7 +7,14 @@
 TRowCursor::~TRowCursor() = default;
 TDataProvider::~TDataProvider() = default;
 
-TClientDataSet::TClientDataSet() = default;
+TClientDataSet::TClientDataSet(QObject* AOwner)
+{
+    InitComponent(this, AOwner);
+}
+
+namespace {
+const bool clientDataSetRegistered = (RegisterClass<TClientDataSet>(), true);
+}  // namespace
 
 TClientDataSet::~TClientDataSet()
 {
@@ -143,7 +150,7 @@ std::unique_ptr<TClientDataSet> TClientDataSet::MakeDelta(const std::vector<Delt
                                                           std::vector<int>& deltaRowOfChange)
 {
     auto delta = std::make_unique<TClientDataSet>();
-    delta->Name = Name.isEmpty() ? QString() : Name + QStringLiteral("Delta");
+    delta->setObjectName(objectName().isEmpty() ? QString() : objectName() + QStringLiteral("Delta"));
     delta->FieldDefs().Assign(FieldDefs());
     delta->SetLogChanges(false);
     delta->isDelta_ = true;

@@ -49,8 +49,17 @@ using TBeforeUpdateRecordEvent =
     std::function<void(TClientDataSet* Sender, TClientDataSet& DeltaDS, TUpdateKind UpdateKind, bool& Applied)>;
 
 class DATASET_EXPORT TClientDataSet : public TCustomMemDataSet {
+    Q_OBJECT
+    Q_PROPERTY(QString CommandText MEMBER CommandText)
+    Q_PROPERTY(int PacketRecords MEMBER PacketRecords)
+    Q_PROPERTY(bool FetchOnDemand MEMBER FetchOnDemand)
+    Q_PROPERTY(QString IndexFieldNames READ IndexFieldNames WRITE SetIndexFieldNames)
+    Q_PROPERTY(TDataSource* MasterSource READ MasterSource WRITE SetMasterSource)
+    Q_PROPERTY(QString MasterFields READ MasterFields WRITE SetMasterFields)
+    Q_PROPERTY(bool LogChanges READ LogChanges WRITE SetLogChanges)
+    Q_PROPERTY(TDataSetNotifyEvent OnFetchComplete MEMBER OnFetchComplete)
 public:
-    TClientDataSet();
+    explicit TClientDataSet(QObject* AOwner = nullptr);
     ~TClientDataSet() override;
 
     std::shared_ptr<TDataProvider> Provider;

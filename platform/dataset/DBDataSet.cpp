@@ -36,7 +36,11 @@ void WithErrorHandler(TDataSet* ds, const TDataSetErrorEvent& handler, Fn fn)
 }
 }  // namespace
 
-TDataSet::TDataSet() : fields_(std::make_unique<TFields>(this)), aggFields_(std::make_unique<TFields>(this)) {}
+TDataSet::TDataSet(QObject* AOwner)
+    : fields_(std::make_unique<TFields>(this)), aggFields_(std::make_unique<TFields>(this))
+{
+    InitComponent(this, AOwner);
+}
 
 TDataSet::~TDataSet()
 {
@@ -121,6 +125,10 @@ void TDataSet::SetFieldValues(const QString& names, const Variant& values)
 
 void TDataSet::SetActive(bool value)
 {
+    if (IsLoading(this)) {
+        openOnLoaded_ = value;
+        return;
+    }
     if (value == Active())
         return;
     if (value) {
@@ -155,6 +163,33 @@ void TDataSet::SetActive(bool value)
         SetEofBof(true, true);
         DoAfterClose();
     }
+}
+
+void TDataSet::UpdateFieldDefs()
+{
+    if (IsCursorOpen()) {
+        InternalInitFieldDefs();
+        return;
+    }
+    state_ = dsOpening;
+    try {
+        OpenCursor();
+        CloseCursor();
+    } catch (...) {
+        try {
+            CloseCursor();
+        } catch (...) {
+        }
+        state_ = dsInactive;
+        throw;
+    }
+    state_ = dsInactive;
+}
+
+void TDataSet::Loaded()
+{
+    if (std::exchange(openOnLoaded_, false))
+        SetActive(true);
 }
 
 void TDataSet::OpenCursor()
@@ -1148,6 +1183,11 @@ void TDataLink::DataEvent(TDataEvent event, TField* field)
 
 // ---------------------------------------------------------------------------------------------------------------
 // TDataSource
+
+TDataSource::TDataSource(QObject* AOwner)
+{
+    InitComponent(this, AOwner);
+}
 
 TDataSource::~TDataSource()
 {

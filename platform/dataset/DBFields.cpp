@@ -12,8 +12,8 @@ TRecBuf::~TRecBuf() = default;
 
 void DatabaseError(const QString& message, const TDataSet* component)
 {
-    if (component && !component->Name.isEmpty())
-        throw EDatabaseError(component->Name + QStringLiteral(": ") + message);
+    if (component && !component->objectName().isEmpty())
+        throw EDatabaseError(component->objectName() + QStringLiteral(": ") + message);
     throw EDatabaseError(message);
 }
 
@@ -255,6 +255,50 @@ FX_FIELD_DTOR(TWideMemoField)
 FX_FIELD_DTOR(TBlobField)
 FX_FIELD_DTOR(TVariantField)
 TAggregateField::~TAggregateField() = default;
+
+// The field classes and the data source are created by name (form and data-module resources).
+namespace {
+template <class... T>
+void registerComponents()
+{
+    (RegisterClass(&T::staticMetaObject,
+                   [](QObject* owner) -> QObject* {
+                       auto* c = new T;
+                       InitComponent(c, owner);
+                       return c;
+                   }),
+     ...);
+}
+const bool componentsRegistered =
+    (registerComponents<TStringField, TWideStringField, TGuidField, TSmallintField, TIntegerField, TWordField,
+                        TAutoIncField, TLargeintField, TFloatField, TCurrencyField, TBCDField, TFMTBCDField,
+                        TDateField, TTimeField, TDateTimeField, TSQLTimeStampField, TBooleanField, TMemoField,
+                        TWideMemoField, TBlobField, TVariantField, TAggregateField, TDataSource>(),
+     true);
+}  // namespace
+
+QObject* TField::GetParentComponent() const
+{
+    return dataSet_;
+}
+
+bool TField::SetParentComponent(QObject* parent)
+{
+    auto* dataSet = qobject_cast<TDataSet*>(parent);
+    if (!dataSet)
+        return false;
+    SetDataSet(dataSet);
+    return true;
+}
+
+bool TField::IsPropStored(const QString& name) const
+{
+    if (name.compare(u"DisplayLabel", Qt::CaseInsensitive) == 0)
+        return !displayLabel_.isEmpty();
+    if (name.compare(u"DisplayWidth", Qt::CaseInsensitive) == 0)
+        return displayWidth_ != 0;
+    return true;
+}
 
 void TField::SetDataSet(TDataSet* dataSet)
 {

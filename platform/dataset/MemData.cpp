@@ -638,6 +638,9 @@ int TCustomMemDataSet::ViewPos(uint32_t row) const
 {
     if (row == ~0u)
         return -1;
+    // Most questions are about the current row (a post, a bookmark of the row being edited).
+    if (cur_ >= 0 && size_t(cur_) < view_.size() && view_[size_t(cur_)] == row)
+        return cur_;
     if (!index_.empty() && row < store_->RowCount() && !view_.IsIdentity()) {
         const std::vector<uint32_t>& rows = view_.Rows();
         auto it = std::lower_bound(rows.begin(), rows.end(), row,

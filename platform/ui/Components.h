@@ -1,212 +1,12 @@
 #pragma once
-// The component model over QObject. A component has an owner (who frees it) and a name unique among the owner's
-// components; the QObject parent stays the visual parent. Published properties are the Q_PROPERTY declarations whose
-// names start with a capital letter (the names the system uses), plus a few common ones of every widget (Left, Top, Width,
-// Height, Visible, Enabled, Hint, Tag, Align, Font.*); they are read and written by name, enumerations and sets by
-// their identifiers. Classes register under their class name and are created by it.
-#include "Exceptions.h"
-#include "UiTypes.h"
+// The component model (ComponentModel.h) with what widgets add to it: alignment, visibility and fonts as the control
+// model has them, the adaptors that publish Left, Top, Width, Height, Visible, Enabled, Hint, Tag, Align and Font.* for
+// every widget, and the data module, a container of components without a window.
+#include "ComponentModel.h"
 #include "platform_ui_global.h"
 
 #include <QFont>
-#include <QVariant>
 #include <QWidget>
-
-FX_DECLARE_EXCEPTION(EComponentError, Exception)
-FX_DECLARE_EXCEPTION(EPropertyError, Exception)
-FX_DECLARE_EXCEPTION(EClassNotFound, Exception)
-FX_DECLARE_EXCEPTION(EReadError, Exception)
-
-// ---- owner and name -------------------------------------------------------------------------------------------------
-UI_EXPORT QObject* Owner(const QObject* component);
-// Moves the component into the owner's list (at its end); the owner frees its components when it goes.
-UI_EXPORT void SetOwner(QObject* component, QObject* owner);
-UI_EXPORT QList<QObject*> Components(const QObject* owner);
-UI_EXPORT int ComponentCount(const QObject* owner);
-UI_EXPORT int ComponentIndex(const QObject* component);
-// The owned component of that name, case-insensitive; nullptr when none.
-UI_EXPORT QObject* FindComponent(const QObject* owner, const QString& name);
-// Sets the name after checking that it is an identifier and unique among the owner's components.
-UI_EXPORT void SetComponentName(QObject* component, const QString& name);
-UI_EXPORT bool IsValidIdent(const QString& name);
-// Owner and, for a widget owner, visual parent: what every component constructor does with its owner argument.
-UI_EXPORT void InitComponent(QObject* component, QObject* owner);
-// Destroys the component after its BeforeDestruction step (the original's Free).
-UI_EXPORT void FreeComponent(QObject* component);
-
-// Extra life-cycle steps that components of the framework take part in.
-class UI_EXPORT TComponentHooks {
-public:
-    virtual ~TComponentHooks();
-    // After the component's form resource has been read and references fixed up.
-    virtual void Loaded() {}
-    // Before the component is destroyed, while its class is still whole (its owner, Free and deferred deletion call it).
-    virtual void BeforeDestruction() {}
-    // The form is scaled from D to M percent; bounds and fonts are the scaler's, anything else the component's.
-    virtual void ChangeScale(int M, int D) {}
-    // A container's area for aligned children (a form less its title band, say).
-    virtual void AdjustClientRect(QRect& rect) {}
-    // The component that contains this one in a form resource (a menu item's parent item, an action's list);
-    // nullptr for the default rule (a widget's parent widget, otherwise the root).
-    virtual QObject* GetParentComponent() const { return nullptr; }
-    // Places the component into its container while a form resource is read; false for the default rule.
-    virtual bool SetParentComponent(QObject* parent) { return false; }
-    // Whether the writer stores the property now (a menu item bound to an action leaves its caption to the action).
-    virtual bool IsPropStored(const QString& name) const { return true; }
-};
-
-// A list of persistent items that a property holds ("Panels = < item ... end >").
-class TCollection;
-class UI_EXPORT TCollectionItem : public QObject {
-    Q_OBJECT
-public:
-    explicit TCollectionItem(TCollection* collection);
-    ~TCollectionItem() override;
-    TCollection* Collection() const { return collection_; }
-    int Index() const;
-    void SetIndex(int index);
-
-private:
-    friend class TCollection;
-    TCollection* collection_;
-};
-
-class UI_EXPORT TCollection : public QObject {
-    Q_OBJECT
-public:
-    using TItemFactory = std::function<TCollectionItem*(TCollection*)>;
-    TCollection(QObject* owner, TItemFactory itemFactory);
-    ~TCollection() override;
-
-    QObject* GetOwner() const { return owner_; }
-    int Count() const { return int(items_.size()); }
-    TCollectionItem* Items(int index) const;
-    TCollectionItem* Add();
-    TCollectionItem* Insert(int index);
-    void Delete(int index);
-    void Clear();
-    void BeginUpdate();
-    void EndUpdate();
-    int UpdateCount() const { return updateCount_; }
-
-protected:
-    virtual TCollectionItem* CreateItem();
-    // Called after any change (item nullptr: the whole list) unless an update is open.
-    virtual void Update(TCollectionItem* item) {}
-    void Changed();
-
-private:
-    friend class TCollectionItem;
-    QObject* owner_;
-    TItemFactory itemFactory_;
-    QList<TCollectionItem*> items_;
-    int updateCount_ = 0;
-};
-// True while the component's properties are being read from a form resource (alignment waits meanwhile).
-UI_EXPORT bool IsLoading(const QObject* component);
-UI_EXPORT void SetLoading(const QObject* component, bool loading);
-
-// ---- classes by name ------------------------------------------------------------------------------------------------
-using TComponentFactory = std::function<QObject*(QObject* owner)>;
-// factory: the class's ordinary construction (a form reads its resource); plainFactory: construction without the
-// resource, for comparing with the defaults (the same as factory when not given).
-UI_EXPORT void RegisterClass(const QMetaObject* metaObject, TComponentFactory factory,
-                             TComponentFactory plainFactory = nullptr);
-UI_EXPORT QObject* CreateComponentNew(const QString& className, QObject* owner);  // nullptr when not registered
-UI_EXPORT const QMetaObject* FindClass(const QString& className);  // nullptr when not registered
-UI_EXPORT QList<const QMetaObject*> RegisteredClasses();
-UI_EXPORT const QMetaObject* GetClass(const QString& className);   // raises EClassNotFound
-UI_EXPORT QObject* CreateComponent(const QString& className, QObject* owner);
-// The class or one of its ancestors has that name (case-insensitive).
-UI_EXPORT bool InheritsFrom(const QMetaObject* metaObject, const QString& className);
-
-// Classes whose construction reads their form resource register a factory that does so (see Forms.h).
-template <class T>
-void RegisterClass()
-{
-    RegisterClass(&T::staticMetaObject, [](QObject* owner) -> QObject* { return new T(owner); });
-}
-template <class T>
-void RegisterClasses()
-{
-    RegisterClass<T>();
-}
-template <class T, class U, class... More>
-void RegisterClasses()
-{
-    RegisterClass<T>();
-    RegisterClasses<U, More...>();
-}
-
-// ---- published properties -------------------------------------------------------------------------------------------
-enum class TPropKind { Unknown, Integer, Int64, Float, String, Boolean, Enum, Set, Class, Method, StringList, Bytes,
-                       Color, Variant };
-
-// A property that is not a Q_PROPERTY but common to a family of classes (Left of every widget).
-struct TPropAdaptor {
-    QString Name;
-    const QMetaObject* AppliesTo;
-    QMetaType Type;
-    std::function<QVariant(const QObject*)> Get;
-    std::function<void(QObject*, const QVariant&)> Set;
-    bool Stored = true;
-    bool Leading = false;  // listed before the class's own properties (Left, Top, Width, Height)
-};
-UI_EXPORT void RegisterPropAdaptor(TPropAdaptor adaptor);
-
-struct UI_EXPORT TPropInfo {
-    QString Name;
-    QMetaProperty Prop;                      // valid for a Q_PROPERTY
-    const TPropAdaptor* Adaptor = nullptr;   // set for an adaptor
-    QMetaType Type;
-    TPropKind Kind = TPropKind::Unknown;
-    bool Writable = false;
-    bool Stored = true;
-
-    const TEnumInfo* EnumInfo() const;  // enumerations and colours: the value names; sets: the element names
-    const QMetaObject* ClassType() const;  // object properties: the declared class
-};
-
-// Published properties of the object's class, in declaration order (ancestors first).
-UI_EXPORT QList<TPropInfo> GetPropList(const QObject* obj);
-UI_EXPORT bool FindPropInfo(const QObject* obj, const QString& name, TPropInfo& info);
-UI_EXPORT bool FindPropInfo(const QMetaObject* metaObject, const QString& name, TPropInfo& info);
-// The property's information; EPropertyError "Property X does not exist in TClass" when it is not published.
-UI_EXPORT TPropInfo GetPropInfo(const QObject* obj, const QString& name);
-UI_EXPORT bool IsPublishedProp(const QObject* obj, const QString& name);
-
-UI_EXPORT QVariant GetPropValue(const QObject* obj, const QString& name);
-UI_EXPORT QVariant GetPropValue(const QObject* obj, const TPropInfo& info);
-// Converts the value to the property's type (identifiers for enumerations, [a, b] or a list for sets); raises
-// EPropertyError naming the class and property for a value of the wrong type.
-UI_EXPORT void SetPropValue(QObject* obj, const QString& name, const QVariant& value);
-UI_EXPORT void SetPropValue(QObject* obj, const TPropInfo& info, const QVariant& value);
-
-UI_EXPORT int GetOrdProp(const QObject* obj, const QString& name);
-UI_EXPORT void SetOrdProp(QObject* obj, const QString& name, int value);
-UI_EXPORT QString GetStrProp(const QObject* obj, const QString& name);
-UI_EXPORT void SetStrProp(QObject* obj, const QString& name, const QString& value);
-UI_EXPORT QString GetEnumProp(const QObject* obj, const QString& name);
-UI_EXPORT void SetEnumProp(QObject* obj, const QString& name, const QString& ident);
-UI_EXPORT QString GetSetProp(const QObject* obj, const QString& name, bool brackets = false);
-UI_EXPORT void SetSetProp(QObject* obj, const QString& name, const QString& idents);
-UI_EXPORT QObject* GetObjectProp(const QObject* obj, const QString& name);
-UI_EXPORT void SetObjectProp(QObject* obj, const QString& name, QObject* value);
-UI_EXPORT TMethod GetMethodProp(const QObject* obj, const QString& name);
-UI_EXPORT void SetMethodProp(QObject* obj, const QString& name, const TMethod& method);
-// Binds the event property to the target's method of that name; false when the object has no such event property,
-// the target is nil or has no method of that name and signature.
-UI_EXPORT bool BindEventProp(QObject* obj, const QString& eventName, QObject* target, const QString& methodName);
-
-// Enumeration value by identifier of a property; EPropertyError for an unknown identifier.
-UI_EXPORT int EnumValueOf(const TPropInfo& info, const QString& ident);
-UI_EXPORT QString SetToString(const TPropInfo& info, quint32 bits, bool brackets);
-UI_EXPORT quint32 StringToSet(const TPropInfo& info, const QString& text);
-UI_EXPORT quint32 SetBitsOf(const QVariant& value);
-UI_EXPORT QVariant MakeSetVariant(const QMetaType& type, quint32 bits);
-UI_EXPORT QVariant MakeEnumVariant(const QMetaType& type, int value);
-UI_EXPORT QVariant MakeMethodVariant(const QMetaType& type, const TMethod& method);
-UI_EXPORT TMethod MethodOf(const QVariant& value);
 
 // ---- widget helpers of the original control model -------------------------------------------------------------------
 FX_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
@@ -225,3 +25,37 @@ UI_EXPORT QRect ControlClientRect(const QWidget* w);
 UI_EXPORT int FontHeight(const QFont& font);
 UI_EXPORT void SetFontHeight(QFont& font, int height);
 UI_EXPORT QString DefFontName();  // the default font name of the class library
+
+// ---- data module ----------------------------------------------------------------------------------------------------
+// A container of components without a window: queries, data sources and other non-visual components are declared in
+// its resource like those of a form. CreateForm-style creation reads the resources of its classes and fires OnCreate;
+// RegisterFormClass registers a descendant by name.
+class UI_EXPORT TDataModule : public QObject, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(bool OldCreateOrder MEMBER OldCreateOrder)
+    // Where the module stood at design time: read from resources, kept, never used.
+    Q_PROPERTY(int Left MEMBER designLeft_ STORED false)
+    Q_PROPERTY(int Top MEMBER designTop_ STORED false)
+    Q_PROPERTY(int Height MEMBER designHeight_ STORED false)
+    Q_PROPERTY(int Width MEMBER designWidth_ STORED false)
+    Q_PROPERTY(TNotifyEvent OnCreate MEMBER OnCreate)
+    Q_PROPERTY(TNotifyEvent OnDestroy MEMBER OnDestroy)
+public:
+    // The plain construction: no resource is read.
+    explicit TDataModule(QObject* AOwner = nullptr);
+    ~TDataModule() override;
+    // Reads the resources of the module's classes and fires OnCreate.
+    virtual void CreateFromResource();
+    // Fires OnDestroy while the module's class is whole.
+    void BeforeDestruction() override;
+
+    bool OldCreateOrder = false;
+    TNotifyEvent OnCreate, OnDestroy;
+
+private:
+    int designLeft_ = 0;
+    int designTop_ = 0;
+    int designHeight_ = 0;
+    int designWidth_ = 0;
+    bool destroyed_ = false;
+};

@@ -20,7 +20,6 @@ class TCustomImageList;
 FX_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
         poMainFormCenter, poOwnerFormCenter)
 FX_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
-FX_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 FX_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
 FX_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
 FX_EVENT(TMouseEvent, QObject*, TMouseButton, TShiftState, int, int)

@@ -1,4 +1,8 @@
 #include "ClientQuery.h"
+#include "Components.h"
+#include "Menus.h"
+#include "Controls.h"
+#include "FormResource.h"
 #include "DBClasses.h"
 #include "DataSetHelpers.h"
 #include "DataTestUtil.h"
@@ -575,7 +579,10 @@ TEST_F(ClientQueryTest, CreationRoutinesTakeTheListAndGoWithTheirOwner)
     EXPECT_EQ(fx->DatabaseName(), DBName);
     TClientQuery* early = CreateClientQuery(owner, db.get(), QStringLiteral("select ID from CQ_GOODS"), nullptr,
                                             false);
+    EXPECT_EQ(Owner(fx), owner);
+    EXPECT_EQ(Components(owner), (QList<QObject*>{fx, early}));
     delete early;  // gone before its owner
+    EXPECT_EQ(Components(owner), QList<QObject*>{fx});
     delete owner;  // takes fx along (the sanitizer sees any leak or double free)
 }
 
@@ -583,17 +590,17 @@ TEST_F(ClientQueryTest, TheOpenAndFieldHooksSeeBothQueries)
 {
     QStringList calls;
     HookGuard<TDataSetProc> open(DataSet_BeforeOpenProc,
-                                 [&](TDataSet* ds) { calls << QStringLiteral("open:") + ds->Name; });
+                                 [&](TDataSet* ds) { calls << QStringLiteral("open:") + ds->Name(); });
     HookGuard<TDataSetProc> fields(DataSet_CreateFieldsProc, [&](TDataSet* ds) {
         calls << QStringLiteral("fields:%1").arg(ds->FieldCount());
     });
     TClientQuery q;
-    q.Name = QStringLiteral("q");
+    q.setObjectName(QStringLiteral("q"));
     q.SetDatabaseName(DBName);
     q.SetSQLText(QStringLiteral("select ID, NAME from CQ_GOODS"));
     q.Open();
     TfxClientQuery fx;
-    fx.Name = QStringLiteral("fx");
+    fx.setObjectName(QStringLiteral("fx"));
     fx.SetDatabaseName(DBName);
     fx.SetSQLText(QStringLiteral("select ID from CQ_GOODS"));
     fx.Open();
@@ -622,6 +629,185 @@ TEST_F(ClientQueryTest, LoadingDefersTheOpenAndReopenKeepsThePosition)
     EXPECT_EQ(q.ChangeCount(), 0);
     EXPECT_TRUE(messageOf([&] { q.SetDatabaseName(QStringLiteral("other")); }) != QStringLiteral("<no exception>"));
     q.SetDatabaseName(DBName.toLower());  // the same name in other letters is no change
+}
+
+TEST_F(ClientQueryTest, DefaultFieldsAreMadeFromTheDefinitionsOfTheCurrentStatement)
+{
+    // A query that never opened, then the same query after its statement changed: the fields follow the statement.
+    TClientQuery q;
+    q.SetDatabaseName(DBName);
+    q.SetSQLText(QStringLiteral("select ID, NAME from CQ_GOODS where ID <= 3 order by ID"));
+    Data_CreateDefFields(&q);
+    EXPECT_EQ(q.GetFieldNames(), (QStringList{QStringLiteral("ID"), QStringLiteral("NAME")}));
+    EXPECT_FALSE(q.Active());
+    q.SetSQLText(QStringLiteral("select ID, PRICE, GROUP_ID from CQ_GOODS where ID <= 3 order by ID"));
+    Data_CreateDefFields(&q);
+    EXPECT_EQ(q.GetFieldNames(),
+              (QStringList{QStringLiteral("ID"), QStringLiteral("PRICE"), QStringLiteral("GROUP_ID")}));
+
+    // The fields made so are the query's own, so a calculated field may join them before it opens.
+    Data_AddCalcField(&q, QStringLiteral("DOUBLE_ID"), ftInteger);
+    q.OnCalcFields = [](TDataSet* ds) {
+        ds->FieldByName(QStringLiteral("DOUBLE_ID"))->SetAsInteger(ds->FieldByName(QStringLiteral("ID"))->AsInteger() * 2);
+    };
+    q.Open();
+    q.Last();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("DOUBLE_ID"))->AsInteger(), 6);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("GROUP_ID"))->AsInteger(), 3);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Queries declared in a data module's resource
+
+// A data-aware component without a window: it shows one field of its data source's current row and writes what it
+// was given back into the record when the record is posted.
+class TFieldProbe : public QObject, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+public:
+    explicit TFieldProbe(QObject* owner)
+    {
+        InitComponent(this, owner);
+        link.OnDataChange = [this] { Text = link.Field() ? link.Field()->DisplayText() : QString(); };
+        link.OnUpdateData = [this] { link.Field()->SetText(Text); };
+    }
+    TDataSource* DataSource() const { return link.DataSource(); }
+    void SetDataSource(TDataSource* source) { link.SetDataSource(source); }
+    QString DataField() const { return link.FieldName(); }
+    void SetDataField(const QString& name) { link.SetFieldName(name); }
+    // What a user types: the data set goes into edit and the text waits for the post.
+    void Type(const QString& text)
+    {
+        ASSERT_TRUE(link.Edit());
+        Text = text;
+        link.Modified();
+    }
+    QString Text;
+    TFieldDataLink link;
+};
+
+class TdmGoods : public TDataModule {
+    Q_OBJECT
+    Q_PROPERTY(TClientQuery* qryGroups MEMBER qryGroups)
+    Q_PROPERTY(TClientQuery* qryGoods MEMBER qryGoods)
+    Q_PROPERTY(TFieldProbe* prbName MEMBER prbName)
+public:
+    using TDataModule::TDataModule;
+    TClientQuery* qryGroups = nullptr;
+    TClientQuery* qryGoods = nullptr;
+    TFieldProbe* prbName = nullptr;
+    QStringList events;
+public slots:
+    void dmGoodsCreate(QObject* Sender) { events << QStringLiteral("create"); }
+    void qryGoodsAfterOpen(TDataSet* DataSet) { events << QStringLiteral("open:") + DataSet->Name(); }
+};
+
+const char* const GoodsModuleText = R"(object dmGoods: TdmGoods
+  OldCreateOrder = False
+  OnCreate = dmGoodsCreate
+  Left = 200
+  Top = 120
+  Height = 300
+  Width = 400
+  object qryGroups: TClientQuery
+    DatabaseName = 'CQTEST'
+    SQL.Strings = (
+      'select ID as GROUP_ID, NAME from CQ_GOODS'
+      'where ID <= 5 order by ID')
+    Active = True
+  end
+  object dsGroups: TDataSource
+    DataSet = qryGroups
+  end
+  object qryGoods: TClientQuery
+    DatabaseName = 'CQTEST'
+    DataSource = dsGroups
+    DataWait = 0
+    SQL.Strings = (
+      'select ID, NAME, GROUP_ID from CQ_GOODS'
+      'where GROUP_ID = :GROUP_ID order by ID')
+    TableName = 'CQ_GOODS'
+    KeyFields = 'ID'
+    UpdateFields.Strings = (
+      'NAME')
+    Active = True
+    AfterOpen = qryGoodsAfterOpen
+    object qryGoodsID: TIntegerField
+      FieldName = 'ID'
+      Required = True
+    end
+    object qryGoodsNAME: TStringField
+      DisplayLabel = 'Наименование'
+      FieldName = 'NAME'
+      Size = 60
+    end
+    object qryGoodsGROUP_ID: TIntegerField
+      FieldName = 'GROUP_ID'
+      Visible = False
+    end
+  end
+  object dsGoods: TDataSource
+    DataSet = qryGoods
+  end
+  object prbName: TFieldProbe
+    DataSource = dsGoods
+    DataField = 'NAME'
+  end
+end
+)";
+
+TEST_F(ClientQueryTest, ADataModuleResourceDeclaresMasterAndDetailQueriesThatOpenAndWriteBack)
+{
+    ASSERT_EQ(DBName, QStringLiteral("CQTEST"));
+    RegisterClass(&TFieldProbe::staticMetaObject, [](QObject* owner) -> QObject* { return new TFieldProbe(owner); });
+    RegisterFormClass<TdmGoods>();
+    RegisterFormResource(QStringLiteral("TdmGoods"), QString::fromUtf8(GoodsModuleText));
+    std::unique_ptr<QObject> created(CreateComponent(QStringLiteral("TdmGoods"), nullptr));
+    auto* dm = qobject_cast<TdmGoods*>(created.get());
+    ASSERT_NE(dm, nullptr);
+
+    // The module's fields point at its components, which it finds by name; both queries opened once loaded.
+    EXPECT_EQ(dm->qryGroups, FindComponent(dm, QStringLiteral("QRYGROUPS")));
+    ASSERT_NE(dm->qryGoods, nullptr);
+    auto* dsGroups = qobject_cast<TDataSource*>(FindComponent(dm, QStringLiteral("dsGroups")));
+    ASSERT_NE(dsGroups, nullptr);
+    EXPECT_EQ(dm->qryGoods->DataSource(), dsGroups);
+    EXPECT_EQ(dm->events, (QStringList{QStringLiteral("open:qryGoods"), QStringLiteral("create")}));
+    ASSERT_TRUE(dm->qryGroups->Active());
+    ASSERT_TRUE(dm->qryGoods->Active());
+    EXPECT_EQ(dm->qryGoods->KeyFields, QStringLiteral("ID"));
+    EXPECT_EQ(dm->qryGoods->UpdateFields, QStringList{QStringLiteral("NAME")});
+
+    // The declared fields are the detail's fields, with their published properties.
+    auto* name = qobject_cast<TStringField*>(FindComponent(dm, QStringLiteral("qryGoodsNAME")));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(dm->qryGoods->FieldCount(), 3);
+    EXPECT_EQ(dm->qryGoods->FindField(QStringLiteral("NAME")), name);
+    EXPECT_EQ(name->DisplayLabel(), QStringLiteral("Наименование"));
+    EXPECT_FALSE(dm->qryGoods->FieldByName(QStringLiteral("GROUP_ID"))->Visible);
+
+    // The detail follows the master; the consumer shows the detail's current row.
+    EXPECT_EQ(dm->qryGoods->RecordCount(), 10);
+    EXPECT_EQ(dm->prbName->Text, QStringLiteral("Товар 1"));
+    dm->qryGroups->Next();
+    EXPECT_EQ(dm->qryGoods->FieldByName(QStringLiteral("GROUP_ID"))->AsInteger(), 2);
+    EXPECT_EQ(dm->prbName->Text, QStringLiteral("Товар 2"));
+
+    // What the consumer was given goes into the record on post and into the database with the detail's update SQL.
+    dm->prbName->Type(QStringLiteral("Болт М6"));
+    dm->qryGoods->Post();
+    EXPECT_EQ(dm->qryGoods->ApplyUpdates(0), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select NAME from CQ_GOODS where ID = 2")), Variant(QStringLiteral("Болт М6")));
+
+    // Written back as text, the module keeps what was declared and leaves out defaults.
+    const QString text = WriteComponentRes(dm);
+    for (const char* line : {"DataSource = dsGroups", "DataWait = 0", "object qryGoodsNAME: TStringField",
+                             "DisplayLabel = 'Наименование'", "DataField = 'NAME'", "AfterOpen = qryGoodsAfterOpen"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+    // "ID" is the default key in other letters; the command text and the display width follow from other values.
+    for (const char* name : {"KeyFields", "CommandText", "DisplayWidth"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(name))) << name << "\n" << text.toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -696,3 +882,5 @@ TEST_F(ClientQueryTest, RefreshRecRereadsTheCurrentRowOrDropsItWhenItWasDeleted)
 }
 
 }  // namespace
+
+#include "ClientQueryTest.moc"

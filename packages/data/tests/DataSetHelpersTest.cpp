@@ -714,7 +714,7 @@ TEST(DataSetHelpers, LocateOnACursorTestsTheCurrentRowFirst)
 
 namespace {
 
-class TSQLTable : public QObject, public TMemTable {
+class TSQLTable : public TMemTable {
     Q_OBJECT
     Q_PROPERTY(QString SQL MEMBER sql)
     Q_PROPERTY(QString DatabaseName MEMBER databaseName)

@@ -61,7 +61,7 @@ public:
 
 
 // A data set placed on a form: a component with published SQL and connection name.
-class ComponentTable : public QObject, public TMemTable {
+class ComponentTable : public TMemTable {
     Q_OBJECT
     Q_PROPERTY(QStringList SQL MEMBER SQL)
     Q_PROPERTY(QString DatabaseName MEMBER DatabaseName)

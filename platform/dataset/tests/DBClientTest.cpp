@@ -79,7 +79,7 @@ protected:
         provider = std::make_shared<TableProvider>();
         for (int i = 1; i <= 10; ++i)
             provider->rows.push_back({i, QStringLiteral("Строка %1").arg(i), i * 1.5});
-        cds.Name = "Lines";
+        cds.setObjectName("Lines");
         cds.Provider = provider;
         cds.CommandText = "select * from LINES where DOC_ID = :DOC";
         cds.Params().CreateParam(ftInteger, "DOC", ptInput).SetValue(42);

@@ -1,4 +1,5 @@
 #include "DB.h"
+#include "DBClient.h"
 #include "MemData.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ class Lines : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        t.Name = "Lines";
+        t.setObjectName("Lines");
         t.FieldDefs().Add("ID", ftInteger, 0, true);
         t.FieldDefs().Add("NAME", ftString, 20);
         t.FieldDefs().Add("PRICE", ftFloat);
@@ -458,6 +459,83 @@ TEST(DataSource, RefusesCircularMasterLinks)
     b.SetMasterSource(&sa);
     EXPECT_THROW(a.SetMasterSource(&sb), EDatabaseError);
     EXPECT_EQ(a.MasterSource(), nullptr);
+}
+
+// ---- data sets, fields and sources as components
+
+TEST(DataSetComponents, AreMadeByNameAndTakePublishedValuesAndEventsByName)
+{
+    QObject owner;
+    auto* cds = qobject_cast<TClientDataSet*>(CreateComponent("TClientDataSet", &owner));
+    ASSERT_NE(cds, nullptr);
+    SetComponentName(cds, "cdsLines");
+    auto* id = qobject_cast<TIntegerField*>(CreateComponent("TIntegerField", &owner));
+    auto* src = qobject_cast<TDataSource*>(CreateComponent("TDataSource", &owner));
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(FindComponent(&owner, "CDSLINES"), cds);
+
+    SetStrProp(id, "FieldName", "ID");
+    SetEnumProp(id, "Alignment", "taCenter");
+    EXPECT_EQ(id->Alignment, taCenter);
+    EXPECT_EQ(GetEnumProp(id, "FieldKind"), "fkData");
+    SetObjectProp(src, "DataSet", cds);
+    EXPECT_EQ(src->DataSet(), cds);
+    SetStrProp(cds, "IndexFieldNames", "ID");
+    EXPECT_EQ(cds->IndexFieldNames(), "ID");
+    EXPECT_THROW(SetStrProp(cds, "Nope", "x"), EPropertyError);
+
+    // An event given by name calls the callable set in code, and reads back as assigned.
+    int opened = 0;
+    SetPropValue(cds, "AfterOpen", QVariant::fromValue(TDataSetNotifyEvent([&](TDataSet*) { ++opened; })));
+    EXPECT_TRUE(MethodOf(GetPropValue(cds, "AfterOpen")).Assigned());
+
+    // A declared field is the data set's own: no default fields come on opening.
+    ASSERT_TRUE(id->SetParentComponent(cds));
+    EXPECT_EQ(id->GetParentComponent(), cds);
+    cds->FieldDefs().Add("ID", ftInteger);
+    cds->FieldDefs().Add("NAME", ftString, 20);
+    cds->CreateDataSet();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(cds->FieldCount(), 1);
+    cds->AppendRecord({7});
+    EXPECT_EQ(id->AsInteger(), 7);
+    cds->Close();
+}
+
+TEST(DataSetComponents, AFieldGoesWithWhicheverOfItsOwnerAndItsDataSetGoesFirst)
+{
+    // The owner first: the field leaves the data set's list.
+    TMemTable table;
+    {
+        QObject owner;
+        auto* f = qobject_cast<TField*>(CreateComponent("TStringField", &owner));
+        f->FieldName = "NAME";
+        f->SetDataSet(&table);
+        EXPECT_EQ(table.FieldCount(), 1);
+    }
+    EXPECT_EQ(table.FieldCount(), 0);
+
+    // The data set first: the owner's list forgets the field (the sanitizer sees a double free).
+    QObject owner;
+    auto* t = new TMemTable;
+    auto* f = qobject_cast<TField*>(CreateComponent("TStringField", &owner));
+    f->SetDataSet(t);
+    EXPECT_EQ(ComponentCount(&owner), 1);
+    delete t;
+    EXPECT_EQ(ComponentCount(&owner), 0);
+}
+
+TEST(DataSetComponents, AnOpenAskedForWhileLoadingWaitsForLoaded)
+{
+    TMemTable t;
+    t.FieldDefs().Add("ID", ftInteger);
+    SetLoading(&t, true);
+    SetPropValue(&t, "Active", true);
+    EXPECT_FALSE(t.Active());
+    SetLoading(&t, false);
+    t.Loaded();
+    EXPECT_TRUE(t.Active());
 }
 
 }  // namespace

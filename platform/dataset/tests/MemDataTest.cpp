@@ -9,7 +9,7 @@ class Goods : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        t.Name = "Goods";
+        t.setObjectName("Goods");
         t.FieldDefs().Add("GOOD_ID", ftInteger);
         t.FieldDefs().Add("SERIES_ID", ftInteger);
         t.FieldDefs().Add("NAME", ftString, 40);

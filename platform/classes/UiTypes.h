@@ -2,7 +2,7 @@
 // Value types of the component model: enumerations and sets that are read and written by their identifiers, colours
 // with the system-colour constants, rectangles with exclusive right/bottom edges, and event properties that are bound
 // either to a method of a target object by name (form resources) or to a callable (code).
-#include "platform_ui_global.h"
+#include "platform_classes_global.h"
 
 #include <QColor>
 #include <QMetaMethod>
@@ -21,7 +21,7 @@
 // ---------------------------------------------------------------------------------------------------------------------
 // Enumerations by identifier. FX_ENUM(TAlign, alNone, alTop, ...) declares a plain enumeration and records the names
 // of its values, so that properties of that type are read and written as identifiers.
-struct UI_EXPORT TEnumInfo {
+struct CLASSES_EXPORT TEnumInfo {
     QByteArray TypeName;
     QStringList Names;
     QList<int> Values;
@@ -31,10 +31,10 @@ struct UI_EXPORT TEnumInfo {
     int MinValue() const;
     int MaxValue() const;
 };
-UI_EXPORT void RegisterEnumInfo(const QMetaType& type, const char* names);
-UI_EXPORT void RegisterEnumInfo(const QMetaType& type, const QStringList& names, const QList<int>& values);
-UI_EXPORT const TEnumInfo* FindEnumInfo(const QMetaType& type);
-UI_EXPORT const TEnumInfo* FindEnumInfo(const QByteArray& typeName);
+CLASSES_EXPORT void RegisterEnumInfo(const QMetaType& type, const char* names);
+CLASSES_EXPORT void RegisterEnumInfo(const QMetaType& type, const QStringList& names, const QList<int>& values);
+CLASSES_EXPORT const TEnumInfo* FindEnumInfo(const QMetaType& type);
+CLASSES_EXPORT const TEnumInfo* FindEnumInfo(const QByteArray& typeName);
 
 #define FX_ENUM(Name, ...)                                                                                              \
     enum Name : int { __VA_ARGS__ };                                                                                    \
@@ -73,9 +73,9 @@ private:
     static quint32 bit(E e) { return quint32(1) << int(e); }
 };
 
-UI_EXPORT void RegisterSetInfo(const QMetaType& setType, const QMetaType& elementType);
+CLASSES_EXPORT void RegisterSetInfo(const QMetaType& setType, const QMetaType& elementType);
 // The element enumeration of a registered set type, or nullptr.
-UI_EXPORT const TEnumInfo* FindSetElementInfo(const QMetaType& setType);
+CLASSES_EXPORT const TEnumInfo* FindSetElementInfo(const QMetaType& setType);
 
 #define FX_SET(Name, Element)                                                                                           \
     using Name = TSet<Element>;                                                                                         \
@@ -148,12 +148,12 @@ inline int GetRValue(qint32 c) { return c & 0xFF; }
 inline int GetGValue(qint32 c) { return (c >> 8) & 0xFF; }
 inline int GetBValue(qint32 c) { return (c >> 16) & 0xFF; }
 // The RGB value of a colour; system colours take the fixed values of the system palette below.
-UI_EXPORT TColor ColorToRGB(TColor color);
-UI_EXPORT QColor ToQColor(TColor color);
-UI_EXPORT TColor FromQColor(const QColor& color);
+CLASSES_EXPORT TColor ColorToRGB(TColor color);
+CLASSES_EXPORT QColor ToQColor(TColor color);
+CLASSES_EXPORT TColor FromQColor(const QColor& color);
 // The system palette that system colours resolve to (a theme may change an entry).
-UI_EXPORT void SetSysColor(int index, TColor rgb);
-UI_EXPORT TColor GetSysColor(int index);
+CLASSES_EXPORT void SetSysColor(int index, TColor rgb);
+CLASSES_EXPORT TColor GetSysColor(int index);
 
 // ---------------------------------------------------------------------------------------------------------------------
 // A rectangle as the drawing routines count it: Right and Bottom are outside.
@@ -171,7 +171,7 @@ struct TRect {
     TRect& Offset(int dx, int dy) { Left += dx; Right += dx; Top += dy; Bottom += dy; return *this; }
     friend constexpr bool operator==(const TRect& a, const TRect& b) = default;
 };
-UI_EXPORT QDebug operator<<(QDebug d, const TRect& r);
+CLASSES_EXPORT QDebug operator<<(QDebug d, const TRect& r);
 inline TRect Rect(int l, int t, int r, int b) { return TRect(l, t, r, b); }
 inline TRect Bounds(int l, int t, int w, int h) { return TRect(l, t, l + w, t + h); }
 inline void InflateRect(TRect& r, int dx, int dy) { r.Inflate(dx, dy); }
@@ -180,16 +180,17 @@ inline void OffsetRect(TRect& r, int dx, int dy) { r.Offset(dx, dy); }
 // ---------------------------------------------------------------------------------------------------------------------
 // Event properties. A TMethod points at a method of a target object (found by name through the meta-object system;
 // the method's parameters must match the event type's) or holds a callable set in code.
-class UI_EXPORT TMethod {
+class CLASSES_EXPORT TMethod {
 public:
     bool Assigned() const;
+    explicit operator bool() const { return Assigned(); }
     QObject* Target() const { return target_; }
     QString MethodName() const;  // the bound method's name; empty for a callable or when unassigned
     void Clear();
     // Binds to the target's method of that name with exactly these normalised parameter types; false when the target
     // has no such method.
     bool Bind(QObject* target, const QString& methodName, const QList<QByteArray>& paramTypes);
-    friend UI_EXPORT bool operator==(const TMethod& a, const TMethod& b);
+    friend CLASSES_EXPORT bool operator==(const TMethod& a, const TMethod& b);
 
 protected:
     void invoke(void** argv) const;
@@ -229,12 +230,12 @@ struct TEventTypeInfo {
     QByteArray TypeName;
     QList<QByteArray> ParamTypes;  // normalised, as the meta-object system writes them
 };
-UI_EXPORT void RegisterEventType(const QMetaType& type, const char* params);
-UI_EXPORT const TEventTypeInfo* FindEventTypeInfo(const QMetaType& type);
+CLASSES_EXPORT void RegisterEventType(const QMetaType& type, const char* params);
+CLASSES_EXPORT const TEventTypeInfo* FindEventTypeInfo(const QMetaType& type);
 
 // The three macros also work inside a namespace (a module's own types).
 // FX_EVENT(TKeyPressEvent, QObject*, QChar&): an event type; handlers are methods (slots or Q_INVOKABLE) with exactly
-// these parameters, a reference parameter being the original's var parameter.
+// these parameters, a reference parameter being one the handler may change.
 #define FX_EVENT(Name, ...)                                                                                             \
     struct Name : TEventOf<__VA_ARGS__> {                                                                               \
         using TEventOf<__VA_ARGS__>::TEventOf;                                                                          \
@@ -248,6 +249,8 @@ FX_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 FX_SET(TFontStyles, TFontStyle)
 FX_ENUM(TFontCharset, ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, RUSSIAN_CHARSET = 204,
         EASTEUROPE_CHARSET = 238, OEM_CHARSET = 255)
+// The alignment of text in a control or a field.
+FX_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 // A shortcut: a key code with its modifiers as Qt combines them (Qt::CTRL | Qt::Key_S).
 using TShortCut = int;
 
