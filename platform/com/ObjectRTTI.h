@@ -20,4 +20,13 @@ struct IObjectRTTI : IUnknown {
 };
 
 // The object behind an interface (through IObjectReference); nullptr for nil and for an interface that does not say.
+// The caller holds a reference to intf.
 COM_EXPORT TObject* InstanceOf(IUnknown* intf);
+
+// An object's binding (holding a reference, so the object lives while it is used) with the object behind it, as
+// InstanceOf gives it; an empty binding when the object has none. The caller holds a reference to intf.
+struct ObjectBinding {
+    IPtr<IObjectRTTI> rtti;
+    TObject* instance = nullptr;
+};
+COM_EXPORT ObjectBinding BindingOf(IUnknown* intf);

@@ -304,6 +304,8 @@ private:
     StmtPtr parseRaise();
     StmtPtr parseSpecialProc(const QString& upper);
     StmtPtr makeAssign(ExprPtr target, ExprPtr value, const Pos& p);
+    template <bool Global>
+    StmtPtr makeUpdate(Op op, int slot, TK kind, ExprPtr rest, const Pos& p);
 
     // ---- expressions
     ExprPtr parseExpr();
@@ -943,34 +945,40 @@ StmtPtr Compiler::parseStatement()
     return s;
 }
 
+template <bool Global>
+StmtPtr Compiler::makeUpdate(Op op, int slot, TK kind, ExprPtr rest, const Pos& p)
+{
+    auto fill = [&](auto s) -> StmtPtr {
+        s->slot = slot;
+        s->kind = kind;
+        s->rest = std::move(rest);
+        return s;
+    };
+    switch (op) {
+    case Op::Sub: return fill(node<UpdateSlotS<Global, Op::Sub>>(p));
+    case Op::Mul: return fill(node<UpdateSlotS<Global, Op::Mul>>(p));
+    default: return fill(node<UpdateSlotS<Global, Op::Add>>(p));
+    }
+}
+
 StmtPtr Compiler::makeAssign(ExprPtr target, ExprPtr value, const Pos& p)
 {
     if (!target->assignable())
         failAt(p, QStringLiteral("Left side cannot be assigned to"));
     checkAssign(target->type, value->type, p);
     const TK kind = target->type ? target->type->kind : TK::Variant;
-    // "s := s + x" for a text or variant variable appends in place.
-    if (auto* add = dynamic_cast<BinE*>(value.get());
-        add && add->op == Op::Add && add->l->type && add->r->type &&
-        (kind == TK::String || (kind == TK::Variant && isTextKind(add->r->type->kind)))) {
+    // "v := v + x" (and - and *) on a variable changes it in place: text appends, numbers skip the temporary.
+    if (auto* bin = dynamic_cast<BinE*>(value.get());
+        bin && (bin->op == Op::Add || ((bin->op == Op::Sub || bin->op == Op::Mul) && kind != TK::String)) &&
+        (kind == TK::String || kind == TK::Variant || kind == TK::Integer || kind == TK::Float)) {
         auto* tl = dynamic_cast<LocalE*>(target.get());
-        auto* vl = dynamic_cast<LocalE*>(add->l.get());
+        auto* vl = dynamic_cast<LocalE*>(bin->l.get());
         auto* tg = dynamic_cast<GlobalE*>(target.get());
-        auto* vg = dynamic_cast<GlobalE*>(add->l.get());
-        if (tl && vl && tl->slot == vl->slot) {
-            auto s = node<AppendSlotS<false>>(p);
-            s->slot = tl->slot;
-            s->kind = kind;
-            s->rest = std::move(add->r);
-            return s;
-        }
-        if (tg && vg && tg->slot == vg->slot) {
-            auto s = node<AppendSlotS<true>>(p);
-            s->slot = tg->slot;
-            s->kind = kind;
-            s->rest = std::move(add->r);
-            return s;
-        }
+        auto* vg = dynamic_cast<GlobalE*>(bin->l.get());
+        if (tl && vl && tl->slot == vl->slot)
+            return makeUpdate<false>(bin->op, tl->slot, kind, std::move(bin->r), p);
+        if (tg && vg && tg->slot == vg->slot)
+            return makeUpdate<true>(bin->op, tg->slot, kind, std::move(bin->r), p);
     }
     if (auto* l = dynamic_cast<LocalE*>(target.get())) {
         auto s = node<AssignSlotS<false>>(p);
@@ -1553,6 +1561,7 @@ std::unique_ptr<BinE> fixedBinaryR(int rk)
     switch (rk) {
     case LocalOperand: return std::make_unique<BinOpE<O, LK, LocalOperand>>();
     case ConstOperand: return std::make_unique<BinOpE<O, LK, ConstOperand>>();
+    case GlobalOperand: return std::make_unique<BinOpE<O, LK, GlobalOperand>>();
     default: return std::make_unique<BinOpE<O, LK, AnyOperand>>();
     }
 }
@@ -1560,7 +1569,11 @@ std::unique_ptr<BinE> fixedBinaryR(int rk)
 template <Op O>
 std::unique_ptr<BinE> fixedBinaryL(int lk, int rk)
 {
-    return lk == LocalOperand ? fixedBinaryR<O, LocalOperand>(rk) : fixedBinaryR<O, AnyOperand>(rk);
+    switch (lk) {
+    case LocalOperand: return fixedBinaryR<O, LocalOperand>(rk);
+    case GlobalOperand: return fixedBinaryR<O, GlobalOperand>(rk);
+    default: return fixedBinaryR<O, AnyOperand>(rk);
+    }
 }
 
 }  // namespace
@@ -1570,9 +1583,11 @@ std::unique_ptr<BinE> Compiler::fixedBinary(Op op, Expr* l, Expr* r)
 {
     auto* ll = dynamic_cast<LocalE*>(l);
     auto* rl = dynamic_cast<LocalE*>(r);
+    auto* lg = dynamic_cast<GlobalE*>(l);
+    auto* rg = dynamic_cast<GlobalE*>(r);
     auto* rc = dynamic_cast<ConstE*>(r);
-    const int lk = ll ? LocalOperand : AnyOperand;
-    const int rk = rl ? LocalOperand : rc ? ConstOperand : AnyOperand;
+    const int lk = ll ? LocalOperand : lg ? GlobalOperand : AnyOperand;
+    const int rk = rl ? LocalOperand : rg ? GlobalOperand : rc ? ConstOperand : AnyOperand;
     std::unique_ptr<BinE> b;
     switch (op) {
     case Op::Add: b = fixedBinaryL<Op::Add>(lk, rk); break;
@@ -1582,10 +1597,10 @@ std::unique_ptr<BinE> Compiler::fixedBinary(Op op, Expr* l, Expr* r)
     case Op::IntDiv: b = fixedBinaryL<Op::IntDiv>(lk, rk); break;
     default: return nullptr;
     }
-    if (ll)
-        b->lslot = ll->slot;
-    if (rl)
-        b->rslot = rl->slot;
+    if (ll || lg)
+        b->lslot = ll ? ll->slot : lg->slot;
+    if (rl || rg)
+        b->rslot = rl ? rl->slot : rg->slot;
     if (rc)
         b->rconst = &rc->value;
     return b;

@@ -180,10 +180,8 @@ TScriptClass::TScriptClass(TScript* owner, const QString& name, const QString& a
 
 TScriptClass::~TScriptClass() = default;
 
-TScriptClass* TScriptClass::Ancestor() const
+TScriptClass* TScriptClass::lookUpAncestor() const
 {
-    if (ancestor_ || ancestorSettled_)
-        return ancestor_;
     if (ancestorName_.isEmpty() || ancestorName_.compare(name_, Qt::CaseInsensitive) == 0)
         return nullptr;
     ancestor_ = owner_->FindClass(ancestorName_);  // classes stay registered, so a found one is kept
@@ -291,21 +289,16 @@ const F* findHandler(TScriptClass* cls, F TScriptClass::*field)
     return nullptr;
 }
 
-IPtr<IObjectRTTI> rttiOf(IUnknown* instance)
-{
-    return IPtr<IUnknown>(instance).query<IObjectRTTI>();
-}
-
 }  // namespace
 
 Variant TScriptClass::GetProp(IUnknown* instance, const QString& upperName)
 {
     if (const TScriptGetProp* h = findHandler(this, &TScriptClass::OnGetProp))
         return (*h)(instance, this, upperName);
-    IPtr<IObjectRTTI> r = rttiOf(instance);
-    if (!r)
+    const ObjectBinding b = BindingOf(instance);
+    if (!b.rtti)
         return {};
-    return r->GetProp(InstanceOf(instance), name_, upperName);
+    return b.rtti->GetProp(b.instance, name_, upperName);
 }
 
 void TScriptClass::SetProp(IUnknown* instance, const QString& upperName, const Variant& value)
@@ -314,9 +307,9 @@ void TScriptClass::SetProp(IUnknown* instance, const QString& upperName, const V
         (*h)(instance, this, upperName, value);
         return;
     }
-    IPtr<IObjectRTTI> r = rttiOf(instance);
-    if (r)
-        r->SetProp(InstanceOf(instance), name_, upperName, value);
+    const ObjectBinding b = BindingOf(instance);
+    if (b.rtti)
+        b.rtti->SetProp(b.instance, name_, upperName, value);
 }
 
 Variant TScriptClass::CallMethod(IUnknown* instance, const QString& upperName, Variant& params, TScriptMember* member)
@@ -335,10 +328,10 @@ Variant TScriptClass::CallMethod(IUnknown* instance, const QString& upperName, V
         }
         scr::runError(QStringLiteral("Class '%1' cannot create objects").arg(name_));
     }
-    IPtr<IObjectRTTI> r = rttiOf(instance);
-    if (!r)
+    const ObjectBinding b = BindingOf(instance);
+    if (!b.rtti)
         return {};
-    return r->CallMethod(InstanceOf(instance), name_, upperName, params);
+    return b.rtti->CallMethod(b.instance, name_, upperName, params);
 }
 
 // ---- The script object's run-time state

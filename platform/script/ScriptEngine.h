@@ -104,7 +104,7 @@ public:
 
     const QString& Name() const { return name_; }
     const QString& AncestorName() const { return ancestorName_; }
-    TScriptClass* Ancestor() const;
+    TScriptClass* Ancestor() const { return ancestor_ || ancestorSettled_ ? ancestor_ : lookUpAncestor(); }
     TScript* Owner() const { return owner_; }
 
     TScriptMember* AddProperty(const QString& name, const QString& typeName, bool readOnly = false);
@@ -137,6 +137,8 @@ public:
     void ResolveAncestors();
 
 private:
+    TScriptClass* lookUpAncestor() const;
+
     TScript* owner_;
     QString name_;
     QString ancestorName_;

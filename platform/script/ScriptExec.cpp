@@ -260,8 +260,13 @@ const Variant& BuiltinE::get(Frame& f)
 const Variant& PropE::get(Frame& f)
 {
     IUnknown* o = objectOf(obj->get(f));
-    f.regs[tmp] = cls->GetProp(o, member->UpperName);
-    return f.regs[tmp];
+    Variant r = cls->GetProp(o, member->UpperName);
+    Variant& out = f.regs[tmp];
+    if (r.IsPlain())
+        out.Assign(r);
+    else
+        out = std::move(r);
+    return out;
 }
 
 void PropE::set(Frame& f, const Variant& v)
@@ -304,20 +309,18 @@ namespace {
 
 Variant rttiGet(IUnknown* o, const QString& name)
 {
-    IPtr<IObjectRTTI> r = IPtr<IUnknown>(o).query<IObjectRTTI>();
-    if (!r)
+    const ObjectBinding b = BindingOf(o);
+    if (!b.rtti)
         return {};
-    TObject* inst = InstanceOf(o);
-    return r->GetProp(inst, inst ? inst->ClassName() : QString(), name);
+    return b.rtti->GetProp(b.instance, b.instance ? b.instance->ClassName() : QString(), name);
 }
 
 Variant rttiCall(IUnknown* o, const QString& name, Variant& params)
 {
-    IPtr<IObjectRTTI> r = IPtr<IUnknown>(o).query<IObjectRTTI>();
-    if (!r)
+    const ObjectBinding b = BindingOf(o);
+    if (!b.rtti)
         return {};
-    TObject* inst = InstanceOf(o);
-    return r->CallMethod(inst, inst ? inst->ClassName() : QString(), name, params);
+    return b.rtti->CallMethod(b.instance, b.instance ? b.instance->ClassName() : QString(), name, params);
 }
 
 }  // namespace
@@ -371,11 +374,9 @@ void DynMemberE::set(Frame& f, const Variant& v)
         cls->SetProp(o, m ? m->UpperName : upperName, v);
         return;
     }
-    IPtr<IObjectRTTI> r = IPtr<IUnknown>(o).query<IObjectRTTI>();
-    if (r) {
-        TObject* inst = InstanceOf(o);
-        r->SetProp(inst, inst ? inst->ClassName() : QString(), upperName, v);
-    }
+    const ObjectBinding b = BindingOf(o);
+    if (b.rtti)
+        b.rtti->SetProp(b.instance, b.instance ? b.instance->ClassName() : QString(), upperName, v);
 }
 
 const Variant& ClassTestE::get(Frame& f)
@@ -751,8 +752,8 @@ Flow RaiseS::run(Frame& f)
     IUnknown* o = objectOf(v);
     QString className, message;
     if (!exceptionOfObject(o, className, message)) {
-        IPtr<IObjectRTTI> r = IPtr<IUnknown>(o).query<IObjectRTTI>();
-        message = r ? VarToStr(r->GetProp(InstanceOf(o), QString(), QStringLiteral("MESSAGE"))) : QString();
+        const ObjectBinding b = BindingOf(o);
+        message = b.rtti ? VarToStr(b.rtti->GetProp(b.instance, QString(), QStringLiteral("MESSAGE"))) : QString();
         className = classNameOfObject(o);
     }
     raiseScriptException(className, message);

@@ -48,81 +48,89 @@ struct ImportE : Expr {
 
 // ---- Operators
 
+// The arithmetic of two integers (without overflow) or two doubles (with a finite result) into out; false leaves
+// everything else, out untouched, to binaryOp. out may be one of the operands.
+Q_ALWAYS_INLINE bool arithFast(Op op, const Variant& a, const Variant& b, Variant& out)
+{
+    if (isInt(a) && isInt(b)) {
+        const qint64 x = a.RawInt64(), y = b.RawInt64();
+        qint64 z;
+        switch (op) {
+        case Op::Add:
+            if (__builtin_add_overflow(x, y, &z))
+                return false;
+            break;
+        case Op::Sub:
+            if (__builtin_sub_overflow(x, y, &z))
+                return false;
+            break;
+        case Op::Mul:
+            if (__builtin_mul_overflow(x, y, &z))
+                return false;
+            break;
+        case Op::Mod:
+            if (y <= 0)
+                return false;
+            z = x % y;
+            break;
+        case Op::IntDiv:
+            if (y <= 0)
+                return false;
+            z = x / y;
+            break;
+        default: return false;
+        }
+        out.SetInt64(z);
+        return true;
+    }
+    if (a.VarType() == varDouble && b.VarType() == varDouble) {
+        double z;
+        switch (op) {
+        case Op::Add: z = a.RawDouble() + b.RawDouble(); break;
+        case Op::Sub: z = a.RawDouble() - b.RawDouble(); break;
+        case Op::Mul: z = a.RawDouble() * b.RawDouble(); break;
+        default: return false;
+        }
+        // An infinite result of finite operands is an overflow; the general path raises it.
+        if (!std::isfinite(z))
+            return false;
+        out.SetDouble(z);
+        return true;
+    }
+    return false;
+}
+
 struct BinE : Expr {
     Op op;
     ExprPtr l, r;
     int tmp = 0;
-    // Operands that are a local's slot or a constant, read without a call (see BinOpE).
+    // Operands that are a local's or a global's slot or a constant, read without a call (see BinOpE).
     int lslot = 0, rslot = 0;
     const Variant* rconst = nullptr;
     const Variant& get(Frame& f) override { return eval(f, op, l->get(f), r->get(f)); }
     Q_ALWAYS_INLINE const Variant& eval(Frame& f, Op op, const Variant& a, const Variant& b)
     {
         Variant& out = f.regs[tmp];
-        if (isInt(a) && isInt(b)) {
-            const qint64 x = a.RawInt64(), y = b.RawInt64();
-            qint64 z;
-            switch (op) {
-            case Op::Add:
-                if (!__builtin_add_overflow(x, y, &z)) {
-                    out.SetInt64(z);
-                    return out;
-                }
-                break;
-            case Op::Sub:
-                if (!__builtin_sub_overflow(x, y, &z)) {
-                    out.SetInt64(z);
-                    return out;
-                }
-                break;
-            case Op::Mul:
-                if (!__builtin_mul_overflow(x, y, &z)) {
-                    out.SetInt64(z);
-                    return out;
-                }
-                break;
-            case Op::Mod:
-                if (y > 0) {
-                    out.SetInt64(x % y);
-                    return out;
-                }
-                break;
-            case Op::IntDiv:
-                if (y > 0) {
-                    out.SetInt64(x / y);
-                    return out;
-                }
-                break;
-            default: break;
-            }
-        } else if (a.VarType() == varDouble && b.VarType() == varDouble) {
-            double z;
-            switch (op) {
-            case Op::Add: z = a.RawDouble() + b.RawDouble(); break;
-            case Op::Sub: z = a.RawDouble() - b.RawDouble(); break;
-            case Op::Mul: z = a.RawDouble() * b.RawDouble(); break;
-            default: binaryOp(op, a, b, out); return out;
-            }
-            // An infinite result of finite operands is an overflow; the general path raises it.
-            if (std::isfinite(z)) [[likely]] {
-                out.SetDouble(z);
-                return out;
-            }
-        }
-        binaryOp(op, a, b, out);
+        if (!arithFast(op, a, b, out))
+            binaryOp(op, a, b, out);
         return out;
     }
 };
 
-// An arithmetic operator fixed at compile time, with a left operand that is a local (LK 1) or anything (0) and a right
-// operand that is a local (RK 1), a constant (2) or anything (0).
-enum OperandKind { AnyOperand = 0, LocalOperand = 1, ConstOperand = 2 };
+// An arithmetic operator fixed at compile time, with a left operand that is a local (LK 1), a global (3) or anything (0)
+// and a right operand that is a local (RK 1), a global (3), a constant (2) or anything (0).
+enum OperandKind { AnyOperand = 0, LocalOperand = 1, ConstOperand = 2, GlobalOperand = 3 };
 template <Op O, int LK, int RK>
 struct BinOpE final : BinE {
     const Variant& get(Frame& f) override
     {
-        const Variant& a = LK == LocalOperand ? f.regs[lslot] : l->get(f);
-        const Variant& b = RK == LocalOperand ? f.regs[rslot] : RK == ConstOperand ? *rconst : r->get(f);
+        const Variant& a = LK == LocalOperand    ? f.regs[lslot]
+                           : LK == GlobalOperand ? f.ctx->globals[lslot]
+                                                 : l->get(f);
+        const Variant& b = RK == LocalOperand    ? f.regs[rslot]
+                           : RK == GlobalOperand ? f.ctx->globals[rslot]
+                           : RK == ConstOperand  ? *rconst
+                                                 : r->get(f);
         return eval(f, O, a, b);
     }
 };
@@ -363,10 +371,10 @@ struct AssignSlotS : Stmt {
     }
 };
 
-// "s := s + x" on a local or global slot: text grows in place, so building a text piece by piece costs amortised
-// linear time; anything else adds as the operator does.
-template <bool Global>
-struct AppendSlotS : Stmt {
+// "v := v + x" (and - and *) on a local or global slot: numbers change where they are, and text grows in place, so
+// building a text piece by piece costs amortised linear time; anything else goes through the operator.
+template <bool Global, Op O>
+struct UpdateSlotS : Stmt {
     int slot = 0;
     ExprPtr rest;
     TK kind = TK::Variant;
@@ -374,7 +382,9 @@ struct AppendSlotS : Stmt {
     {
         Variant& d = Global ? f.ctx->globals[slot] : f.regs[slot];
         const Variant& r = rest->get(f);
-        if (d.IsStr() && r.IsStr()) {
+        if (arithFast(O, d, r, d))
+            return Flow::Normal;
+        if (O == Op::Add && d.IsStr() && r.IsStr()) {
             const QString t = r.ToString();
             QString s = d.ToString();
             checkLength(qint64(s.size()) + t.size());
@@ -384,7 +394,7 @@ struct AppendSlotS : Stmt {
             return Flow::Normal;
         }
         Variant out;
-        binaryOp(Op::Add, d, r, out);
+        binaryOp(O, d, r, out);
         storeSlot(kind, out, d);
         return Flow::Normal;
     }

@@ -349,17 +349,11 @@ void coerceInto(TK kind, const Variant& src, Variant& dst)
     }
 }
 
-IUnknown* objectOf(const Variant& v)
+void notAnObject(const Variant& v)
 {
-    if (!v.IsInterface()) {
-        if (v.IsEmptyOrNull())
-            runError(QStringLiteral("Access to a nil object"));
-        runError(QStringLiteral("Could not convert variant of type (%1) into type (Object)").arg(v.TypeName()));
-    }
-    IUnknown* p = v.RawUnknown();  // the value keeps its reference
-    if (!p)
+    if (v.IsInterface() || v.IsEmptyOrNull())
         runError(QStringLiteral("Access to a nil object"));
-    return p;
+    runError(QStringLiteral("Could not convert variant of type (%1) into type (Object)").arg(v.TypeName()));
 }
 
 // ---- Exceptions as script objects

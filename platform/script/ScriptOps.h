@@ -31,7 +31,14 @@ inline bool isInt(const Variant& v)
 }
 
 // The object behind a value, raising for nil and for values that are not objects.
-IUnknown* objectOf(const Variant& v);
+[[noreturn]] void notAnObject(const Variant& v);
+inline IUnknown* objectOf(const Variant& v)
+{
+    IUnknown* p = v.IsInterface() ? v.RawUnknown() : nullptr;  // the value keeps its reference
+    if (!p) [[unlikely]]
+        notAnObject(v);
+    return p;
+}
 // The registered class of the object's implementation (nullptr when none is known), looked up from `script`.
 TScriptClass* classOfObject(IUnknown* obj, TScript* script);
 

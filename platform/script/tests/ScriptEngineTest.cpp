@@ -323,6 +323,16 @@ const RunCase kRunCases[] = {
      "var s: string; v: Variant; i: Integer; begin for i := 1 to 5 do s := s + IntToStr(i); s := s + s; "
      "v := 'x'; v := v + 'y'; R := s + v; end.",
      "1234512345xy"},
+    // "v := v op x" changes the variable in place; the right side runs first, mixed kinds go through the operator.
+    {"UpdateInPlace",
+     "var g: Integer; x: Double; v: Variant;\n"
+     "function Bump: Integer; begin g := 100; Result := 1; end;\n"
+     "function Sum(n: Integer): Integer; var i, s: Integer; begin s := 0; for i := 1 to n do s := s + i mod 7; "
+     "s := s * 2; s := s - 1; Result := s; end;\n"
+     "begin g := 5; g := g + Bump; x := 1.5; x := x * 2; x := x + 1; x := x - 0.5; v := '5'; v := v - 2; "
+     "v := v * 1.5; R := IntToStr(g) + ' ' + IntToStr(Round(x * 10)) + ' ' + IntToStr(Round(v * 10)) + ' ' + "
+     "IntToStr(Sum(10)); end.",
+     "101 35 45 53"},
     {"DynamicArraysShareOnAssignment",
      "var a, b: array of Integer; c, d: array[0..1] of Integer; begin SetLength(a, 2); "
      "a[0] := 1; b := a; b[0] := 5; c[0] := 1; d := c; d[0] := 7; SetLength(b, 3); b[1] := 9; "
@@ -401,6 +411,8 @@ const ErrorCase kErrorCases[] = {
     {"HugeStaticArray", "var a: array[1..5000] of array[1..5000] of Integer;\nbegin end.", true, "Data type too large", "1:8",
      ""},
     {"IntegerOverflow", "var i: Integer;\nbegin\n  i := 9223372036854775807;\n  R := i + 1;\nend.", false,
+     "Integer overflow", "4:3", ""},
+    {"UpdateOverflow", "var i: Integer;\nbegin\n  i := 4611686018427387904;\n  i := i * 2;\nend.", false,
      "Integer overflow", "4:3", ""},
     {"NegateSmallest", "var i: Integer;\nbegin\n  i := -9223372036854775807 - 1;\n  R := -i;\nend.", false,
      "Integer overflow", "4:3", ""},
