@@ -380,40 +380,34 @@ bool TfxLayoutPanel::IsPropStored(const QString& name) const
     return true;
 }
 
-bool TfxLayoutPanel::FindControl(const QWidget* control, TfxLayoutPanel*& panel)
+bool TfxLayoutPanel::findPanel(const std::function<bool(const TfxLayoutPanel*)>& match, TfxLayoutPanel*& panel)
 {
-    if (control && control_ == control) {
+    if (match(this)) {
         panel = this;
         return true;
     }
     for (int i = 0; i < panels_->Count(); ++i)
-        if (Child(i)->FindControl(control, panel))
+        if (Child(i)->findPanel(match, panel))
             return true;
     return false;
+}
+
+bool TfxLayoutPanel::FindControl(const QWidget* control, TfxLayoutPanel*& panel)
+{
+    return control && findPanel([control](const TfxLayoutPanel* p) { return p->control_ == control; }, panel);
 }
 
 bool TfxLayoutPanel::FindControlByName(const QString& name, TfxLayoutPanel*& panel)
 {
-    if (control_ && control_->objectName().compare(name, Qt::CaseInsensitive) == 0) {
-        panel = this;
-        return true;
-    }
-    for (int i = 0; i < panels_->Count(); ++i)
-        if (Child(i)->FindControlByName(name, panel))
-            return true;
-    return false;
+    return findPanel([&name](const TfxLayoutPanel* p) {
+        return p->control_ && p->control_->objectName().compare(name, Qt::CaseInsensitive) == 0;
+    }, panel);
 }
 
 bool TfxLayoutPanel::FindByName(const QString& name, TfxLayoutPanel*& panel)
 {
-    if (name_.compare(name, Qt::CaseInsensitive) == 0) {
-        panel = this;
-        return true;
-    }
-    for (int i = 0; i < panels_->Count(); ++i)
-        if (Child(i)->FindByName(name, panel))
-            return true;
-    return false;
+    return findPanel([&name](const TfxLayoutPanel* p) { return p->name_.compare(name, Qt::CaseInsensitive) == 0; },
+                     panel);
 }
 
 TfxLayoutPanel* TfxLayoutPanel::FindByName(const QString& name)

@@ -164,6 +164,7 @@ protected:
     friend class TfxLayoutSplitter;
     friend class TfxLayoutPanels;
     void init();
+    bool findPanel(const std::function<bool(const TfxLayoutPanel*)>& match, TfxLayoutPanel*& panel);
     void updateRtAttrs();
     void calcBorderEdges();
     void calcPaddingSizes();
