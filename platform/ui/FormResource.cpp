@@ -350,6 +350,9 @@ QVariant TResValue::ToVariant() const
     return {};
 }
 
+TFiler::~TFiler() = default;
+TDefinedProperties::~TDefinedProperties() = default;
+
 QList<TResObject> ParseFormResource(const QString& text)
 {
     return Parser(text).parseAll();
@@ -451,6 +454,11 @@ public:
             if (c)
                 SetLoading(c, false);
         fixupTabOrders();
+        for (auto it = undoSteps_.rbegin(); it != undoSteps_.rend(); ++it)
+            try {
+                (*it)();
+            } catch (...) {
+            }
         for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
             if (it->Object)
                 try {
@@ -586,8 +594,68 @@ private:
         undo_.append({obj, info, old});
     }
 
+    // A value that the object (or the sub-object the dotted path leads to) defines itself.
+    class ReadFiler : public TFiler {
+    public:
+        ReadFiler(Reader& reader, const QString& name, const TResValue& value, QObject* owner, const QString& path)
+            : reader_(reader), name_(name), value_(value), owner_(owner), path_(path) {}
+        bool Matched = false;
+        bool Writing() const override { return false; }
+        void DefineProperty(const QString& name, const TReadProc& read, const TWriteProc&, bool) override
+        {
+            if (Matched || name.compare(name_, Qt::CaseInsensitive) != 0)
+                return;
+            Matched = true;
+            if (read)
+                read(value_);
+        }
+        void ReadCollection(TCollection* collection, const TResValue& value) override
+        {
+            if (value.Kind != TResValue::vaCollection)
+                reader_.fail(reader_.nameOf(owner_), path_, value.Line, QStringLiteral("not a collection"));
+            reader_.readCollection(collection, value, owner_, path_);
+        }
+        TResValue WriteCollection(TCollection*) override { return {}; }
+        void AddUndo(std::function<void()> undo) override { reader_.undoSteps_.append(std::move(undo)); }
+
+    private:
+        Reader& reader_;
+        QString name_;
+        const TResValue& value_;
+        QObject* owner_;
+        QString path_;
+    };
+
+    bool readDefined(QObject* obj, const QString& path, const TResValue& value, int line, QObject* owner)
+    {
+        const QStringList parts = path.split(u'.');
+        QObject* target = obj;
+        for (int i = 0; i + 1 < parts.size(); ++i) {
+            TPropInfo sub;
+            if (!FindPropInfo(target, parts[i], sub) || sub.Kind != TPropKind::Class)
+                return false;
+            target = GetPropValue(target, sub).value<QObject*>();
+            if (!target)
+                return false;
+        }
+        auto* defined = dynamic_cast<TDefinedProperties*>(target);
+        if (!defined)
+            return false;
+        ReadFiler filer(*this, parts.last(), value, owner, path);
+        try {
+            defined->DefineProperties(filer);
+        } catch (const EReadError&) {
+            throw;
+        } catch (const Exception& e) {
+            fail(nameOf(owner), path, line, e.Message());
+        }
+        return filer.Matched;
+    }
+
     void setProperty(QObject* obj, const QString& path, const TResValue& value, int line, QObject* owner)
     {
+        if (readDefined(obj, path, value, line, owner))
+            return;
         // "Title.Caption": the sub-object of Title, unless the class answers the dotted name itself (Font.Height).
         TPropInfo info;
         QObject* target = obj;
@@ -684,6 +752,7 @@ private:
     QList<QPointer<QObject>> created_;
     QList<QPointer<QObject>> touched_;
     QList<Undo> undo_;
+    QList<std::function<void()>> undoSteps_;
     QList<Fixup> fixups_;
     QSet<QString> seen_;
     QList<QObject*> lookup_;
@@ -939,7 +1008,31 @@ private:
                 continue;
             out.append({info.Kind == TPropKind::StringList ? name + QStringLiteral(".Strings") : name, rv, 0});
         }
+        if (auto* defined = dynamic_cast<TDefinedProperties*>(c)) {
+            WriteFiler filer(*this, prefix, out);
+            defined->DefineProperties(filer);
+        }
     }
+
+    class WriteFiler : public TFiler {
+    public:
+        WriteFiler(Writer& writer, const QString& prefix, QList<TResProperty>& out)
+            : writer_(writer), prefix_(prefix), out_(out) {}
+        bool Writing() const override { return true; }
+        void DefineProperty(const QString& name, const TReadProc&, const TWriteProc& write, bool hasData) override
+        {
+            if (hasData && write)
+                out_.append({prefix_ + name, write(), 0});
+        }
+        void ReadCollection(TCollection*, const TResValue&) override {}
+        TResValue WriteCollection(TCollection* collection) override { return writer_.collection(collection); }
+        void AddUndo(std::function<void()>) override {}
+
+    private:
+        Writer& writer_;
+        QString prefix_;
+        QList<TResProperty>& out_;
+    };
 
     QString referenceName(QObject* o) const
     {

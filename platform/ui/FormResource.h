@@ -19,6 +19,8 @@
 // properties get their former values.
 #include "Components.h"
 
+#include <functional>
+
 struct TResObject;
 struct TResItem;
 
@@ -56,6 +58,31 @@ struct UI_EXPORT TResObject {
     QList<TResProperty> Properties;
     QList<TResObject> Children;
     int Line = 0;
+};
+
+// Extra named values that a class reads and writes itself, beside its published properties ("ver_sign", a layout
+// root's "Panels"). The reader and the writer hand a filer to DefineProperties, which names each value with the code
+// that reads it and the code that gives it; on a sub-object the names take the sub-object's prefix ("Layout.Panels").
+class UI_EXPORT TFiler {
+public:
+    using TReadProc = std::function<void(const TResValue&)>;
+    using TWriteProc = std::function<TResValue()>;
+    virtual ~TFiler();
+    virtual bool Writing() const = 0;
+    // read gets the value when the resource holds the name; write gives the value, asked only when hasData.
+    virtual void DefineProperty(const QString& name, const TReadProc& read, const TWriteProc& write, bool hasData) = 0;
+    // Reading: fills the collection from a collection value the way a published collection property is read (its
+    // references are fixed up once every object exists). Writing: the collection's items as a value.
+    virtual void ReadCollection(TCollection* collection, const TResValue& value) = 0;
+    virtual TResValue WriteCollection(TCollection* collection) = 0;
+    // Reading: a step that takes back what a read procedure changed, run when the whole read fails.
+    virtual void AddUndo(std::function<void()> undo) = 0;
+};
+
+class UI_EXPORT TDefinedProperties {
+public:
+    virtual ~TDefinedProperties();
+    virtual void DefineProperties(TFiler& filer) = 0;
 };
 
 // Parses a sequence of objects; EReadError "Line N: ..." on malformed text.
