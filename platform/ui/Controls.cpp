@@ -787,8 +787,3 @@ TCheckBox::TCheckBox(QObject* AOwner) : QCheckBox(qobject_cast<QWidget*>(AOwner)
     InitComponent(this, AOwner);
     connect(this, &QCheckBox::clicked, this, [this] { SafeHandle([this] { OnClick(this); }); });
 }
-
-TToolBar::TToolBar(QObject* AOwner) : QToolBar(qobject_cast<QWidget*>(AOwner))
-{
-    InitComponent(this, AOwner);
-}
