@@ -4,6 +4,7 @@
 #include "Menus.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 
 // ---- the bar's row of buttons ---------------------------------------------------------------------------------------
@@ -12,6 +13,10 @@ TToolBar::TToolBar(QObject* AOwner) : QToolBar(qobject_cast<QWidget*>(AOwner))
     InitComponent(this, AOwner);
     setMovable(false);
     setFloatable(false);
+    setContentsMargins(0, 0, 0, 0);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(0);
+    setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
     // The buttons sit in one row of the bar's own, so that their order is the bar's list.
     row_ = new QWidget(this);
     rowLayout_ = new QHBoxLayout(row_);

@@ -53,6 +53,7 @@ public:
                 im->Draw(&canvas, x, row.top() + (row.height() - im->Height()) / 2, i);
             x += im->Width();
         }
+        node->textWidth_ = QFontMetrics(canvas.Font).horizontalAdvance(node->Text()) + 6;
         if (defaultDraw) {
             const TRect text = node->DisplayRect(true);
             if (node->isSelected() && (focused || !tree_->testAttribute(Qt::WA_Disabled))) {
@@ -152,7 +153,7 @@ TRect TTreeNode::DisplayRect(bool textOnly) const
     if (!textOnly)
         return TRect(0, row.top(), tree->viewport()->width(), row.bottom() + 1);
     const int left = row.left() + tree->StateImagesWidth() + tree->ImagesWidth();
-    const int width = QFontMetrics(tree->font()).horizontalAdvance(Text()) + 6;
+    const int width = textWidth_ >= 0 ? textWidth_ : QFontMetrics(tree->font()).horizontalAdvance(Text()) + 6;
     return TRect(left, row.top(), left + width, row.bottom() + 1);
 }
 
@@ -238,6 +239,10 @@ TCustomTreeView::TCustomTreeView(QObject* AOwner) : QTreeWidget(qobject_cast<QWi
     setHeaderHidden(true);
     setColumnCount(1);
     setItemDelegate(new TTreeNodeDelegate(this));
+    // The node paints its own selection behind its text only; the view's row selection stays unseen.
+    QPalette pal = palette();
+    pal.setBrush(QPalette::Highlight, Qt::transparent);
+    setPalette(pal);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         SafeHandle([&] { Change(static_cast<TTreeNode*>(current)); });
     });

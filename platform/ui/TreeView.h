@@ -39,7 +39,9 @@ public:
     void Delete() { delete this; }
 
 private:
+    friend class TTreeNodeDelegate;
     int stateIndex_ = -1;
+    int textWidth_ = -1;  // as last painted, in the font the painting used
 };
 
 // The nodes of a tree view.
