@@ -313,6 +313,7 @@ TfxRebar::TfxRebar(QObject* AOwner) : TCustomControl(AOwner), bands_(new TfxReba
 {
     resize(100, 50);
     SetControlAlign(this, alTop);
+    aligning_ = false;
 }
 
 TfxRebar::~TfxRebar()

@@ -141,9 +141,10 @@ private:
     friend class TfxRebarBands;
     void realign();
     void dropLostBands();
-    TfxRebarBands* bands_;
+    // Before the bands: the collection's own construction is a child event already.
+    bool aligning_ = true;
     int bottom_ = 0;
-    bool aligning_ = false;
+    TfxRebarBands* bands_;
 };
 
 class TfxTitleBar;
