@@ -54,6 +54,10 @@ UI_EXPORT int ControlTabOrder(const QWidget* w);
 UI_EXPORT void SetControlTabOrder(QWidget* w, int order);
 UI_EXPORT void FixupTabOrder(QWidget* parent);
 
+// The bound (Left, Top, Width, Height) is set by the parent's alignment of the control, so a form resource need not
+// keep it: it is realigned when read.
+UI_EXPORT bool IsAlignedBound(const QWidget* w, const QString& name);
+
 class TPopupMenu;
 
 class UI_EXPORT TCustomControl : public QWidget, public TComponentHooks {

@@ -87,3 +87,8 @@ void TStatusBar::Paint()
                     true);
     }
 }
+
+bool TStatusBar::IsPropStored(const QString& name) const
+{
+    return !IsAlignedBound(this, name) && TCustomControl::IsPropStored(name);
+}

@@ -56,6 +56,7 @@ public:
     void SetSimpleText(const QString& value);
     // The rectangle of the panel (the last one reaches the right edge).
     TRect PanelRect(int index) const;
+    bool IsPropStored(const QString& name) const override;
 
     bool SizeGrip = true;
     TDrawPanelEvent OnDrawPanel;

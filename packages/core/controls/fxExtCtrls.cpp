@@ -389,6 +389,11 @@ void TfxRebar::Loaded()
     realign();
 }
 
+bool TfxRebar::IsPropStored(const QString& name) const
+{
+    return !IsAlignedBound(this, name) && TCustomControl::IsPropStored(name);
+}
+
 void TfxRebar::childEvent(QChildEvent* e)
 {
     TCustomControl::childEvent(e);
@@ -530,7 +535,7 @@ bool TfxTitleBar::IsPropStored(const QString& name) const
 {
     if (name == QLatin1String("Color"))
         return Color() != DrawTheme()->FaceDkColor();
-    return TCustomControl::IsPropStored(name);
+    return !IsAlignedBound(this, name) && TCustomControl::IsPropStored(name);
 }
 
 void TfxTitleBar::TextChanged() { AdjustBounds(true); }

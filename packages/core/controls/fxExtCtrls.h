@@ -127,6 +127,7 @@ public:
     int GetRowCount() const { return -1; }
     int BandsBottom() const { return bottom_; }
     void Loaded() override;
+    bool IsPropStored(const QString& name) const override;
     bool AutoSize = true;
 
 protected:
