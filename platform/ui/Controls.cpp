@@ -40,6 +40,20 @@ QString ShortCutToText(TShortCut shortCut)
     return shortCut ? QKeySequence(shortCut).toString() : QString();
 }
 
+bool IsAlignedBound(const QWidget* w, const QString& name)
+{
+    switch (ControlAlign(w)) {
+    case alTop:
+    case alBottom: return name == QLatin1String("Left") || name == QLatin1String("Top") || name == QLatin1String("Width");
+    case alLeft:
+    case alRight: return name == QLatin1String("Left") || name == QLatin1String("Top") || name == QLatin1String("Height");
+    case alClient:
+        return name == QLatin1String("Left") || name == QLatin1String("Top") || name == QLatin1String("Width") ||
+               name == QLatin1String("Height");
+    default: return false;
+    }
+}
+
 namespace {
 TMouseButton mouseButton(Qt::MouseButton b)
 {
@@ -786,9 +800,4 @@ TCheckBox::TCheckBox(QObject* AOwner) : QCheckBox(qobject_cast<QWidget*>(AOwner)
 {
     InitComponent(this, AOwner);
     connect(this, &QCheckBox::clicked, this, [this] { SafeHandle([this] { OnClick(this); }); });
-}
-
-TToolBar::TToolBar(QObject* AOwner) : QToolBar(qobject_cast<QWidget*>(AOwner))
-{
-    InitComponent(this, AOwner);
 }

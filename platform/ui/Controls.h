@@ -53,6 +53,10 @@ UI_EXPORT int ControlTabOrder(const QWidget* w);
 UI_EXPORT void SetControlTabOrder(QWidget* w, int order);
 UI_EXPORT void FixupTabOrder(QWidget* parent);
 
+// The bound (Left, Top, Width, Height) is set by the parent's alignment of the control, so a form resource need not
+// keep it: it is realigned when read.
+UI_EXPORT bool IsAlignedBound(const QWidget* w, const QString& name);
+
 class TPopupMenu;
 
 class UI_EXPORT TCustomControl : public QWidget, public TComponentHooks {
@@ -369,15 +373,82 @@ public:
     TNotifyEvent OnClick;
 };
 
-class UI_EXPORT TToolBar : public QToolBar {
+FX_ENUM(TTBDrawingStyle, dsNormal, dsGradient)
+FX_ENUM(TEdgeStyle, esNone, esRaised, esLowered)
+FX_ENUM(TEdgeBorder, ebLeft, ebTop, ebRight, ebBottom)
+FX_SET(TEdgeBorders, TEdgeBorder)
+class TToolButton;
+class QHBoxLayout;
+
+// A row of tool buttons (TToolButton) in their order, and any other controls placed on it.
+class UI_EXPORT TToolBar : public QToolBar, public TComponentHooks {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ windowTitle WRITE setWindowTitle)
     Q_PROPERTY(TCustomImageList* Images READ Images WRITE SetImages)
+    Q_PROPERTY(int ButtonWidth READ ButtonWidth WRITE SetButtonWidth)
+    Q_PROPERTY(int ButtonHeight READ ButtonHeight WRITE SetButtonHeight)
+    Q_PROPERTY(bool ShowCaptions READ ShowCaptions WRITE SetShowCaptions)
+    Q_PROPERTY(bool AutoSize MEMBER AutoSize)
+    Q_PROPERTY(bool Flat MEMBER Flat)
+    Q_PROPERTY(bool List MEMBER List)
+    Q_PROPERTY(bool Transparent MEMBER Transparent)
+    Q_PROPERTY(bool Wrapable MEMBER Wrapable)
+    Q_PROPERTY(TTBDrawingStyle DrawingStyle READ DrawingStyle WRITE SetDrawingStyle)
+    Q_PROPERTY(TColor GradientStartColor READ GradientStartColor WRITE SetGradientStartColor)
+    Q_PROPERTY(TColor GradientEndColor READ GradientEndColor WRITE SetGradientEndColor)
+    Q_PROPERTY(TEdgeBorders EdgeBorders MEMBER EdgeBorders)
+    Q_PROPERTY(TEdgeStyle EdgeInner MEMBER EdgeInner)
+    Q_PROPERTY(TEdgeStyle EdgeOuter MEMBER EdgeOuter)
 public:
     explicit TToolBar(QObject* AOwner = nullptr);
+    ~TToolBar() override;
     TCustomImageList* Images() const { return images_; }
-    void SetImages(TCustomImageList* v) { images_ = v; }
+    void SetImages(TCustomImageList* v);
+
+    int ButtonCount() const { return int(buttons_.size()); }
+    TToolButton* Buttons(int index) const { return buttons_.value(index); }
+    // Places the button at that position of the row (at its end when out of range).
+    void InsertButton(TToolButton* button, int index);
+    void RemoveButton(TToolButton* button);
+    // The controls on the bar in their order (buttons and others).
+    QList<QWidget*> Controls() const;
+
+    int ButtonWidth() const { return buttonWidth_; }
+    void SetButtonWidth(int value);
+    int ButtonHeight() const { return buttonHeight_; }
+    void SetButtonHeight(int value);
+    bool ShowCaptions() const { return showCaptions_; }
+    void SetShowCaptions(bool value);
+    TTBDrawingStyle DrawingStyle() const { return drawingStyle_; }
+    void SetDrawingStyle(TTBDrawingStyle value);
+    TColor GradientStartColor() const { return gradientStart_; }
+    void SetGradientStartColor(TColor value);
+    TColor GradientEndColor() const { return gradientEnd_; }
+    void SetGradientEndColor(TColor value);
+
+    bool AutoSize = false;
+    bool Flat = true;
+    bool List = false;
+    bool Transparent = false;
+    bool Wrapable = true;
+    TEdgeBorders EdgeBorders = TEdgeBorders{ebTop};
+    TEdgeStyle EdgeInner = esRaised;
+    TEdgeStyle EdgeOuter = esLowered;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 
 private:
+    friend class TToolButton;
+    void updateButtons();
+    QWidget* row_;
+    QHBoxLayout* rowLayout_;
     QPointer<TCustomImageList> images_;
+    QList<TToolButton*> buttons_;
+    int buttonWidth_ = 23;
+    int buttonHeight_ = 22;
+    bool showCaptions_ = false;
+    TTBDrawingStyle drawingStyle_ = dsNormal;
+    TColor gradientStart_ = clWindow;
+    TColor gradientEnd_ = clBtnFace;
 };

@@ -3,6 +3,7 @@
 #include "Forms.h"
 
 #include <QKeySequence>
+#include <QSet>
 
 TMenuItem::TMenuItem(QObject* AOwner) : QObject(AOwner)
 {
@@ -283,8 +284,55 @@ void TMainMenu::Changed()
     if (!bar_)
         return;
     bar_->clear();
+    for (TMenuItem* item : MergedItems())
+        bar_->addAction(item->QtAction());
+}
+
+void TMainMenu::Merge(TMainMenu* menu)
+{
+    if (!menu || menu == this || merged_.contains(menu))
+        return;
+    merged_.append(menu);
+    Changed();
+}
+
+void TMainMenu::Unmerge(TMainMenu* menu)
+{
+    if (merged_.removeAll(menu))
+        Changed();
+}
+
+QList<TMenuItem*> TMainMenu::MergedItems() const
+{
+    QList<TMenuItem*> others;
+    QSet<int> groups;
+    for (const QPointer<TMenu>& m : merged_)
+        if (m)
+            for (int i = 0; i < m->Items()->Count(); ++i) {
+                others.append(m->Items()->Items(i));
+                groups.insert(m->Items()->Items(i)->GroupIndex());
+            }
+    QList<TMenuItem*> result;
     for (int i = 0; i < Items()->Count(); ++i)
-        bar_->addAction(Items()->Items(i)->QtAction());
+        if (!groups.contains(Items()->Items(i)->GroupIndex()))
+            result.append(Items()->Items(i));
+    for (TMenuItem* item : std::as_const(others)) {
+        qsizetype at = result.size();
+        while (at > 0 && result[at - 1]->GroupIndex() > item->GroupIndex())
+            --at;
+        result.insert(at, item);
+    }
+    return result;
+}
+
+bool TMainMenu::IsShortCut(TShortCut shortCut)
+{
+    if (TMenu::IsShortCut(shortCut))
+        return true;
+    for (const QPointer<TMenu>& m : std::as_const(merged_))
+        if (m && m->IsShortCut(shortCut))
+            return true;
+    return false;
 }
 
 TPopupMenu::TPopupMenu(QObject* AOwner) : TMenu(AOwner) {}

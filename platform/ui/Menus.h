@@ -105,7 +105,7 @@ public:
     TCustomImageList* Images() const { return images_; }
     void SetImages(TCustomImageList* images) { images_ = images; }
     // Finds the item bound to the shortcut and clicks it; false when none.
-    bool IsShortCut(TShortCut shortCut);
+    virtual bool IsShortCut(TShortCut shortCut);
     virtual void Changed() {}
 
 private:
@@ -121,9 +121,17 @@ public:
     // The menu bar that shows the items (created on first use, a child of the parent given then).
     QMenuBar* MenuBar(QWidget* parent);
     void Changed() override;
+    // Merging by group index: the top-level items of a merged menu take the place of this menu's items of the same
+    // group index and go between the others in group-index order; unmerging brings the own items back.
+    void Merge(TMainMenu* menu);
+    void Unmerge(TMainMenu* menu);
+    // The top-level items shown, with the merged menus' items in their places.
+    QList<TMenuItem*> MergedItems() const;
+    bool IsShortCut(TShortCut shortCut) override;
 
 private:
     QPointer<QMenuBar> bar_;
+    QList<QPointer<TMenu>> merged_;
 };
 
 class UI_EXPORT TPopupMenu : public TMenu {
