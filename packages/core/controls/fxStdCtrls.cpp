@@ -993,21 +993,25 @@ void TfxCustomButton::SetCaption(const QString& value)
     update();
 }
 
-void TfxCustomButton::SetAutoWidth(bool value)
+template <class T>
+void TfxCustomButton::change(T& field, T value, bool sizes)
 {
-    if (autoWidth_ != value) {
-        autoWidth_ = value;
+    if (field == value)
+        return;
+    field = value;
+    if (sizes)
         AdjustBounds();
-    }
+    update();
 }
 
-void TfxCustomButton::SetAutoHeight(bool value)
-{
-    if (autoHeight_ != value) {
-        autoHeight_ = value;
-        AdjustBounds();
-    }
-}
+void TfxCustomButton::SetAutoWidth(bool value) { change(autoWidth_, value, true); }
+void TfxCustomButton::SetAutoHeight(bool value) { change(autoHeight_, value, true); }
+void TfxCustomButton::SetGroupIndex(int value) { change(groupIndex_, value, false); }
+void TfxCustomButton::SetMode(TfxButtonMode value) { change(mode_, value, true); }
+void TfxCustomButton::SetCheckBox(bool value) { change(checkBox_, value, true); }
+void TfxCustomButton::SetChecked(bool value) { change(checked_, value, false); }
+void TfxCustomButton::SetBorderStyle(TfxBorderStyle value) { change(borderStyle_, value, false); }
+void TfxCustomButton::SetButtonStyle(bool isDefault) { change(emphasis_, isDefault, false); }
 
 void TfxCustomButton::SetDown(bool value)
 {
@@ -1036,56 +1040,6 @@ void TfxCustomButton::CMButtonPressed(int groupIndex, QObject* sender)
     groupRelease_ = true;
     SetDown(false);
     groupRelease_ = false;
-}
-
-void TfxCustomButton::SetGroupIndex(int value)
-{
-    if (groupIndex_ != value) {
-        groupIndex_ = value;
-        update();
-    }
-}
-
-void TfxCustomButton::SetMode(TfxButtonMode value)
-{
-    if (mode_ != value) {
-        mode_ = value;
-        AdjustBounds();
-        update();
-    }
-}
-
-void TfxCustomButton::SetCheckBox(bool value)
-{
-    if (checkBox_ != value) {
-        checkBox_ = value;
-        AdjustBounds();
-        update();
-    }
-}
-
-void TfxCustomButton::SetChecked(bool value)
-{
-    if (checked_ != value) {
-        checked_ = value;
-        update();
-    }
-}
-
-void TfxCustomButton::SetBorderStyle(TfxBorderStyle value)
-{
-    if (borderStyle_ != value) {
-        borderStyle_ = value;
-        update();
-    }
-}
-
-void TfxCustomButton::SetButtonStyle(bool isDefault)
-{
-    if (emphasis_ != isDefault) {
-        emphasis_ = isDefault;
-        update();
-    }
 }
 
 void TfxCustomButton::updateEmphasis()

@@ -409,6 +409,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // Stores a changed value and repaints; sizes the button again when the value takes part in the auto sizes.
+    template <class T>
+    void change(T& field, T value, bool sizes);
     void updateEmphasis();
     TfxPopupLink* popupLink_;
     TfxBorderStyle borderStyle_ = xbsDefault;
