@@ -964,9 +964,296 @@ void TfxCustomComboBox::leaveEvent(QEvent* e)
     update();
 }
 
+// ---- buttons --------------------------------------------------------------------------------------------------------
+
+TfxCustomButton::TfxCustomButton(QObject* AOwner) : TButton(AOwner), popupLink_(new TfxPopupLink(this, true))
+{
+    setAttribute(Qt::WA_Hover);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The popup drops down after the click's own handlers (OnClick, the modal result) have run.
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (mode_ == xbmPopup)
+            SafeHandle([this] { popupLink_->Execute(); });
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this] { updateEmphasis(); });
+}
+
+TfxCustomButton::~TfxCustomButton()
+{
+    delete popupLink_;
+}
+
+void TfxCustomButton::SetCaption(const QString& value)
+{
+    if (value == text())
+        return;
+    setText(value);
+    if (autoWidth_)
+        AdjustBounds();
+    update();
+}
+
+template <class T>
+void TfxCustomButton::change(T& field, T value, bool sizes)
+{
+    if (field == value)
+        return;
+    field = value;
+    if (sizes)
+        AdjustBounds();
+    update();
+}
+
+void TfxCustomButton::SetAutoWidth(bool value) { change(autoWidth_, value, true); }
+void TfxCustomButton::SetAutoHeight(bool value) { change(autoHeight_, value, true); }
+void TfxCustomButton::SetGroupIndex(int value) { change(groupIndex_, value, false); }
+void TfxCustomButton::SetMode(TfxButtonMode value) { change(mode_, value, true); }
+void TfxCustomButton::SetCheckBox(bool value) { change(checkBox_, value, true); }
+void TfxCustomButton::SetChecked(bool value) { change(checked_, value, false); }
+void TfxCustomButton::SetBorderStyle(TfxBorderStyle value) { change(borderStyle_, value, false); }
+void TfxCustomButton::SetButtonStyle(bool isDefault) { change(emphasis_, isDefault, false); }
+
+void TfxCustomButton::SetDown(bool value)
+{
+    if (IsLoading(this)) {
+        down_ = value;  // the group's rule applies once the whole form is read
+        return;
+    }
+    const bool v = groupIndex_ != 0 && value;
+    if (v == down_)
+        return;
+    if (down_ && !AllowAllUp && groupIndex_ != 0 && !groupRelease_)
+        return;  // the down button of such a group goes up only when another one goes down
+    down_ = v;
+    if (down_ && parentWidget())
+        for (QObject* child : parentWidget()->children())
+            if (auto* button = qobject_cast<TfxCustomButton*>(child))
+                button->CMButtonPressed(groupIndex_, this);
+    update();
+}
+
+void TfxCustomButton::CMButtonPressed(int groupIndex, QObject* sender)
+{
+    auto* other = qobject_cast<TfxCustomButton*>(sender);
+    if (groupIndex_ == 0 || groupIndex_ != groupIndex || !other || other == this || !other->Down())
+        return;
+    groupRelease_ = true;
+    SetDown(false);
+    groupRelease_ = false;
+}
+
+void TfxCustomButton::updateEmphasis()
+{
+    const QWidget* focused = window()->focusWidget();
+    SetButtonStyle(focused == this || (Default() && !qobject_cast<const TButton*>(focused)));
+}
+
+QSize TfxCustomButton::CalcTextSize() const
+{
+    return QFontMetrics(font()).size(Qt::TextShowMnemonic, text());
+}
+
+int TfxCustomButton::CalcAutoWidth() const
+{
+    return CalcTextSize().width() + 16 + (mode_ == xbmPopup ? 9 : 0) + (checkBox_ ? 14 : 0);
+}
+
+int TfxCustomButton::CalcAutoHeight() const
+{
+    return Font_tmHeight(font()) + 8;
+}
+
+void TfxCustomButton::AdjustBounds()
+{
+    if (IsLoading(this))
+        return;
+    resize(autoWidth_ ? CalcAutoWidth() : width(), autoHeight_ ? CalcAutoHeight() : height());
+}
+
+void TfxCustomButton::Loaded()
+{
+    TComponentHooks::Loaded();
+    AdjustBounds();
+    updateEmphasis();
+    if (down_) {
+        down_ = false;
+        SetDown(true);
+    }
+}
+
+void TfxCustomButton::nextCheckState()
+{
+    SetDown(!down_);
+}
+
+HRESULT TfxCustomButton::QueryInterface(const GUID& iid, void** obj)
+{
+    if (!obj)
+        return E_POINTER;
+    if (iid == IUnknown::IID || iid == IfxPopupController::IID) {
+        *obj = static_cast<IfxPopupController*>(this);
+        return S_OK;
+    }
+    *obj = nullptr;
+    return E_NOINTERFACE;
+}
+
+void TfxCustomButton::DoPopupInit(TRect& rect)
+{
+    if (OnPopupInit.Assigned())
+        OnPopupInit(this, rect);
+}
+
+void TfxCustomButton::DoPopupClose(bool accept)
+{
+    if (OnPopupClose.Assigned())
+        OnPopupClose(this, accept);
+}
+
+TColor TfxCustomButton::FaceColor() const
+{
+    return DrawTheme()->BtnFaceColor(down_);
+}
+
+TColor TfxCustomButton::TextColor() const
+{
+    return clBtnText;
+}
+
+void TfxCustomButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    TCanvas canvas(&painter);
+    canvas.Font = font();
+    SafeHandle([&] { DrawItem(&canvas); });
+}
+
+void TfxCustomButton::DrawItem(TCanvas* canvas)
+{
+    const bool focused = hasFocus();
+    const bool pressed = isDown();
+    const TRect r(0, 0, width(), height());
+    canvas->Brush.Color = FaceColor();
+    canvas->Brush.Style = bsSolid;
+    canvas->FillRect(r);
+    TRect textRect = r;
+    textRect.Inflate(-2, -2);
+    if (pressed)
+        textRect.Offset(1, 1);
+    DrawButtonText(canvas, textRect, TextColor());
+    GetDrawTheme(borderStyle_)->DrawButtonBorder(canvas, r, pressed || down_, focused || emphasis_, isEnabled(),
+                                                 mouseOver_);
+    if (emphasis_ && focused) {
+        // A dotted frame, every other pixel in the window-frame colour over the button face.
+        TRect fr = r;
+        fr.Inflate(-FocusInset(), -FocusInset());
+        QPainter* p = canvas->Painter();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(ToQColor(clWindowFrame), 0);
+        pen.setDashPattern({1, 1});
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        p->setBackground(ToQColor(clBtnFace));
+        p->setBackgroundMode(Qt::OpaqueMode);
+        p->drawRect(fr.Left, fr.Top, fr.Width() - 1, fr.Height() - 1);
+        p->restore();
+    }
+}
+
+void TfxCustomButton::DrawButtonText(TCanvas* canvas, TRect r, TColor color)
+{
+    const bool enabled = isEnabled();
+    if (mode_ == xbmPopup) {
+        DrawArrow(canvas, r.Right - 11, r.Bottom - 9, 3, enabled ? clBtnText : clBtnShadow, xdDown);
+        r.Right -= 13;
+    }
+    const QSize size = CalcTextSize();
+    int x = r.Left + (r.Width() - size.width()) / 2;
+    const int y = r.Top + (r.Height() - size.height()) / 2;
+    if (checkBox_) {
+        const int top = r.Top + (r.Height() - 9) / 2;
+        const TRect box(x - 7, top, x + 2, top + 9);
+        canvas->Brush.Color = clWindow;
+        canvas->Brush.Style = bsSolid;
+        canvas->FillRect(box);
+        if (GetChecked())
+            DrawCheckMark(canvas, box, enabled ? clBlack : clBtnShadow);
+        x += 7;
+    }
+    canvas->Brush.Style = bsClear;
+    canvas->Font = font();
+    const TRect tr(x, y, x + size.width(), y + size.height());
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
+    if (!enabled) {
+        if (XBorderStyle(borderStyle_, false) == xbs3D) {
+            TRect shifted = tr;
+            shifted.Offset(1, 1);
+            canvas->FontColor = clWindow;
+            canvas->DrawText(shifted, text(), flags);
+        }
+        color = clBtnShadow;
+    }
+    canvas->FontColor = color;
+    canvas->DrawText(tr, text(), flags);
+}
+
+void TfxCustomButton::enterEvent(QEnterEvent* e)
+{
+    TButton::enterEvent(e);
+    if (mouseOver_ || !isEnabled() || QWidget::mouseGrabber())
+        return;
+    mouseOver_ = true;
+    repaint();
+}
+
+void TfxCustomButton::leaveEvent(QEvent* e)
+{
+    TButton::leaveEvent(e);
+    mouseOver_ = false;
+    update();
+}
+
+void TfxCustomButton::changeEvent(QEvent* e)
+{
+    TButton::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        AdjustBounds();
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::EnabledChange)
+        update();
+}
+
+void TfxCustomButton::showEvent(QShowEvent* e)
+{
+    TButton::showEvent(e);
+    updateEmphasis();
+}
+
+TfxTabButton::TfxTabButton(QObject* AOwner) : TfxCustomButton(AOwner)
+{
+    SetGroupIndex(1);
+    SetAutoWidth(true);
+    SetAutoHeight(true);
+}
+
+int TfxTabButton::CalcAutoHeight() const
+{
+    return Font_tmHeight(font()) + 6;
+}
+
+TColor TfxTabButton::FaceColor() const
+{
+    return GetDrawTheme(BorderStyle())->TabBtnFaceColor(Down());
+}
+
+TColor TfxTabButton::TextColor() const
+{
+    return GetDrawTheme(BorderStyle())->TabBtnTextColor(Down());
+}
+
 namespace {
 const bool registered = [] {
-    RegisterClasses<TfxCheckBox, TfxPanel, TfxGroupBox, TfxMemo, TfxComboBox>();
+    RegisterClasses<TfxCheckBox, TfxPanel, TfxGroupBox, TfxMemo, TfxComboBox, TfxButton, TfxTabButton>();
     return true;
 }();
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The framework's everyday controls: a painted check box (a radio button through its group index), a panel and a
 // group box with per-edge borders, a memo and a combo box whose borders follow the application's border style and
-// that carry a caption label, and the text painter PaintTxt for runs of texts side by side.
+// that carry a caption label, push buttons painted by the draw theme (down in a group, a check box on the face, a
+// drop-down popup) with the tab button of tab strips, and the text painter PaintTxt for runs of texts side by side.
 #include "fxEdits.h"
 
 #include <QComboBox>
@@ -329,4 +330,133 @@ class PKG_CORE_EXPORT TfxComboBox : public TfxCustomComboBox {
     Q_PROPERTY(TNotifyEvent OnSelect MEMBER OnSelect)
 public:
     explicit TfxComboBox(QObject* AOwner = nullptr) : TfxCustomComboBox(AOwner) {}
+};
+
+FX_ENUM(TfxButtonMode, xbmStandard, xbmPopup)
+
+// A push button painted by the draw theme. With a group index it stays down and releases the other down button of
+// its group on the same parent; it may show a check box on its face and, in popup mode, drop its popup control down
+// under itself after the click.
+class PKG_CORE_EXPORT TfxCustomButton : public TButton, public TComponentHooks, public IfxPopupController {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+public:
+    explicit TfxCustomButton(QObject* AOwner = nullptr);
+    ~TfxCustomButton() override;
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& value);
+    bool AutoWidth() const { return autoWidth_; }
+    void SetAutoWidth(bool value);
+    bool AutoHeight() const { return autoHeight_; }
+    void SetAutoHeight(bool value);
+    bool Down() const { return down_; }
+    void SetDown(bool value);
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int value);
+    TfxButtonMode Mode() const { return mode_; }
+    void SetMode(TfxButtonMode value);
+    bool CheckBox() const { return checkBox_; }
+    void SetCheckBox(bool value);
+    virtual bool GetChecked() const { return checked_; }
+    virtual void SetChecked(bool value);
+    QWidget* PopupControl() const { return popupLink_->PopupControl(); }
+    void SetPopupControl(QWidget* value) { popupLink_->SetPopupControl(value); }
+    TfxPopupStyle* PopupStyle() const { return popupLink_->PopupStyle(); }
+    void SetPopupStyle(TfxPopupStyle* value) { popupLink_->SetPopupStyle(value); }
+    TfxPopupLink* PopupLink() const { return popupLink_; }
+    TfxBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TfxBorderStyle value);
+    bool MouseOver() const { return mouseOver_; }
+    // The emphasis of the button that Enter presses: the focused button, else the form's default one.
+    bool DefaultEmphasis() const { return emphasis_; }
+    virtual void SetButtonStyle(bool isDefault);
+
+    virtual int CalcAutoWidth() const;
+    virtual int CalcAutoHeight() const;
+    // The caption's size as drawn (an accelerator's "&" takes no room).
+    QSize CalcTextSize() const;
+    void AdjustBounds();
+    void Loaded() override;
+    // Another button of the parent went down in the group: a down button of that group goes up.
+    void CMButtonPressed(int groupIndex, QObject* sender);
+
+    // Not reference-counted: the button is a component freed by its owner.
+    HRESULT QueryInterface(const GUID& iid, void** obj) override;
+    int32_t _AddRef() override { return -1; }
+    int32_t _Release() override { return -1; }
+    QWidget* GetPopupControl() override { return popupLink_->PopupControl(); }
+    void DoPopupInit(TRect& rect) override;
+    void DoPopupShow() override {}
+    void DoPopupClose(bool accept) override;
+
+    bool AllowAllUp = false;
+    TfxPopupInitEvent OnPopupInit;
+    TfxPopupAcceptEvent OnPopupClose;
+
+protected:
+    virtual TColor FaceColor() const;
+    virtual TColor TextColor() const;
+    virtual int FocusInset() const { return 4; }
+    void DrawItem(TCanvas* canvas);
+    void DrawButtonText(TCanvas* canvas, TRect r, TColor color);
+    // A click first toggles the down state (the click's own step before its handlers run).
+    void nextCheckState() override;
+    void paintEvent(QPaintEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // Stores a changed value and repaints; sizes the button again when the value takes part in the auto sizes.
+    template <class T>
+    void change(T& field, T value, bool sizes);
+    void updateEmphasis();
+    TfxPopupLink* popupLink_;
+    TfxBorderStyle borderStyle_ = xbsDefault;
+    TfxButtonMode mode_ = xbmStandard;
+    int groupIndex_ = 0;
+    bool autoWidth_ = false;
+    bool autoHeight_ = false;
+    bool down_ = false;
+    bool checkBox_ = false;
+    bool checked_ = false;
+    bool mouseOver_ = false;
+    bool emphasis_ = false;
+    bool groupRelease_ = false;
+};
+
+class PKG_CORE_EXPORT TfxButton : public TfxCustomButton {
+    Q_OBJECT
+    Q_PROPERTY(bool AutoWidth READ AutoWidth WRITE SetAutoWidth)
+    Q_PROPERTY(bool AutoHeight READ AutoHeight WRITE SetAutoHeight)
+    Q_PROPERTY(bool AllowAllUp MEMBER AllowAllUp)
+    Q_PROPERTY(int GroupIndex READ GroupIndex WRITE SetGroupIndex)
+    Q_PROPERTY(bool Down READ Down WRITE SetDown)
+    Q_PROPERTY(TfxButtonMode Mode READ Mode WRITE SetMode)
+    Q_PROPERTY(bool CheckBox READ CheckBox WRITE SetCheckBox)
+    Q_PROPERTY(bool Checked READ GetChecked WRITE SetChecked)
+    Q_PROPERTY(QWidget* PopupControl READ PopupControl WRITE SetPopupControl)
+    Q_PROPERTY(TfxPopupStyle* PopupStyle READ PopupStyle WRITE SetPopupStyle)
+    Q_PROPERTY(TfxPopupInitEvent OnPopupInit MEMBER OnPopupInit)
+    Q_PROPERTY(TfxPopupAcceptEvent OnPopupClose MEMBER OnPopupClose)
+public:
+    explicit TfxButton(QObject* AOwner = nullptr) : TfxCustomButton(AOwner) {}
+};
+
+// The button of tab strips: down in group 1 from the start, sized to its caption and font, in the tab colours.
+class PKG_CORE_EXPORT TfxTabButton : public TfxCustomButton {
+    Q_OBJECT
+    Q_PROPERTY(bool AutoWidth READ AutoWidth WRITE SetAutoWidth)
+    Q_PROPERTY(int GroupIndex READ GroupIndex WRITE SetGroupIndex)
+    Q_PROPERTY(bool Down READ Down WRITE SetDown)
+public:
+    explicit TfxTabButton(QObject* AOwner = nullptr);
+    int CalcAutoHeight() const override;
+
+protected:
+    TColor FaceColor() const override;
+    TColor TextColor() const override;
+    int FocusInset() const override { return 3; }
 };
