@@ -1,5 +1,5 @@
 #pragma once
-// String lists as the original's class library has them: lines with an optional object each, name=value pairs,
+// String lists of the class library: lines with an optional object each, name=value pairs,
 // the text form with line breaks, comma and delimited forms, a sorted variant with duplicate control.
 #include "Interfaces.h"
 #include "platform_rtl_global.h"
@@ -47,7 +47,7 @@ public:
     QString ValueFromIndex(int index) const;
     QString Values(const QString& name) const;
     void SetValue(const QString& name, const QString& value);  // an empty value removes the line
-    // Comma text: items separated by "," with blanks and quotes handled as the original's CommaText.
+    // Comma text: items separated by "," with blanks and quotes handled as in CommaText.
     QString CommaText() const;
     void SetCommaText(const QString& text);
     QString DelimitedText() const;

@@ -12,7 +12,7 @@ double timeFraction(int hour, int min, int sec, int msec)
     return (((hour * 60.0 + min) * 60.0 + sec) * 1000.0 + msec) / MSecsPerDay;
 }
 
-// Milliseconds of the day, rounded as the original rounds when it decodes.
+// Milliseconds of the day, rounded to the nearest when a time is decoded.
 qint64 msecOfDay(TDateTime dt)
 {
     const double days = std::trunc(dt.Value);

@@ -26,7 +26,7 @@ struct RTL_EXPORT TDateTime {
 
 inline constexpr double MSecsPerDay = 86400000.0;
 
-// Raise EConvertError on an invalid date or time, as the original's encoders.
+// Raise EConvertError on an invalid date or time.
 RTL_EXPORT TDateTime EncodeDate(int year, int month, int day);
 RTL_EXPORT TDateTime EncodeTime(int hour, int min, int sec, int msec);
 RTL_EXPORT bool TryEncodeDate(int year, int month, int day, TDateTime& result);

@@ -1,6 +1,6 @@
 #pragma once
 // Variant: the tagged value of the automation type system that crosses every boundary of the suite. Type codes are
-// the automation ones. Conversions follow the original: empty converts to 0, "" and false; null converts to nothing
+// the automation ones. Conversions: empty converts to 0, "" and false; null converts to nothing
 // and raises (VarToStr gives "" for it); a text converts to a number when it holds one; an interface converts only to
 // an interface. Arrays are one-dimensional variant arrays with value semantics (copied on write).
 #include "Currency.h"
@@ -187,7 +187,7 @@ public:
     static QString TypeName(TVarType type);
     QString TypeName() const { return TypeName(vt_); }
 
-    // Same value in the sense of the original's comparison: numbers compare numerically across kinds, texts exactly,
+    // Same value in the sense of the variant comparison: numbers compare numerically across kinds, texts exactly,
     // empty equals empty and null equals null (and nothing else).
     friend RTL_EXPORT bool operator==(const Variant& a, const Variant& b);
 

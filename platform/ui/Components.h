@@ -8,9 +8,9 @@
 #include <QFont>
 #include <QWidget>
 
-// ---- widget helpers of the original control model -------------------------------------------------------------------
+// ---- widget helpers of the control model ----------------------------------------------------------------------------
 FX_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
-// Visible as the original means it: the control's own flag, whatever its parent's state.
+// Visible as the component model means it: the control's own flag, whatever its parent's state.
 UI_EXPORT bool ControlVisible(const QWidget* w);
 UI_EXPORT void SetControlVisible(QWidget* w, bool visible);
 UI_EXPORT bool ControlEnabled(const QWidget* w);
@@ -21,7 +21,7 @@ UI_EXPORT void AlignControls(QWidget* parent, QRect clientRect);
 UI_EXPORT void AlignControls(QWidget* parent);
 // The client rectangle a container lays its aligned children in (the whole widget, less what the container reserves).
 UI_EXPORT QRect ControlClientRect(const QWidget* w);
-// The font height in the original's sense: negative for the character height in pixels.
+// The font height of the component model: negative for the character height in pixels.
 UI_EXPORT int FontHeight(const QFont& font);
 UI_EXPORT void SetFontHeight(QFont& font, int height);
 UI_EXPORT QString DefFontName();  // the default font name of the class library

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins of the class library's basic controls and forms over Qt widgets. Every class takes its owner in the
-// constructor (a widget owner is also the first visual parent), publishes the original property names, and fires its
+// constructor (a widget owner is also the first visual parent), publishes the system's property names, and fires its
 // event properties. A form class built from a resource is made with CreateForm<T>(owner): construction, the form
 // resources of its classes (ancestors first), then OnCreate; a failure frees the half-built form.
 #include "FormResource.h"
@@ -191,7 +191,7 @@ class UI_EXPORT TForm : public QDialog, public TComponentHooks {
     Q_PROPERTY(TKeyPressEvent OnKeyPress MEMBER OnKeyPress)
     Q_PROPERTY(TShortCutEvent OnShortCut MEMBER OnShortCut)
 public:
-    // The plain construction (the original's CreateNew): no resource is read.
+    // The plain construction (CreateNew): no resource is read.
     explicit TForm(QObject* AOwner = nullptr);
     ~TForm() override;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The application object of the window programs: its event loop shows an error that escapes an event handler and
-// goes on, and ignores the silent abort, as the original's window loop did.
+// goes on, and ignores the silent abort.
 #include "platform_ui_global.h"
 
 #include <QApplication>

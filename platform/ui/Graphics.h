@@ -1,5 +1,5 @@
 #pragma once
-// The canvas over QPainter with the original's pixel rules (rectangles exclude their right and bottom edges, a line
+// The canvas over QPainter with the framework's pixel rules (rectangles exclude their right and bottom edges, a line
 // excludes its end point), its text metrics, image lists and pictures.
 #include "Components.h"
 

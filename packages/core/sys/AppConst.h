@@ -44,7 +44,7 @@ FX_APPCONST(STxtDataRequest)
 FX_APPCONST(STxtDataSaving)
 #undef FX_APPCONST
 
-// A resource string: the translator's text when one is registered, the original otherwise.
+// A resource string: the translator's text when one is registered, the built-in text otherwise.
 using TResStringProc = QString (*)(const QString& text);
 PKG_CORE_EXPORT extern TResStringProc FLoadResStringProc;
 PKG_CORE_EXPORT QString LoadResString(const QString& text);

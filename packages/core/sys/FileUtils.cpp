@@ -15,7 +15,7 @@ namespace {
     throw EOSError(code, QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(code)), detail));
 }
 
-// "a/b/*.xml" -> ("a/b", "*.xml"); backslashes of catalogues written for the original count as separators.
+// "a/b/*.xml" -> ("a/b", "*.xml"); backslashes written in catalogues count as separators.
 std::pair<QString, QString> splitMask(const QString& mask)
 {
     QString m = mask;

@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-// Attribute filter of a folder scan, as the original's find-first takes it: plain files are always found; folders
+// Attribute filter of a folder scan: plain files are always found; folders
 // and hidden entries (names beginning with ".") only when asked for.
 enum : int {
     faReadOnly = 0x01,

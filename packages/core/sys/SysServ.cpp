@@ -180,7 +180,7 @@ QString SafeExecErrorText(int shellResult)
 }
 
 namespace {
-// The desktop's way of opening, reduced to the result codes of the original's shell call: above 32 is success.
+// The desktop's way of opening, reduced to the shell-call result codes the callers test: above 32 is success.
 int shellOpen(const QString& target)
 {
     const QUrl url(target);
