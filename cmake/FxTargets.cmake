@@ -55,7 +55,10 @@ function(fx_add_tests target)
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_LIBS} testsupport GTest::gmock)
   target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_options(${target}_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/testsupport/TestPrinters.h)
+  # Test names are GoogleTest's own (a case's name from the suite's name generator, else its index), never the
+  # printed parameter value, which can hold addresses and so change from build to build.
   gtest_discover_tests(${target}_tests
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${target} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

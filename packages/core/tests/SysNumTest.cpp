@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TaxCase{"TaxApply", TaxApply, 100.005, 0, 2, 100.01L},
                     TaxCase{"TaxCalc", TaxCalc, 118, -18, 2, 18}, TaxCase{"TaxCalc", TaxCalc, 100, 18, 2, 18},
                     TaxCase{"TaxCalc", TaxCalc, 18, -18, 2, 0},  // nothing left besides the tax
-                    TaxCase{"TaxCalc", TaxCalc, 0, 5, 2, 0}));
+                    TaxCase{"TaxCalc", TaxCalc, 0, 5, 2, 0}),
+    CaseNames(&TaxCase::what));
 
 TEST(SysNum, Percent)
 {

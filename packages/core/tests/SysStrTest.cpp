@@ -218,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Masks, StrCompMaskTest,
                                          MaskCase{u"anything", u"", true}, MaskCase{u"", u"*", true},
                                          MaskCase{u"abcbc", u"a*bc", true}, MaskCase{u"abcbd", u"a*bc", false},
                                          MaskCase{u"накладная.xml", u"НАКЛ*.XML", true},
-                                         MaskCase{u"ab", u"ab*", true}, MaskCase{u"abx", u"ab", false}));
+                                         MaskCase{u"ab", u"ab*", true}, MaskCase{u"abx", u"ab", false}),
+    CaseNames(&MaskCase::mask));
 
 TEST(SysStr, CodePagesAndEscaping)
 {

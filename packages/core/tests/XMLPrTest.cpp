@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"<a y='2' x/>", "Ошибка в формате строки атрибутов", 1, 11},
                       BadCase{"<a x=\"a & b\"/>", "XEncode: error encode character (& )", 1, 9},
                       BadCase{"<a x='&copy;'/>", "XEncode: error encode character (&c)", 1, 7},
-                      BadCase{"<a x=\"1\" X=\"2\"/>", "Атрибут \"X\" указан повторно", 1, 10}));
+                      BadCase{"<a x=\"1\" X=\"2\"/>", "Атрибут \"X\" указан повторно", 1, 10}),
+    CaseNames(&BadCase::text));
 
 TEST(XReader, DeepNestingIsAFormatError)
 {

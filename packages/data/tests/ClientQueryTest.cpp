@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"select '%NOT :NOT' from T -- %NO :NO\nwhere A = :A /* :B %C */", "", "A"},
                       ScanCase{"select \"%Q:R\" from %TBL where X = :X and Y = :x", "TBL", "X"},
                       ScanCase{"select * from T where N like '50%' and %%LIT = :\"Имя\" and К = :код", "", "Имя,код"},
-                      ScanCase{"select 1 from T where (%A) or (%b) or (%a)", "A,b", ""}));
+                      ScanCase{"select 1 from T where (%A) or (%b) or (%a)", "A,b", ""}),
+    CaseNames(&ScanCase::sql));
 
 TEST(ClientQueryMacros, AMacroMayCarryParametersAndSurvivesAChangeOfTheText)
 {

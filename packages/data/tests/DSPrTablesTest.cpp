@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         TableRecCase{"d", "face_id", "", IfxDSPr::trNewValues | IfxDSPr::trOldEntries, "FACE_ID=2;OLD_FACE_ID=1"},
         TableRecCase{"d", "ID;NOTE", "note", 0, "ID=10"},
         TableRecCase{"d", "", "ID; NOTE", IfxDSPr::trAliasPrefix, "d.FACE_ID=2"},
-        TableRecCase{"x", "", "", 0, ""}));
+        TableRecCase{"x", "", "", 0, ""}),
+    CaseNames(&TableRecCase::reference));
 
 TEST_F(DSPrTables, CalculatedFieldsAreLeftOutOfDataRecords)
 {

@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValue{"ID", 5000000000LL,
                                "Lines: 5000000000 is not a valid value for field 'ID'. The allowed range is "
                                "-2147483648 to 2147483647"},
-                      BadValue{"ID", true, "Lines: Type mismatch for field 'ID', expecting: Integer actual: Boolean"}));
+                      BadValue{"ID", true, "Lines: Type mismatch for field 'ID', expecting: Integer actual: Boolean"}),
+    CaseNames(&BadValue::field));
 
 TEST_F(Lines, PostWithRequiredFieldEmptyKeepsTheInsert)
 {

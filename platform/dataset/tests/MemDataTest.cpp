@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"D >= '01.02.2026'", {"Шурупы", "Болты"}},
                       FilterCase{"UPPER(NAME) LIKE 'Ш%'", {"Шурупы", "шайбы"}},
                       FilterCase{"GOOD_ID IN (7, 9) AND NAME LIKE '_в%'", {"Гвозди"}},
-                      FilterCase{"NAME = 'It''s'", {}}));
+                      FilterCase{"NAME = 'It''s'", {}}),
+    CaseNames(&FilterCase::filter));
 
 struct BadFilter {
     const char* filter;
@@ -146,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      "valid number"},
         BadFilter{"GOOD_ID # 5", "Error in expression \"GOOD_ID # 5\" at position 9: unexpected character '#'"},
         BadFilter{"SUM(QUANT) > 1", "Error in expression \"SUM(QUANT) > 1\" at position 1: aggregate SUM is not "
-                                    "allowed here"}));
+                                    "allowed here"}),
+    CaseNames(&BadFilter::filter));
 
 TEST_F(Goods, OnFilterRecordCombinesWithTheExpression)
 {
@@ -207,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LocateCase{"GOOD_ID;NAME", VarArrayOf({5, "бол"}), loPartialKey | loCaseInsensitive,
                                  "GOOD_ID", "Болты"},
                       LocateCase{"D", EncodeDate(2026, 1, 20), 0, "", "Гайки"},
-                      LocateCase{"QUANT", Null, 0, "", "Гайки"}));
+                      LocateCase{"QUANT", Null, 0, "", "Гайки"}),
+    CaseNames(&LocateCase::fields));
 
 TEST_F(Goods, LocateWithBadKeysSaysWhatIsWrong)
 {

@@ -37,7 +37,8 @@ TEST_P(CodePageCases, AgreeWithTheLibraryCodecAndRoundTrip)
 
 INSTANTIATE_TEST_SUITE_P(Pages, CodePageCases,
                          ::testing::Values(CodePageCase{"1251", &CodePage1251, "windows-1251"},
-                                           CodePageCase{"866", &CodePage866, "IBM866"}));
+                                           CodePageCase{"866", &CodePage866, "IBM866"}),
+    CaseNames(&CodePageCase::name));
 
 TEST(CodePages, CharactersOutsideThePage)
 {

@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"%g", {0.5}, "0,5"}, FormatCase{"%.3s", {"abcdef"}, "abc"},
                       FormatCase{"%1:s %0:s", {"a", "b"}, "b a"}, FormatCase{"%*d", {4, 7}, "   7"},
                       FormatCase{"100%%", {}, "100%"}, FormatCase{"Объект \"%s\" (ID=%d)", {"Товар", 5}, "Объект \"Товар\" (ID=5)"},
-                      FormatCase{"%s", {Variant(1.5)}, "1,5"}, FormatCase{"%d", {Variant("12")}, "12"}));
+                      FormatCase{"%s", {Variant(1.5)}, "1,5"}, FormatCase{"%d", {Variant("12")}, "12"}),
+    CaseNames(&FormatCase::fmt));
 
 // Decimal ties round half away from zero in every routine, whether the value comes as a floating value (read as the
 // decimal it was written as), a currency, or a decimal text that no double could hold.
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         TieCase{"FormatFloat text around", FormatFloat(u"\"Итого: \"0.00\" р.\""_qs, 0.125), "Итого: 0,13 р."},
         TieCase{"FormatFloat decimal text", FormatFloat(u"0.00"_qs, u"10.125"_qs), "10,13"},
         TieCase{"FormatFloat currency", FormatFloat(u"0.0"_qs, Currency::FromScaled(-2500)), "-0,3"},
-        TieCase{"FormatFloat variant currency", FormatFloat(u"0.00"_qs, Variant(Currency::FromScaled(101250))), "10,13"}));
+        TieCase{"FormatFloat variant currency", FormatFloat(u"0.00"_qs, Variant(Currency::FromScaled(101250))), "10,13"}),
+    CaseNames(&TieCase::what));
 
 TEST(Format, NumbersThatAreNotFinite)
 {
