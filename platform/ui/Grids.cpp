@@ -132,7 +132,11 @@ TInplaceEditList::TInplaceEditList(TCustomGrid* grid) : TInplaceEdit(grid) {}
 
 TInplaceEditList::~TInplaceEditList()
 {
-    delete pickList_;
+    if (pickList_) {
+        pickList_->removeEventFilter(this);
+        pickList_->viewport()->removeEventFilter(this);
+        delete pickList_;
+    }
 }
 
 QListWidget* TInplaceEditList::PickList() const
@@ -938,9 +942,10 @@ void TCustomGrid::keyPressEvent(QKeyEvent* e)
     SafeHandle([&] { done = KeyDown(e); });
     if (done)
         return;
-    if (isPrintable(e) && options_.Contains(goEditing) && !editorMode_) {
+    if (isPrintable(e) && options_.Contains(goEditing)) {
         // A typed character opens the editor and replaces the cell's text.
-        ShowEditor();
+        if (!editorMode_)
+            ShowEditor();
         if (editor_ && editor_->isVisible()) {
             QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
             QApplication::sendEvent(editor_, &copy);
