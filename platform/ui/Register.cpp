@@ -1,5 +1,6 @@
 // The classes of this library that form resources may name.
 #include "Controls.h"
+#include "Grids.h"
 #include "ListView.h"
 #include "Menus.h"
 #include "PageControl.h"
@@ -13,6 +14,7 @@ const bool registered = [] {
     RegisterClasses<TPanel, TButton, TLabel, TEdit, TCheckBox, TToolBar, TImageList, TAction, TActionList, TMenuItem,
                     TMainMenu, TPopupMenu>();
     RegisterClasses<TTimer, TPageControl, TTabSheet, TToolButton, TListView, TStatusBar>();
+    RegisterClasses<TDrawGrid, TStringGrid>();
     RegisterFormClass<TForm>();
     RegisterFormClass<TFrame>();
     return true;
