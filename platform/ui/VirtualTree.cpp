@@ -231,9 +231,10 @@ TBaseVirtualTree::~TBaseVirtualTree()
 
 void TBaseVirtualTree::CreateParts()
 {
-    delete header_;
-    header_ = GetHeaderClass();
-    header_->init();
+    delete std::exchange(header_, nullptr);
+    TVTHeader* header = GetHeaderClass();
+    header->init();
+    header_ = header;
     TCustomVirtualTreeOptions* old = options_;
     options_ = GetOptionsClass();
     delete old;
@@ -871,6 +872,35 @@ void TBaseVirtualTree::SetDefaultNodeHeight(int value)
     defaultNodeHeight_ = std::clamp(value, 1, 65535);
 }
 
+void TBaseVirtualTree::ResetNodeHeights()
+{
+    // Post-order, so that every subtree total is whole before its parent's.
+    BeginUpdate();
+    PVirtualNode n = root_->FirstChild;
+    while (n && n != root_) {
+        if (n->FirstChild && !(n->Has(vsDeleting))) {
+            n->States |= vsDeleting;  // marks "children done" on the way back
+            n = n->FirstChild;
+            continue;
+        }
+        n->States &= ~(vsDeleting | vsHeightMeasured);
+        n->NodeHeight = quint16(defaultNodeHeight_);
+        qint64 total = n->NodeHeight;
+        if (n->Has(vsExpanded))
+            for (PVirtualNode c = n->FirstChild; c; c = c->NextSibling)
+                if (c->Has(vsVisible))
+                    total += c->TotalHeight;
+        n->TotalHeight = quint32(total);
+        n = n->NextSibling ? n->NextSibling : n->Parent;
+    }
+    qint64 total = 0;
+    for (PVirtualNode c = root_->FirstChild; c; c = c->NextSibling)
+        if (c->Has(vsVisible))
+            total += c->TotalHeight;
+    root_->TotalHeight = quint32(total);
+    EndUpdate();
+}
+
 void TBaseVirtualTree::SetIndent(int value)
 {
     indent_ = std::max(0, value);
@@ -925,6 +955,7 @@ void TBaseVirtualTree::updateParentCheckState(PVirtualNode node)
             return;
         int checked = 0, unchecked = 0, all = 0;
         for (PVirtualNode c = p->FirstChild; c; c = c->NextSibling) {
+            InitNode(c);
             if (c->CheckType == ctNone || c->CheckType == ctButton)
                 continue;
             ++all;
@@ -1263,7 +1294,7 @@ void TBaseVirtualTree::UpdateScrollBars()
 
 void TBaseVirtualTree::OptionsChanged()
 {
-    if (!options_)
+    if (!options_ || !header_)
         return;
     UpdateScrollBars();
     viewport()->update();

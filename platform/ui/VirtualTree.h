@@ -337,6 +337,8 @@ public:
     void SetNodeHeight(PVirtualNode node, int value);
     int DefaultNodeHeight() const { return defaultNodeHeight_; }
     void SetDefaultNodeHeight(int value);
+    // Every node made so far takes the default height and loses its measured mark (no node is initialised).
+    void ResetNodeHeights();
     TCheckState CheckState(PVirtualNode node) const { return node ? TCheckState(node->CheckState) : csUncheckedNormal; }
     void SetCheckState(PVirtualNode node, TCheckState value);
     TCheckType CheckType(PVirtualNode node) const { return node ? TCheckType(node->CheckType) : ctNone; }
