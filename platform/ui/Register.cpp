@@ -8,12 +8,13 @@
 #include "Timer.h"
 #include "ToolButton.h"
 #include "TreeView.h"
+#include "VirtualTree.h"
 
 namespace {
 const bool registered = [] {
     RegisterClasses<TPanel, TButton, TLabel, TEdit, TCheckBox, TToolBar, TImageList, TAction, TActionList, TMenuItem,
                     TMainMenu, TPopupMenu>();
-    RegisterClasses<TTimer, TPageControl, TTabSheet, TToolButton, TListView, TStatusBar>();
+    RegisterClasses<TTimer, TPageControl, TTabSheet, TToolButton, TListView, TStatusBar, TVirtualStringTree>();
     RegisterClasses<TDrawGrid, TStringGrid>();
     RegisterFormClass<TForm>();
     RegisterFormClass<TFrame>();
