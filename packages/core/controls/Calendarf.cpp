@@ -101,8 +101,14 @@ TfrCalendar::TfrCalendar(QObject* AOwner) : TFrame(AOwner)
             Encode_DT(StrToIntDef(edtYear->GetText(), 0), 0);
     };
     btnToday->OnClick = [this](QObject*) { SetDate(::Date()); };
+    int monthWidth = 0;
+    for (const QString& name : edtMonth->Items())
+        monthWidth = std::max(monthWidth, edtMonth->fontMetrics().horizontalAdvance(name));
+    edtMonth->resize(monthWidth + 36, edtMonth->height());
     UpdateYM();
-    resize(270, 230);
+    // The frame is as large as its layout wants.
+    layData->EnsureLayout();
+    resize(std::max(layData->NaturalWidth(), 200), std::max(layData->NaturalHeight(), 150));
 }
 
 HRESULT TfrCalendar::QueryInterface(const GUID& iid, void** obj)

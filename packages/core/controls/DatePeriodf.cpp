@@ -100,6 +100,7 @@ TfrDatePeriod::TfrDatePeriod(QObject* AOwner) : TFrame(AOwner)
         e->Lab()->SetVisible(true);
         e->OnGetDisplayText = blankWhenDisabled;
         e->OnChange = [this, e](QObject*) { boundChanged(e); };
+        e->resize(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 30, e->height());
         period->Panels()->Add()->SetControl(e);
         return e;
     };
@@ -167,8 +168,9 @@ TfrDatePeriod::TfrDatePeriod(QObject* AOwner) : TFrame(AOwner)
         SetPeriod(dtiDay, ::Date(), ::Date());
         DoOk();
     };
-    resize(400, 300);
     Init(dtiMonth, ::Date(), ::Date());
+    layData->EnsureLayout();
+    resize(std::max(layData->NaturalWidth(), 200), std::max(layData->NaturalHeight(), 150));
 }
 
 TfrDatePeriod::TfrDatePeriod(QObject* AOwner, int) : TfrDatePeriod(AOwner)

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QProcess>
@@ -1080,9 +1081,20 @@ void TfxCustomDateEdit::DoDisplayText(QString& text, bool& accept)
 
 bool TfxCustomDateEdit::eventFilter(QObject* watched, QEvent* e)
 {
-    // The keypad's plus and minus step the date by a day (from today when the text holds none).
     if (watched == InplaceEdit() && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        // A pasted text takes part only when it holds nothing but digits and date separators: the mask would drop
+        // the rest and leave a different date.
+        if (k->matches(QKeySequence::Paste)) {
+            const QString pasted = QApplication::clipboard()->text();
+            for (QChar c : pasted)
+                if (!c.isDigit() && c != FormatSettings.DateSeparator && !QStringLiteral("./- ").contains(c)) {
+                    QApplication::beep();
+                    return true;
+                }
+            return false;
+        }
+        // The keypad's plus and minus step the date by a day (from today when the text holds none).
         const auto mods = k->modifiers();
         if ((k->key() == Qt::Key_Plus || k->key() == Qt::Key_Minus) && (mods & Qt::KeypadModifier) &&
             !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) && CanModify()) {
@@ -1534,7 +1546,10 @@ void TfxCalendarGrid::DrawCell(int col, int row, TRect rect, int state)
         if (d.Value == NullDate)
             return;
         QFont f = font();
-        f.setPointSizeF(std::max(1.0, f.pointSizeF() - 2));
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(std::max(1.0, f.pointSizeF() - 2));
+        else
+            f.setPixelSize(std::max(1, f.pixelSize() - 2));
         p->setFont(f);
         p->setPen(ToQColor(clGrayText));
         p->drawText(rect.ToQRect().adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -1676,8 +1691,8 @@ void TfxCalendarGrid::Click()
 
 void TfxCalendarGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    // The first click already picked the cell: a day of another month only moved there.
-    QWidget::mouseDoubleClickEvent(e);
+    // The first click already picked the cell (a day of another month only moved there): the second press picks none.
+    e->accept();
     SafeHandle([this] { DblClick(); });
 }
 
