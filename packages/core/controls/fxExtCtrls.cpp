@@ -1,4 +1,9 @@
 #include "fxExtCtrls.h"
+#include "DatePeriodf.h"
+#include "Exceptions.h"
+#include "Format.h"
+#include "FxForms.h"
+#include "SysDates.h"
 
 #include "AppServ.h"
 #include "Forms.h"
@@ -7,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QProcess>
@@ -912,6 +918,7 @@ void Timer_Reset(TTimer* timer)
 namespace {
 const bool registered = [] {
     RegisterClasses<TfxMsgPanel, TfxRebar, TfxTitleBar, TfxHyperLink, TfxFontComboBox, TfxTextData>();
+    RegisterClasses<TfxDateEdit, TfxDatePeriodEdit, TfxCalendarGrid>();
     return true;
 }();
 
@@ -921,3 +928,782 @@ void startExtCtrlsUnit()
 }
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(startExtCtrlsUnit)
+
+// ---- date edit ------------------------------------------------------------------------------------------------------
+
+namespace {
+// A date with a time of day; before 30.12.1899 the fraction still counts forward from midnight.
+TDateTime withTime(TDateTime date, double time)
+{
+    return TDateTime(date.Value >= 0 ? date.Value + time : date.Value - time);
+}
+
+// Every field of the format filled with exactly its number of digits.
+bool completeDate(const QString& format, const QString& text)
+{
+    const QStringList fields = format.split(u'/');
+    const QStringList parts = text.split(FormatSettings.DateSeparator);
+    if (fields.size() != parts.size())
+        return false;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (parts[i].size() != fields[i].size())
+            return false;
+        for (QChar c : parts[i])
+            if (!c.isDigit())
+                return false;
+        // A four-digit year is taken as written: years below 100 lie outside the dates the system keeps.
+        if (fields[i].size() == 4 && parts[i].toInt() < 100)
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+TfxCustomDateEdit::TfxCustomDateEdit(QObject* AOwner) : TfxCustomEdit(AOwner)
+{
+    Button()->SetKind(xbkEllipsis);
+    Button()->SetVisible(true);
+    PopupStyle()->BorderStyle = pbsSysPanel;
+    SetEditMode(xemPopup);
+    resize(85, height());
+    InplaceEdit()->installEventFilter(this);
+    UpdateDateFormat();
+}
+
+void TfxCustomDateEdit::UpdateDateFormat()
+{
+    const TDateTime current = DateDef(TDateTime(0));
+    const QString locale = FormatSettings.ShortDateFormat;
+    enum { dmy, mdy, ymd } order = dmy;
+    for (QChar c : locale) {
+        const QChar l = c.toUpper();
+        if (l == u'D')
+            break;
+        if (l == u'M') {
+            order = mdy;
+            break;
+        }
+        if (l == u'Y' || l == u'E') {
+            order = ymd;
+            break;
+        }
+    }
+    const bool four = fourDigitYear_ || FourDigitYearFormat();
+    const QString year = four ? QStringLiteral("yyyy") : QStringLiteral("yy");
+    const QString yearMask = four ? QStringLiteral("9999") : QStringLiteral("99");
+    switch (order) {
+    case dmy: format_ = "dd/MM/" + year; break;
+    case mdy: format_ = "MM/dd/" + year; break;
+    case ymd: format_ = year + "/MM/dd"; break;
+    }
+    SetEditMask((order == ymd ? "!" + yearMask + "/99/99" : "!99/99/" + yearMask) + ";1; ");
+    if (current.Value != 0)
+        SetDate(current);
+}
+
+void TfxCustomDateEdit::SetFourDigitYear(bool value)
+{
+    if (value == fourDigitYear_)
+        return;
+    fourDigitYear_ = value;
+    UpdateDateFormat();
+}
+
+bool TfxCustomDateEdit::IsEmpty() const
+{
+    // Only the mask's literals and blanks: the mask admits nothing but digits.
+    for (QChar c : GetEditText())
+        if (c.isDigit())
+            return false;
+    return true;
+}
+
+TDateTime TfxCustomDateEdit::GetDate() const
+{
+    const bool empty = IsEmpty();
+    try {
+        const QString text = GetEditText();
+        if (empty || !completeDate(format_, text))
+            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+        return withTime(StrToDateFmt(format_, text), TimeOf(TDateTime(time_)).Value);
+    } catch (Exception& e) {
+        e.SetMessage(empty ? SDateUndefined : SDateInvalid);
+        throw;
+    }
+}
+
+void TfxCustomDateEdit::SetDate(TDateTime value)
+{
+    if (value.Value == NullDate) {
+        SetText(QString());
+        time_ = 0;
+        return;
+    }
+    SetText(FormatDateTime(format_, value));
+    const double time = TimeOf(value).Value;
+    if (time > 0)
+        time_ = time;
+}
+
+TDateTime TfxCustomDateEdit::DateDef(TDateTime def) const
+{
+    try {
+        return GetDate();
+    } catch (...) {
+        return def;
+    }
+}
+
+void TfxCustomDateEdit::ApplyDate(TDateTime value)
+{
+    SetDate(value);
+    SelectAll(false);
+}
+
+void TfxCustomDateEdit::Loaded()
+{
+    TfxCustomEdit::Loaded();
+    if (defaultToday_) {
+        const bool saved = std::exchange(SuppressChange, true);
+        SetDate(::Date());
+        SuppressChange = saved;
+    }
+}
+
+void TfxCustomDateEdit::DoDisplayText(QString& text, bool& accept)
+{
+    TfxCustomEdit::DoDisplayText(text, accept);
+    if (accept)
+        return;
+    text = IsEmpty() ? QString() : FormatDateTime(format_, GetDate());
+    accept = true;
+}
+
+bool TfxCustomDateEdit::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == InplaceEdit() && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        // A pasted text takes part only when it holds nothing but digits and date separators: the mask would drop
+        // the rest and leave a different date.
+        if (k->matches(QKeySequence::Paste)) {
+            const QString pasted = QApplication::clipboard()->text();
+            for (QChar c : pasted)
+                if (!c.isDigit() && c != FormatSettings.DateSeparator && !QStringLiteral("./- ").contains(c)) {
+                    QApplication::beep();
+                    return true;
+                }
+            return false;
+        }
+        // The keypad's plus and minus step the date by a day (from today when the text holds none).
+        const auto mods = k->modifiers();
+        if ((k->key() == Qt::Key_Plus || k->key() == Qt::Key_Minus) && (mods & Qt::KeypadModifier) &&
+            !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) && CanModify()) {
+            SafeHandle([&] { ApplyDate(DateDef(::Date()) + (k->key() == Qt::Key_Plus ? 1 : -1)); });
+            return true;
+        }
+    }
+    return TfxCustomEdit::eventFilter(watched, e);
+}
+
+void TfxCustomDateEdit::KeyPress(QChar& key)
+{
+    if (CanModify()) {
+        if (key == u'T' || key == u't') {
+            ApplyDate(::Date());
+            key = QChar();
+        } else if (key == u'+' || key == u'-') {
+            key = QChar();
+        }
+    }
+    TfxCustomEdit::KeyPress(key);
+}
+
+void TfxCustomDateEdit::DoPopupInit(TRect& rect)
+{
+    if (!popup_) {
+        popup_ = GetPopupDateEditor(this);
+        if (AppStyle)
+            AppStyle->ApplyStyle(popup_);
+        if (auto* editor = dynamic_cast<IfxPopupEditor*>(popup_.data()))
+            editor->InitEditor([this](QObject* sender) { DoPopupDateChanged(sender); });
+    }
+    if (!IsEmpty())
+        try {
+            if (auto* editor = dynamic_cast<IfxPopupEditor*>(popup_.data()))
+                editor->set_EditValue(Variant(GetDate()));
+        } catch (...) {
+        }
+    SetPopupControl(popup_);
+    TfxCustomEdit::DoPopupInit(rect);
+}
+
+void TfxCustomDateEdit::DoPopupDateChanged(QObject* sender)
+{
+    if (!SyncPopupValue)
+        return;
+    if (auto* editor = dynamic_cast<IfxPopupEditor*>(sender))
+        ApplyDate(TDateTime(editor->get_EditValue().ToDouble()));
+}
+
+void TfxCustomDateEdit::DoPopupClose(bool accept)
+{
+    if (popup_ && (IsEmpty() || !SyncPopupValue))
+        if (auto* editor = dynamic_cast<IfxPopupEditor*>(popup_.data()))
+            ApplyDate(TDateTime(editor->get_EditValue().ToDouble()));
+    TfxCustomEdit::DoPopupClose(accept);
+}
+
+// ---- period edit ----------------------------------------------------------------------------------------------------
+
+TfxDatePeriodEdit::TfxDatePeriodEdit(QObject* AOwner)
+    : TfxCustomEdit(AOwner), persist_(new TfxDatePeriodEditPersistValues(this))
+{
+    UpDown()->SetVisible(true);
+    Button()->SetKind(xbkEllipsis);
+    Button()->SetVisible(true);
+    SetEditing(false);
+    SetEditMode(xemPopup);
+    resize(164, height());
+    PopupStyle()->AutoFitSize = true;
+    PopupStyle()->BorderStyle = pbsSimple;
+    PopupStyle()->Overlap = true;
+    SetPeriod(::Date(), ::Date());
+    pending_ = false;
+}
+
+TfxDatePeriodEdit::~TfxDatePeriodEdit()
+{
+    delete timer_;
+    timer_ = nullptr;
+}
+
+void TfxDatePeriodEdit::SetPersistValues(TfxDatePeriodEditPersistValues* value)
+{
+    if (value)
+        persist_->Period = value->Period;
+}
+
+TDateTime TfxDatePeriodEdit::GetDateLo()
+{
+    if (today_)
+        dateLo_ = dateHi_ = ::Date();
+    return dateLo_;
+}
+
+TDateTime TfxDatePeriodEdit::GetDateHi()
+{
+    if (today_)
+        dateLo_ = dateHi_ = ::Date();
+    return dateHi_;
+}
+
+TDateTime TfxDatePeriodEdit::GetDateTimeHi()
+{
+    return TDateTime(DateOf(GetDateHi()).Value + (MSecsPerDay - 1) / MSecsPerDay);
+}
+
+TDateTime TfxDatePeriodEdit::GetNextDateHi()
+{
+    return NextDay(GetDateHi());
+}
+
+void TfxDatePeriodEdit::SetPeriod(TfxDateIntervalType interval, TDateTime lo, TDateTime hi)
+{
+    TfxDateIntervalPr::CheckPeriod(interval, interval_, lo, hi);
+    interval_ = interval;
+    if (DateOf(lo) != DateOf(GetDateLo()) || DateOf(hi) != DateOf(GetDateHi())) {
+        dateLo_ = lo;
+        dateHi_ = hi;
+        if (changeCount_ > 0)
+            pending_ = true;
+    }
+    today_ = interval_ == dtiDay && ::Date() == dateLo_;
+    SetText(DatePeriodInfoStr(interval_, dateLo_, dateHi_, true));
+    UpDown()->SetEnabled(interval_ != dtiAll);
+}
+
+void TfxDatePeriodEdit::SetInterval(TfxDateIntervalType value)
+{
+    if (value != interval_)
+        SetPeriod(value, GetDateLo(), GetDateHi());
+}
+
+void TfxDatePeriodEdit::SetDateLo(TDateTime value)
+{
+    if (value == dateLo_)
+        return;
+    if (interval_ < dtiCustom)
+        SetPeriod(value, value);
+    else
+        SetPeriod(value, GetDateHi());
+}
+
+void TfxDatePeriodEdit::SetDateHi(TDateTime value)
+{
+    if (value == dateHi_)
+        return;
+    if (interval_ < dtiCustom)
+        SetPeriod(value, value);
+    else
+        SetPeriod(GetDateLo(), value);
+}
+
+void TfxDatePeriodEdit::GotoDate(TDateTime value)
+{
+    if (interval_ < dtiCustom)
+        SetPeriod(value, value);
+    else
+        SetPeriod(std::min(GetDateLo(), value), std::max(GetDateHi(), value));
+}
+
+void TfxDatePeriodEdit::EndChange()
+{
+    if (--changeCount_ != 0 || !pending_)
+        return;
+    pending_ = false;
+    if (OnChange.Assigned())
+        SafeHandle([this] { OnChange(this); });
+}
+
+void TfxDatePeriodEdit::DoUpDown(double&, bool& allowChange, bool up)
+{
+    BeginChange();
+    TDateTime lo, hi;
+    TfxDateIntervalPr::IncPeriod(interval_, up ? 1 : -1, GetDateLo(), GetDateHi(), lo, hi);
+    SetPeriod(lo, hi);
+    if (pending_) {
+        if (!timer_)
+            timer_ = Timer_Create(this, 400, [this](QObject*) { timerFired(); }, false);
+        Timer_Reset(timer_);
+        pending_ = false;
+    }
+    EndChange();
+    allowChange = false;
+}
+
+void TfxDatePeriodEdit::timerFired()
+{
+    timer_->SetEnabled(false);
+    BeginChange();
+    pending_ = true;
+    EndChange();
+}
+
+void TfxDatePeriodEdit::DoPopupInit(TRect& rect)
+{
+    TfxCustomEdit::DoPopupInit(rect);
+    if (!PopupControl())
+        SetPopupControl(new TfrDatePeriod(this, 0));
+    if (auto* frame = qobject_cast<TfrDatePeriod*>(PopupControl()))
+        frame->Init(interval_, GetDateLo(), GetDateHi());
+}
+
+void TfxDatePeriodEdit::DoPopupClose(bool accept)
+{
+    if (PopupControl() && accept)
+        if (auto* editor = dynamic_cast<IfxDatePeriodEditor*>(PopupControl())) {
+            BeginChange();
+            SetPeriod(TfxDateIntervalType(editor->get_Interval()), editor->get_DateLo(), editor->get_DateHi());
+            EndChange();
+        }
+    TfxCustomEdit::DoPopupClose(accept);
+}
+
+// ---- calendar grid --------------------------------------------------------------------------------------------------
+
+TfxCalendarGrid::TfxCalendarGrid(QObject* AOwner) : TCustomControl(AOwner), date_(::Date())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    SetColor(clWindow);
+    resize(260, 180);
+    InitLayout();
+}
+
+void TfxCalendarGrid::Loaded()
+{
+    TCustomControl::Loaded();
+    InitLayout();
+}
+
+void TfxCalendarGrid::SetShowWeekNumbers(bool value)
+{
+    if (value == showWeekNumbers_)
+        return;
+    showWeekNumbers_ = value;
+    InitLayout();
+}
+
+void TfxCalendarGrid::SetWeekRowCount(int value)
+{
+    if (value < 1 || value == weekRows_)
+        return;
+    weekRows_ = value;
+    InitLayout();
+}
+
+void TfxCalendarGrid::InitLayout()
+{
+    fixedCols_ = showWeekNumbers_ ? 1 : 0;
+    colCount_ = fixedCols_ + 7;
+    rowCount_ = 1 + weekRows_;
+    ResizeCells();
+    UpdateCalendar(true);
+}
+
+void TfxCalendarGrid::ResizeCells()
+{
+    const int line = GridLineWidth();
+    rowHeights_.fill(0, rowCount_);
+    colWidths_.fill(0, colCount_);
+    rowHeights_[0] = Font_tmHeight(font()) + 6;
+    int rest = height() - (rowCount_ - 1) * line - rowHeights_[0];
+    for (int r = rowCount_ - 1, left = rowCount_ - 1; r >= 1; --r, --left) {
+        const int h = std::max(0, rest / left);
+        rowHeights_[r] = h;
+        rest -= h;
+    }
+    const int weekCol = showWeekNumbers_ ? QFontMetrics(font()).horizontalAdvance(QStringLiteral("00")) + 8 : 0;
+    if (showWeekNumbers_)
+        colWidths_[0] = weekCol;
+    rest = width() - (colCount_ - 1) * line - weekCol;
+    for (int c = colCount_ - 1, left = 7; c >= fixedCols_; --c, --left) {
+        const int w = std::max(0, rest / left);
+        colWidths_[c] = w;
+        rest -= w;
+    }
+}
+
+void TfxCalendarGrid::UpdateCalendar(bool invalidate)
+{
+    int y, m, d;
+    DecodeDate(date_, y, m, d);
+    const int lead = (DayOfWeek(EncodeDate(y, m, 1)) - 1 - 1 + 7) % 7;
+    offset_ = lead == 0 ? -6 : 1 - lead;
+    if (weekRows_ > 6)
+        offset_ -= ((weekRows_ - 6) / 2) * 7;
+    col_ = (d - offset_) % 7 + fixedCols_;
+    row_ = (d - offset_) / 7 + 1;
+    if (invalidate)
+        update();
+}
+
+TDateTime TfxCalendarGrid::GetCellDate(int col, int row) const
+{
+    int y, m, d;
+    DecodeDate(date_, y, m, d);
+    int n = DayX(col) + offset_ + 7 * row - 7;
+    while (n > DaysInAMonth(y, m)) {
+        n -= DaysInAMonth(y, m);
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+    while (n < 1) {
+        if (--m < 1) {
+            m = 12;
+            --y;
+        }
+        n += DaysInAMonth(y, m);
+    }
+    TDateTime result;
+    // Cells beyond the first and the last representable month stay without a date.
+    return TryEncodeDate(y, m, n, result) ? result : TDateTime(NullDate);
+}
+
+bool TfxCalendarGrid::IsHoliday(TDateTime d)
+{
+    int y, m, day;
+    DecodeDate(d, y, m, day);
+    static const int table[] = {101, 102, 223, 308, 501, 509, 612, 810, 1104, 1212};
+    return std::find(std::begin(table), std::end(table), m * 100 + day) != std::end(table);
+}
+
+bool TfxCalendarGrid::IsWeekend(int col) const
+{
+    const int x = DayX(col);
+    return x == 5 || x == 6;
+}
+
+void TfxCalendarGrid::SetDate(TDateTime value)
+{
+    if (value == date_)
+        return;
+    int y0, m0, d0, y1, m1, d1;
+    DecodeDate(date_, y0, m0, d0);
+    DecodeDate(value, y1, m1, d1);
+    date_ = value;
+    UpdateCalendar(y0 != y1 || m0 != m1);
+    update();
+    Change();
+}
+
+void TfxCalendarGrid::Change()
+{
+    if (OnChange.Assigned())
+        OnChange(this);
+}
+
+void TfxCalendarGrid::NextMonth() { SetDate(IncDate(date_, 0, 1, 0)); }
+void TfxCalendarGrid::PrevMonth() { SetDate(IncDate(date_, 0, -1, 0)); }
+
+void TfxCalendarGrid::NextYear()
+{
+    if (GetDateElement(2) == 2 && GetDateElement(3) == 29)
+        SetDateElement(3, 28);
+    SetDateElement(1, GetDateElement(1) + 1);
+}
+
+void TfxCalendarGrid::PrevYear()
+{
+    if (GetDateElement(2) == 2 && GetDateElement(3) == 29)
+        SetDateElement(3, 28);
+    SetDateElement(1, GetDateElement(1) - 1);
+}
+
+int TfxCalendarGrid::GetDateElement(int kind) const
+{
+    int y, m, d;
+    DecodeDate(date_, y, m, d);
+    switch (kind) {
+    case 1: return y;
+    case 2: return m;
+    case 3: return d;
+    default: return -1;
+    }
+}
+
+void TfxCalendarGrid::SetDateElement(int kind, int value)
+{
+    if (value < 1)
+        return;
+    int y, m, d;
+    DecodeDate(date_, y, m, d);
+    switch (kind) {
+    case 1: y = std::min(value, 9999); break;
+    case 2: m = std::min(value, 12); break;
+    case 3: d = value; break;
+    default: return;
+    }
+    d = std::min(d, DaysInAMonth(y, m));
+    SetDate(withTime(EncodeDate(y, m, d), TimeOf(date_).Value));
+}
+
+TRect TfxCalendarGrid::CellRect(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
+        return TRect();
+    int x = 0, y = 0;
+    for (int c = 0; c < col; ++c)
+        x += colWidths_[c] + GridLineWidth();
+    for (int r = 0; r < row; ++r)
+        y += rowHeights_[r] + GridLineWidth();
+    return TRect(x, y, x + colWidths_[col], y + rowHeights_[row]);
+}
+
+bool TfxCalendarGrid::MouseToCell(int x, int y, int& col, int& row) const
+{
+    for (int c = 0; c < colCount_; ++c)
+        for (int r = 0; r < rowCount_; ++r) {
+            const TRect rc = CellRect(c, r);
+            if (x >= rc.Left && x < rc.Right + GridLineWidth() && y >= rc.Top && y < rc.Bottom + GridLineWidth()) {
+                col = c;
+                row = r;
+                return true;
+            }
+        }
+    return false;
+}
+
+void TfxCalendarGrid::Paint()
+{
+    QPainter* p = Canvas()->Painter();
+    p->fillRect(rect(), ToQColor(clBtnShadow));
+    for (int c = 0; c < colCount_; ++c)
+        for (int r = 0; r < rowCount_; ++r) {
+            const TRect rc = CellRect(c, r);
+            const bool fixed = c < fixedCols_ || r == 0;
+            int state = fixed ? dsFixed : 0;
+            if (!fixed && c == col_ && r == row_) {
+                state |= dsSelected;
+                if (hasFocus())
+                    state |= dsFocused;
+            }
+            p->fillRect(rc.ToQRect(), ToQColor(fixed ? DrawTheme()->FixedColor()
+                                                     : (state & dsSelected) ? clHighlight : clWindow));
+            DrawCell(c, r, rc, state);
+        }
+}
+
+void TfxCalendarGrid::DrawCell(int col, int row, TRect rect, int state)
+{
+    QPainter* p = Canvas()->Painter();
+    const bool selected = state & dsSelected;
+    if (showWeekNumbers_ && col == 0) {
+        if (row == 0)
+            return;
+        const TDateTime d = GetCellDate(1, row);
+        if (d.Value == NullDate)
+            return;
+        QFont f = font();
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(std::max(1.0, f.pointSizeF() - 2));
+        else
+            f.setPixelSize(std::max(1, f.pixelSize() - 2));
+        p->setFont(f);
+        p->setPen(ToQColor(clGrayText));
+        p->drawText(rect.ToQRect().adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                    QString::number(d.ToQDate().weekNumber()));
+        return;
+    }
+    QColor text = ToQColor(selected ? clHighlightText : clWindowText);
+    QColor background;
+    if (!selected && IsWeekend(col))
+        text = ToQColor(clRed);
+    QFont f = font();
+    QString caption;
+    bool today = false;
+    if (row == 0) {
+        // Monday first; the locale's names start on Sunday.
+        caption = FormatSettings.ShortDayNames.value((DayX(col) + 1) % 7);
+        f.setBold(true);
+    } else {
+        const TDateTime d = GetCellDate(col, row);
+        if (d.Value == NullDate)
+            return;
+        int y, m, day, y0, m0, d0;
+        DecodeDate(d, y, m, day);
+        DecodeDate(date_, y0, m0, d0);
+        caption = QString::number(day);
+        if (!selected) {
+            if (m != m0 || y != y0) {
+                text = ToQColor(DrawTheme()->EditorDisabledTextColor());
+                background = ToQColor(DrawTheme()->EditorColor(true));
+            }
+            if (IsHoliday(d)) {
+                f.setBold(true);
+                text = ToQColor(clRed);
+            }
+        }
+        if (d == ::Date()) {
+            today = true;
+            f.setBold(true);
+            f.setUnderline(true);
+        }
+    }
+    if (background.isValid())
+        p->fillRect(rect.ToQRect(), background);
+    p->setFont(f);
+    p->setPen(text);
+    p->drawText(rect.ToQRect(), Qt::AlignCenter | Qt::TextSingleLine, caption);
+    if (today && !selected)
+        DrawFrameRect(Canvas(), rect, TColor(0x7051EC), 2);
+}
+
+void TfxCalendarGrid::KeyDown(int key, Qt::KeyboardModifiers mods)
+{
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    const int dow = (DayOfWeek(date_) + 5) % 7;  // 0 Monday .. 6 Sunday
+    int y, m, d;
+    DecodeDate(date_, y, m, d);
+    TDateTime next = date_;
+    switch (key) {
+    case Qt::Key_PageUp: next = IncDate(date_, 0, -1, 0); break;
+    case Qt::Key_PageDown: next = IncDate(date_, 0, 1, 0); break;
+    case Qt::Key_Home:
+        next = !ctrl ? date_ - dow : !shift ? date_ - (d - 1) : withTime(EncodeDate(y, 1, 1), TimeOf(date_).Value);
+        break;
+    case Qt::Key_End:
+        next = !ctrl ? date_ + (6 - dow)
+               : !shift ? date_ + (DaysInAMonth(y, m) - d)
+                        : withTime(EncodeDate(y, 12, 31), TimeOf(date_).Value);
+        break;
+    case Qt::Key_Left: next = ctrl ? date_ - dow : date_ - 1; break;
+    case Qt::Key_Right: next = ctrl ? date_ + (6 - dow) : date_ + 1; break;
+    case Qt::Key_Up: next = date_ - 7; break;
+    case Qt::Key_Down: next = date_ + 7; break;
+    default: return;
+    }
+    // The calendar ends with the dates the system represents.
+    int ny, nm, nd;
+    DecodeDate(next, ny, nm, nd);
+    if (ny >= 1 && ny <= 9999)
+        SetDate(next);
+}
+
+void TfxCalendarGrid::keyPressEvent(QKeyEvent* e)
+{
+    int key = e->key();
+    if (OnKeyDown.Assigned())
+        OnKeyDown(this, key, ShiftStateOf(e->modifiers()));
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        SafeHandle([&] { KeyDown(key, e->modifiers()); });
+        e->accept();
+        return;
+    default:
+        // Enter, Escape and the rest go on to the frame and the form.
+        e->ignore();
+    }
+}
+
+void TfxCalendarGrid::mousePressEvent(QMouseEvent* e)
+{
+    setFocus(Qt::MouseFocusReason);
+    pressed_ = false;
+    int c, r;
+    if (e->button() == Qt::LeftButton && MouseToCell(e->position().toPoint().x(), e->position().toPoint().y(), c, r) &&
+        c >= fixedCols_ && r >= 1) {
+        col_ = c;
+        row_ = r;
+        pressed_ = true;
+        update();
+    }
+    TCustomControl::mousePressEvent(e);
+}
+
+void TfxCalendarGrid::mouseReleaseEvent(QMouseEvent* e)
+{
+    // The click is the grid's own: it picks the cell's date before OnClick.
+    QWidget::mouseReleaseEvent(e);
+    if (std::exchange(pressed_, false))
+        SafeHandle([this] { Click(); });
+}
+
+void TfxCalendarGrid::Click()
+{
+    const TDateTime d = GetCellDate(col_, row_);
+    if (d.Value == NullDate)
+        return;
+    monthChanged_ = ExtractMonth(d) != ExtractMonth(date_) || ExtractYear(d) != ExtractYear(date_);
+    SetDate(withTime(d, TimeOf(date_).Value));
+    if (OnClick.Assigned())
+        OnClick(this);
+}
+
+void TfxCalendarGrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // The first click already picked the cell (a day of another month only moved there): the second press picks none.
+    e->accept();
+    SafeHandle([this] { DblClick(); });
+}
+
+void TfxCalendarGrid::DblClick()
+{
+    if (!monthChanged_ && OnDblClick.Assigned())
+        OnDblClick(this);
+}
+
+void TfxCalendarGrid::resizeEvent(QResizeEvent* e)
+{
+    TCustomControl::resizeEvent(e);
+    InitLayout();
+}

@@ -6,6 +6,9 @@
 #include "GraphicControl.h"
 #include "Timer.h"
 #include "fxStdCtrls.h"
+#include "fxDateUtils.h"
+#include "fxEdits.h"
+#include "Variant.h"
 
 #include "Classes.h"
 
@@ -305,3 +308,229 @@ private:
 PKG_CORE_EXPORT TTimer* Timer_Create(QObject* owner, int interval, const TNotifyEvent& onTimer, bool enabled);
 // Switches the timer off and on again, so its interval starts afresh.
 PKG_CORE_EXPORT void Timer_Reset(TTimer* timer);
+
+// ---- date edits and the calendar grid ------------------------------------------------------------------------------
+
+// The absence of a date wherever a date is passed to or from a date edit.
+inline constexpr double NullDate = -700000;
+
+// A popup that edits one value; it calls the registered callback, with itself as sender, on every change.
+struct IfxPopupEditor : IUnknown {
+    FX_INTERFACE(IUnknown, "{E29C1C0E-FCBD-4FD9-9C76-38A6301737AA}")
+    virtual Variant get_EditValue() = 0;
+    virtual void set_EditValue(const Variant& value) = 0;
+    virtual void InitEditor(TNotifyEvent onChange) = 0;
+};
+
+// A popup that edits a date period.
+struct IfxDatePeriodEditor : IUnknown {
+    FX_INTERFACE(IUnknown, "{F9992C40-A29A-4DA3-BDA8-9718F4859178}")
+    virtual int get_Interval() = 0;
+    virtual TDateTime get_DateLo() = 0;
+    virtual TDateTime get_DateHi() = 0;
+    virtual void InitEditor(int interval, TDateTime dateLo, TDateTime dateHi) = 0;
+};
+
+// The calendar frame the date edit opens in its popup, owned by owner.
+PKG_CORE_EXPORT QWidget* GetPopupDateEditor(QObject* owner);
+
+inline const QString SDateUndefined = QStringLiteral("Дата неопределена");
+inline const QString SDateInvalid = QStringLiteral("Ошибка при вводе даты");
+
+class PKG_CORE_EXPORT TfxCustomDateEdit : public TfxCustomEdit {
+    Q_OBJECT
+public:
+    explicit TfxCustomDateEdit(QObject* AOwner = nullptr);
+
+    // The typed date plus the kept time of day; raises on an empty, partial or invalid text.
+    TDateTime GetDate() const;
+    // NullDate clears the edit.
+    void SetDate(TDateTime value);
+    TDateTime DateDef(TDateTime def) const;
+    virtual void ApplyDate(TDateTime value);
+    bool IsEmpty() const override;
+    void UpdateDateFormat();
+    QString DateFormat() const { return format_; }
+
+    bool DefaultToday() const { return defaultToday_; }
+    void SetDefaultToday(bool value) { defaultToday_ = value; }
+    bool FourDigitYear() const { return fourDigitYear_; }
+    void SetFourDigitYear(bool value);
+    bool SyncPopupValue = true;
+
+    void Loaded() override;
+    void DoPopupInit(TRect& rect) override;
+    void DoPopupClose(bool accept) override;
+    QWidget* PopupEditor() const { return popup_; }
+
+protected:
+    void DoDisplayText(QString& text, bool& accept) override;
+    void DoClear() override { SetDate(TDateTime(NullDate)); }
+    void KeyPress(QChar& key) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void DoPopupDateChanged(QObject* sender);
+    bool defaultToday_ = true;
+    bool fourDigitYear_ = false;
+    QString format_;
+    double time_ = 0;
+    QPointer<QWidget> popup_;
+};
+
+class PKG_CORE_EXPORT TfxDateEdit : public TfxCustomDateEdit {
+    Q_OBJECT
+    Q_PROPERTY(TfxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(TfxPublishedEditButton* Button READ Button WRITE SetButton STORED false)
+    Q_PROPERTY(bool DefaultToday READ DefaultToday WRITE SetDefaultToday)
+    Q_PROPERTY(bool FourDigitYear READ FourDigitYear WRITE SetFourDigitYear)
+    Q_PROPERTY(bool Editing READ Editing WRITE SetEditing)
+    Q_PROPERTY(TfxEditLabel* Lab READ Lab WRITE SetLab)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(bool SyncPopupValue MEMBER SyncPopupValue)
+    Q_PROPERTY(TfxEditGetDisplayTextEvent OnGetDisplayText MEMBER OnGetDisplayText)
+    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+    Q_PROPERTY(TNotifyEvent OnEnter MEMBER OnEnter)
+    Q_PROPERTY(TNotifyEvent OnExit MEMBER OnExit)
+    Q_PROPERTY(TKeyEvent OnKeyDown MEMBER OnKeyDown)
+    Q_PROPERTY(TKeyEvent OnKeyUp MEMBER OnKeyUp)
+    Q_PROPERTY(TKeyPressEvent OnKeyPress MEMBER OnKeyPress)
+public:
+    explicit TfxDateEdit(QObject* AOwner = nullptr) : TfxCustomDateEdit(AOwner) {}
+};
+
+class PKG_CORE_EXPORT TfxDatePeriodEditPersistValues : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool Period MEMBER Period)
+public:
+    explicit TfxDatePeriodEditPersistValues(QObject* parent = nullptr) : QObject(parent) {}
+    bool Period = false;
+};
+
+class PKG_CORE_EXPORT TfxDatePeriodEdit : public TfxCustomEdit {
+    Q_OBJECT
+    Q_PROPERTY(int Interval READ IntervalOrd WRITE SetIntervalOrd)
+    Q_PROPERTY(TfxDatePeriodEditPersistValues* PersistValues READ PersistValues WRITE SetPersistValues)
+    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+    Q_PROPERTY(TfxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(TfxEditLabel* Lab READ Lab WRITE SetLab)
+    Q_PROPERTY(TfxEditGetDisplayTextEvent OnGetDisplayText MEMBER OnGetDisplayText)
+public:
+    explicit TfxDatePeriodEdit(QObject* AOwner = nullptr);
+    ~TfxDatePeriodEdit() override;
+
+    TfxDateIntervalType Interval() const { return interval_; }
+    void SetInterval(TfxDateIntervalType value);
+    int IntervalOrd() const { return interval_; }
+    void SetIntervalOrd(int value) { SetInterval(TfxDateIntervalType(value)); }
+    TfxDatePeriodEditPersistValues* PersistValues() const { return persist_; }
+    void SetPersistValues(TfxDatePeriodEditPersistValues* value);
+
+    // While the edit tracks today, both bounds read as the current day.
+    TDateTime GetDateLo();
+    TDateTime GetDateHi();
+    TDateTime GetDateTimeHi();
+    TDateTime GetNextDateHi();
+    bool GetAllMode() const { return interval_ == dtiAll; }
+    void SetPeriod(TfxDateIntervalType interval, TDateTime lo, TDateTime hi);
+    void SetPeriod(TDateTime lo, TDateTime hi) { SetPeriod(interval_, lo, hi); }
+    void SetDateLo(TDateTime value);
+    void SetDateHi(TDateTime value);
+    void GotoDate(TDateTime value);
+    void BeginChange() { ++changeCount_; }
+    void EndChange();
+
+    void DoUpDown(double& newValue, bool& allowChange, bool up) override;
+    void DoPopupInit(TRect& rect) override;
+    void DoPopupClose(bool accept) override;
+
+    // The period's own change event: fired only by the popup's acceptance and, once, after a run of steps.
+    TNotifyEvent OnChange;
+
+private:
+    void timerFired();
+    TfxDateIntervalType interval_ = dtiMonth;
+    TfxDatePeriodEditPersistValues* persist_;
+    TDateTime dateLo_, dateHi_;
+    int changeCount_ = 0;
+    bool pending_ = false;
+    TTimer* timer_ = nullptr;
+    bool today_ = false;
+};
+
+// A month calendar: a header row of day names, six week rows from Monday, and week numbers on the left.
+class PKG_CORE_EXPORT TfxCalendarGrid : public TCustomControl {
+    Q_OBJECT
+    Q_PROPERTY(bool ShowWeekNumbers READ ShowWeekNumbers WRITE SetShowWeekNumbers)
+    Q_PROPERTY(int WeekRowCount READ WeekRowCount WRITE SetWeekRowCount)
+    Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+    Q_PROPERTY(TKeyEvent OnKeyDown MEMBER OnKeyDown)
+public:
+    enum DrawState : int { dsSelected = 1, dsFocused = 2, dsFixed = 4 };
+
+    explicit TfxCalendarGrid(QObject* AOwner = nullptr);
+
+    TDateTime Date() const { return date_; }
+    void SetDate(TDateTime value);
+    void NextMonth();
+    void PrevMonth();
+    void NextYear();
+    void PrevYear();
+    // Kind 1 year, 2 month, 3 day.
+    int GetDateElement(int kind) const;
+    void SetDateElement(int kind, int value);
+    TDateTime GetCellDate(int col, int row) const;
+    static bool IsHoliday(TDateTime d);
+    bool IsWeekend(int col) const;
+    int DayX(int col) const { return showWeekNumbers_ ? col - 1 : col; }
+    int DayCol(int x) const { return showWeekNumbers_ ? x + 1 : x; }
+    int DayRow(int y) const { return y + 1; }
+    void UpdateCalendar(bool invalidate);
+    void ResizeCells();
+    void InitLayout();
+
+    bool ShowWeekNumbers() const { return showWeekNumbers_; }
+    void SetShowWeekNumbers(bool value);
+    int WeekRowCount() const { return weekRows_; }
+    void SetWeekRowCount(int value);
+
+    // The grid's geometry.
+    int Col() const { return col_; }
+    int Row() const { return row_; }
+    int ColCount() const { return colCount_; }
+    int RowCount() const { return rowCount_; }
+    int FixedCols() const { return fixedCols_; }
+    int GridLineWidth() const { return 1; }
+    int ColWidth(int col) const { return colWidths_.value(col); }
+    int RowHeight(int row) const { return rowHeights_.value(row); }
+    TRect CellRect(int col, int row) const;
+    // false outside the cells.
+    bool MouseToCell(int x, int y, int& col, int& row) const;
+
+    void Loaded() override;
+    TNotifyEvent OnChange;
+    TKeyEvent OnKeyDown;
+
+protected:
+    virtual void DrawCell(int col, int row, TRect rect, int state);
+    virtual void Change();
+    virtual void Click();
+    virtual void DblClick();
+    void KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Paint() override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    TDateTime date_;
+    int offset_ = 0;
+    bool showWeekNumbers_ = true;
+    int weekRows_ = 6;
+    bool monthChanged_ = false;
+    bool pressed_ = false;
+    int col_ = 1, row_ = 1, colCount_ = 8, rowCount_ = 7, fixedCols_ = 1;
+    QVector<int> colWidths_, rowHeights_;
+};
