@@ -193,6 +193,7 @@ TBaseVirtualTree::TBaseVirtualTree(QObject* AOwner)
 {
     if (AOwner && !qobject_cast<QWidget*>(AOwner))
         setParent(nullptr);
+    InitComponent(this, AOwner);
     blockSize_ = int(sizeof(TVirtualNode));
     root_ = new TVirtualNode;
     root_->States = vsInitialized | vsExpanded | vsVisible | vsHasChildren | vsChildrenInit;
