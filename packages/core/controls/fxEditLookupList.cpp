@@ -277,8 +277,46 @@ void TfxEditLookupList::startResize(Qt::Edges edges, QPointF global)
     resizeStart_ = geometry();
 }
 
+void TfxEditLookupList::showEvent(QShowEvent* e)
+{
+    QAbstractScrollArea::showEvent(e);
+    qApp->installEventFilter(this);
+}
+
+void TfxEditLookupList::hideEvent(QHideEvent* e)
+{
+    qApp->removeEventFilter(this);
+    QAbstractScrollArea::hideEvent(e);
+}
+
 bool TfxEditLookupList::eventFilter(QObject* watched, QEvent* e)
 {
+    // A press anywhere but on the list or its edit cancels the list.
+    if (e->type() == QEvent::MouseButtonPress && isVisible()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w != this && !isAncestorOf(w) && w != edit_ && !edit_->isAncestorOf(w))
+            SafeHandle([this] { edit_->CloseLookupList(false); });
+        return false;
+    }
+    // While the list is open its keys are the edit's own, ahead of the form's shortcuts.
+    if (e->type() == QEvent::ShortcutOverride && watched != verticalScrollBar()) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        switch (k->key()) {
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            if (isVisible() && !mods)
+                e->accept();
+            break;
+        default: break;
+        }
+        return false;
+    }
     // Presses on the grips over the scroll bar resize the window as well.
     if (watched == verticalScrollBar() && e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
@@ -365,8 +403,11 @@ void TfxCustomEdit::QueryLookupListData(const QString& filter, IPtr<IfxEditLooku
 
 void TfxCustomEdit::CreateLookupList()
 {
-    if (!lookupList_)
-        lookupList_ = new TfxEditLookupList(this);
+    if (lookupList_)
+        return;
+    lookupList_ = new TfxEditLookupList(this);
+    inner_->installEventFilter(lookupList_);
+    installEventFilter(lookupList_);
 }
 
 void TfxCustomEdit::SetLookupListData(IfxEditLookupListData* data)
@@ -426,6 +467,9 @@ void TfxCustomEdit::DoRefreshLookupListData()
 
 void TfxCustomEdit::CloseLookupList(bool accept)
 {
+    // A refresh still waiting would open the list again, under an edit that may have been left meanwhile.
+    if (lookupTimer_)
+        lookupTimer_->stop();
     if (!GetLookupListVisible())
         return;
     if (QWidget* grabber = QWidget::mouseGrabber())

@@ -4,6 +4,7 @@
 #include "fxEditLookupList.h"
 #include "fxEdits.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -169,6 +170,23 @@ TEST(fxEditLookupList, KeysOfTheOpenList)
     }
 }
 
+TEST(fxEditLookupList, ListKeysComeBeforeTheFormsShortcuts)
+{
+    LookupForm f;
+    int cancels = 0;
+    QAction cancel(&f.form);
+    cancel.setShortcut(Qt::Key_Escape);
+    f.form.addAction(&cancel);
+    QObject::connect(&cancel, &QAction::triggered, [&] { ++cancels; });
+    f.open("м");
+    f.key(Qt::Key_Escape);
+    EXPECT_FALSE(f.edit->GetLookupListVisible());
+    EXPECT_EQ(cancels, 0);
+    // With the list closed the key is the form's again.
+    f.key(Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+}
+
 TEST(fxEditLookupList, ChoosingAnItemOpensNoNewLookup)
 {
     LookupForm f;
@@ -229,6 +247,24 @@ TEST(fxEditLookupList, NoDataCodeTextAndFocusLossCloseTheList)
         EXPECT_FALSE(f.edit->GetLookupListVisible());
         QTest::qWait(700);
         EXPECT_EQ(f.filters.size(), 1);
+    }
+    {
+        // Leaving the edit before the pause is over asks for nothing.
+        LookupForm f;
+        f.type("м");
+        f.key(Qt::Key_Tab);
+        QTest::qWait(700);
+        EXPECT_TRUE(f.filters.isEmpty());
+        EXPECT_FALSE(f.edit->GetLookupListVisible());
+    }
+    {
+        // A press elsewhere on the form cancels the list; the edit keeps the focus and its text.
+        LookupForm f;
+        f.open("м");
+        f.key(Qt::Key_Down);
+        QTest::mouseClick(&f.form, Qt::LeftButton, {}, QPoint(250, 10));
+        EXPECT_FALSE(f.edit->GetLookupListVisible());
+        EXPECT_EQ(f.edit->GetText(), "м");
     }
     {
         // Deleting the text back to empty closes the list.
