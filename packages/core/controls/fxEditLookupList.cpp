@@ -415,6 +415,7 @@ void TfxCustomEdit::SetLookupListData(IfxEditLookupListData* data)
     CreateLookupList();
     lookupList_->SetData(data);
     lookupList_->RefreshList();
+    update();  // the border shows an open list
 }
 
 bool TfxCustomEdit::GetLookupListVisible() const
