@@ -299,7 +299,7 @@ bool TfxEditLookupList::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     // While the list is open its keys are the edit's own, ahead of the form's shortcuts.
-    if (e->type() == QEvent::ShortcutOverride && watched != verticalScrollBar()) {
+    if (e->type() == QEvent::ShortcutOverride && (watched == edit_ || watched == edit_->InplaceEdit())) {
         auto* k = static_cast<QKeyEvent*>(e);
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
         switch (k->key()) {
