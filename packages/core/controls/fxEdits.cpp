@@ -594,6 +594,8 @@ bool TfxInplaceEdit::focusNextPrevChild(bool next)
 void TfxInplaceEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
+    if (QApplication::focusWidget() != edit_)
+        edit_->CloseLookupList(false);
     // Another window taking the activation is no exit from the edit: the editor stays for the return.
     if (e->reason() != Qt::ActiveWindowFocusReason)
         edit_->innerFocusLost(QApplication::focusWidget());
@@ -656,6 +658,7 @@ TfxCustomEdit::~TfxCustomEdit()
     buttons_.clear();
     delete lab_;
     delete popupLink_;
+    delete lookupList_;
 }
 
 void TfxCustomEdit::Loaded()
@@ -1265,6 +1268,8 @@ void TfxCustomEdit::focusInEvent(QFocusEvent* e)
 void TfxCustomEdit::focusOutEvent(QFocusEvent* e)
 {
     TCustomControl::focusOutEvent(e);
+    if (QApplication::focusWidget() != inner_)
+        CloseLookupList(false);
     if (QApplication::focusWidget() != inner_ && e->reason() != Qt::ActiveWindowFocusReason) {
         if (OnExit.Assigned())
             OnExit(this);
@@ -1283,6 +1288,7 @@ void TfxCustomEdit::DoOnChange()
 {
     if (!SuppressChange)
         Change();
+    LookupListTextChanged();
     if (!inner_->shown_)
         update();
 }
@@ -1310,7 +1316,8 @@ void TfxCustomEdit::KeyDown(int& key, TShiftState shift)
                !inner_->shown_) {
         Clear();
         key = 0;
-    }
+    } else if (LookupListKey(key))
+        key = 0;
 }
 
 void TfxCustomEdit::KeyUp(int& key, TShiftState shift)

@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "FxPopup.h"
 #include "fxDraw.h"
+#include "fxEditLookupList.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -302,7 +303,17 @@ public:
     void SetDroppedDown(bool value);
     void DropDown();
     void CloseUp(bool accept);
-    bool GetListVisible() const { return GetDroppedDown(); }
+    bool GetListVisible() const { return GetDroppedDown() || GetLookupListVisible(); }
+
+    // Lookup list
+    void QueryLookupListData(const QString& filter, IPtr<IfxEditLookupListData>& data);
+    void SetLookupListData(IfxEditLookupListData* data);
+    // Decides on every text change whether to ask for new data (once typing has paused) or to close the list.
+    void RefreshLookupList(const QString& filter);
+    void CloseLookupList(bool accept);
+    void SelectLookupListItem(int index);
+    bool GetLookupListVisible() const;
+    TfxEditLookupList* LookupList() const { return lookupList_; }
 
     // Buttons
     void AddEditButton(TfxCustomEditButton* button);
@@ -344,6 +355,8 @@ public:
     TNotifyEvent OnButtonClick, OnChange, OnClear, OnEnter, OnExit;
     TfxEditGetDisplayTextEvent OnGetDisplayText;
     TfxEditUpDownEvent OnUpDown;
+    TfxEditLookupListGetDataEvent OnLookupListGetData;
+    TfxEditLookupListSelectItemEvent OnLookupListSelectItem;
     TfxPopupInitEvent OnPopupInit;
     TfxPopupAcceptEvent OnPopupClose;
     TKeyEvent OnKeyDown, OnKeyUp;
@@ -365,6 +378,10 @@ protected:
     void DropDownPopupForm();
     void UpdateClearButton();
     void DoOnChange();
+    virtual void DoSelectLookupListItem(IfxEditLookupListData* data, int index);
+    // The delayed refresh: asks for the data of the last filter and shows them.
+    void DoRefreshLookupListData();
+    void CreateLookupList();
 
     void Paint() override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -390,6 +407,9 @@ protected:
 
 private:
     void innerFocusLost(QWidget* newFocus);
+    void LookupListTextChanged();
+    // A key of the open lookup list; true when the list took it.
+    bool LookupListKey(int key);
     TfxInplaceEdit* inner_;
     QList<TfxCustomEditButton*> buttons_;
     TfxPublishedEditButton* button_ = nullptr;
@@ -397,6 +417,10 @@ private:
     TfxEditButton* clearButton_ = nullptr;
     TfxEditLabel* lab_ = nullptr;
     TfxPopupLink* popupLink_ = nullptr;
+    TfxEditLookupList* lookupList_ = nullptr;
+    QTimer* lookupTimer_ = nullptr;
+    QString lookupFilter_;
+    bool selectingLookup_ = false;
     TAlignment alignment_ = taLeftJustify;
     TfxBorderStyle borderStyle_ = xbsDefault;
     TfxEditType editType_ = etText;
@@ -448,6 +472,8 @@ class PKG_CORE_EXPORT TfxEdit : public TfxCustomEdit {
     Q_PROPERTY(TfxEditUpDownEvent OnUpDown MEMBER OnUpDown)
     Q_PROPERTY(TNotifyEvent OnClear MEMBER OnClear)
     Q_PROPERTY(TNotifyEvent OnChange MEMBER OnChange)
+    Q_PROPERTY(TfxEditLookupListGetDataEvent OnLookupListGetData MEMBER OnLookupListGetData)
+    Q_PROPERTY(TfxEditLookupListSelectItemEvent OnLookupListSelectItem MEMBER OnLookupListSelectItem)
     Q_PROPERTY(TfxPopupInitEvent OnPopupInit MEMBER OnPopupInit)
     Q_PROPERTY(TfxPopupAcceptEvent OnPopupClose MEMBER OnPopupClose)
     Q_PROPERTY(TNotifyEvent OnEnter MEMBER OnEnter)
