@@ -728,15 +728,21 @@ void TfxSyntaxMemo::UnIndent()
     replaceRange(QPoint(from, l), caret_, QString());
 }
 
-void TfxSyntaxMemo::DoBackspace()
+bool TfxSyntaxMemo::deleteSelection()
 {
     if (ReadOnly)
-        return;
+        return true;
     message_.clear();
-    if (hasSel()) {
-        SetSelText(QString());
+    if (!hasSel())
+        return false;
+    SetSelText(QString());
+    return true;
+}
+
+void TfxSyntaxMemo::DoBackspace()
+{
+    if (deleteSelection())
         return;
-    }
     const int l = caret_.y();
     const bool blank = isBlank(line(l - 1));
     if (caret_.x() > 1) {
@@ -756,13 +762,8 @@ void TfxSyntaxMemo::DoBackspace()
 
 void TfxSyntaxMemo::DoDel()
 {
-    if (ReadOnly)
+    if (deleteSelection())
         return;
-    message_.clear();
-    if (hasSel()) {
-        SetSelText(QString());
-        return;
-    }
     const int l = caret_.y();
     AddUndo();
     if (caret_.x() <= LineLength(l - 1))

@@ -191,6 +191,8 @@ private:
     // The selection ordered and cut as the editing commands take it: start inclusive, end exclusive.
     void selRange(QPoint& start, QPoint& end);
     bool inSel(QPoint p) const;
+    // Read-only, or a selection deleted: the delete command has nothing more to do.
+    bool deleteSelection();
     void replaceRange(QPoint start, QPoint end, const QString& text);
     void shiftBookmarks(int afterLine, int delta);
     void toggleBreakpoint(int index);
