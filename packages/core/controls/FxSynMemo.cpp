@@ -253,19 +253,25 @@ void TfxSyntaxMemo::takeExternalChange()
     UpdateScrollBar();
 }
 
-void TfxSyntaxMemo::rebuildMap(int from)
+
+void TfxSyntaxMemo::rescan(int from, int changedTo)
 {
-    buildingMap_ = true;
-    map_.assign(size_t(lineCount()), LineMap{});
-    quint8 state = openNone;
-    for (int i = qMax(0, from); i < lineCount(); ++i)
-        state = map_[size_t(i)].EndState = scanLine(text_[i], state, syntaxType_, map_[size_t(i)].Attrs);
-    buildingMap_ = false;
+    quint8 state = from > 0 ? map_[size_t(from - 1)].EndState : openNone;
+    for (int i = from; i < lineCount(); ++i) {
+        LineMap& m = map_[size_t(i)];
+        const quint8 before = m.EndState;
+        state = m.EndState = scanLine(text_[i], state, syntaxType_, m.Attrs);
+        if (i >= changedTo && state == before)
+            break;  // the lines below start as they did
+    }
 }
 
 void TfxSyntaxMemo::UpdateSyntax()
 {
-    rebuildMap(0);
+    buildingMap_ = true;
+    map_.assign(size_t(lineCount()), LineMap{});
+    rescan(0, lineCount() - 1);
+    buildingMap_ = false;
     update();
 }
 
@@ -557,10 +563,17 @@ void TfxSyntaxMemo::replaceRange(QPoint start, QPoint end, const QString& text)
     text_.remove(first, last - first + 1);
     for (int i = 0; i < joined.size(); ++i)
         text_.insert(first + i, joined[i]);
+    // The map is spliced like the lines; the last new line keeps the end state the lines below were scanned with.
+    const quint8 oldEnd = map_[size_t(last)].EndState;
+    map_.erase(map_.begin() + first, map_.begin() + last + 1);
+    map_.insert(map_.begin() + first, size_t(joined.size()), LineMap{});
+    const int changedTo = first + int(joined.size()) - 1;
+    map_[size_t(changedTo)].EndState = oldEnd;
+    rescan(first, changedTo);
     shiftBookmarks(first, int(joined.size()) - (last - first + 1));
     ClearSel();
     doChange();
-    UpdateSyntax();
+    update();
     UpdateScrollBar();
     SetPos(tailCol + 1, first + int(joined.size()));
 }
@@ -811,7 +824,8 @@ void TfxSyntaxMemo::ShiftSelected(bool right)
         else if (!isBlank(text_[i]))
             text_[i].remove(0, shift);
     }
-    UpdateSyntax();
+    rescan(first, last);
+    update();
     doChange();
 }
 

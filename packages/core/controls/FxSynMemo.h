@@ -185,7 +185,8 @@ private:
     void fontChanged();
     void recalcGeometry();
     void takeExternalChange();
-    void rebuildMap(int from);
+    // Scans the lines from the first, and on past the last changed one until a line ends as it did before.
+    void rescan(int from, int changedTo);
     void doChange();
     bool hasSel() const { return selStart_.x() != 0; }
     // The selection ordered and cut as the editing commands take it: start inclusive, end exclusive.

@@ -88,6 +88,38 @@ TEST(FxSynMemo, HighlightingOfEachSyntax)
     }
 }
 
+TEST(FxSynMemo, EditsKeepTheMapOfAFullRebuild)
+{
+    // Each edit opens or closes a comment or string somewhere; the map after it must be the one a new text gets.
+    struct Edit {
+        int column, line;
+        QString typed;
+        Qt::Key key;
+    };
+    const Edit edits[] = {
+        {3, 2, "{", Qt::Key_unknown},   {1, 5, "}", Qt::Key_unknown},  {3, 2, "", Qt::Key_Delete},
+        {1, 3, "(*", Qt::Key_unknown},  {5, 6, "*)", Qt::Key_unknown}, {1, 4, "", Qt::Key_Return},
+        {2, 4, "'", Qt::Key_unknown},   {1, 6, "", Qt::Key_Backspace}, {1, 2, "", Qt::Key_Y},
+        {4, 3, "//", Qt::Key_unknown},
+    };
+    const QStringList text = {"begin", "  x := 1;", "  if x then", "    y := 'a';", "  z := 2;", "end.", "end"};
+    Editor e(text);
+    Editor fresh;
+    for (const Edit& ed : edits) {
+        e.caret(ed.column, ed.line);
+        if (!ed.typed.isEmpty())
+            e.keys(ed.typed);
+        else
+            e.key(ed.key, ed.key == Qt::Key_Y ? Qt::ControlModifier : Qt::NoModifier);
+        const QStringList now = e.lines();
+        fresh.memo.SetLinesList(now);
+        for (int l = 1; l <= now.size(); ++l)
+            for (int c = 1; c <= now[l - 1].size(); ++c)
+                ASSERT_EQ(attrAt(e.memo, c, l), attrAt(fresh.memo, c, l))
+                    << now.join("|").toStdString() << " @" << c << "," << l;
+    }
+}
+
 TEST(FxSynMemo, TypingAndLineCommands)
 {
     Editor e({"", "begin", "  x := 1;", "end"});
