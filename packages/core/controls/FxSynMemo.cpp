@@ -1,7 +1,6 @@
 #include "FxSynMemo.h"
 
 #include "Forms.h"
-#include "Menus.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,8 +3,9 @@
 // syntax types in their own fonts, a gutter with bookmarks, breakpoints and the executing line, a footer with the
 // caret position and messages, a vertical scroll bar, 32 undo snapshots, clipboard, word and line commands, and a
 // small search form.
-#include "Controls.h"
 #include "Classes.h"
+#include "Controls.h"
+#include "Menus.h"
 #include "pkg_core_global.h"
 
 #include <QPointer>

@@ -1,5 +1,4 @@
 #include "FxSynMemo.h"
-#include "Menus.h"
 
 #include <QApplication>
 #include <QClipboard>
