@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
@@ -186,6 +189,7 @@ TfxSyntaxMemo::TfxSyntaxMemo(QObject* AOwner) : TCustomControl(AOwner)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
     SetColor(clWindow);
     QFont f(QStringLiteral("Courier New"), 10);
     f.setStyleHint(QFont::TypeWriter);
@@ -1169,6 +1173,49 @@ void TfxSyntaxMemo::mouseDoubleClickEvent(QMouseEvent* e)
         return;
     selecting_ = false;
     SafeHandle([this] { selectWordAtCaret(); });
+}
+
+namespace {
+// The text of the first item in an item view's drag data; empty when the data holds no item.
+QString draggedItemText(const QMimeData* data)
+{
+    static const QString format = QStringLiteral("application/x-qabstractitemmodeldatalist");
+    if (!data || !data->hasFormat(format))
+        return QString();
+    QByteArray bytes = data->data(format);
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    int row = 0, column = 0;
+    QMap<int, QVariant> roles;
+    in >> row >> column >> roles;
+    return in.status() == QDataStream::Ok ? roles.value(Qt::DisplayRole).toString() : QString();
+}
+}  // namespace
+
+void TfxSyntaxMemo::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!ReadOnly && !draggedItemText(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void TfxSyntaxMemo::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (!ReadOnly && !draggedItemText(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void TfxSyntaxMemo::dropEvent(QDropEvent* e)
+{
+    const QString text = draggedItemText(e->mimeData());
+    if (ReadOnly || text.isEmpty())
+        return;
+    const QPoint p = e->position().toPoint();
+    SafeHandle([&] {
+        const QPoint at = PosFromMousePos(p.x(), p.y());
+        ClearSel();
+        SetPos(at.x(), at.y());
+        SetSelText(text);
+    });
+    e->acceptProposedAction();
 }
 
 void TfxSyntaxMemo::contextMenuEvent(QContextMenuEvent* e)

@@ -172,6 +172,10 @@ protected:
     void changeEvent(QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
+    // Tree nodes dragged from a tree view are accepted; a drop inserts the node's text there.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     struct LineMap {

@@ -1,4 +1,7 @@
 #include "FxSynMemo.h"
+#include "TreeView.h"
+
+#include <QMimeData>
 
 #include <QApplication>
 #include <QClipboard>
@@ -368,6 +371,29 @@ TEST(FxSynMemo, MouseSelectsAndPlacesTheCaret)
     // A press on the footer does nothing.
     QTest::mouseClick(&e.memo, Qt::LeftButton, {}, QPoint(g + 5, e.memo.height() - 5));
     EXPECT_EQ(e.memo.GetSelText(), "word");
+}
+
+TEST(FxSynMemo, DroppedTreeNodeInsertsItsText)
+{
+    Editor e({"select  from T"});
+    struct Tree : TCustomTreeView {
+        using QTreeWidget::mimeData;
+    } tree;
+    auto* item = new QTreeWidgetItem(&tree, QStringList{"NAME"});
+    std::unique_ptr<QMimeData> data(tree.mimeData(QList<QTreeWidgetItem*>{item}));
+    const QPoint at(e.memo.GutterWidth() + 7 * e.memo.CharWidth() + 1, e.memo.LineHeight() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(&e.memo, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(&e.memo, &drop);
+    EXPECT_EQ(e.lines(), QStringList({"select NAME from T"}));
+    // Plain text is not a tree node.
+    QMimeData plain;
+    plain.setText("x");
+    QDragEnterEvent other(at, Qt::CopyAction, &plain, Qt::LeftButton, {});
+    QApplication::sendEvent(&e.memo, &other);
+    EXPECT_FALSE(other.isAccepted());
 }
 
 TEST(FxSynMemo, BadInputNeitherCrashesNorHangs)
