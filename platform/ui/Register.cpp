@@ -1,4 +1,5 @@
 // The classes of this library that form resources may name.
+#include "ComCtrls.h"
 #include "Controls.h"
 #include "ListView.h"
 #include "Menus.h"
@@ -12,7 +13,7 @@ namespace {
 const bool registered = [] {
     RegisterClasses<TPanel, TButton, TLabel, TEdit, TCheckBox, TToolBar, TImageList, TAction, TActionList, TMenuItem,
                     TMainMenu, TPopupMenu>();
-    RegisterClasses<TTimer, TPageControl, TTabSheet, TToolButton, TListView, TStatusBar>();
+    RegisterClasses<TTimer, TPageControl, TTabSheet, TToolButton, TListView, TStatusBar, TProgressBar>();
     RegisterFormClass<TForm>();
     RegisterFormClass<TFrame>();
     return true;
