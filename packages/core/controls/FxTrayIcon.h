@@ -3,6 +3,7 @@
 // on the right button. The icon's own activations (click, double click, context request, middle click) arrive as
 // the mouse messages they stand for.
 #include "Controls.h"
+#include "Menus.h"
 #include "pkg_core_global.h"
 
 #include <QIcon>
