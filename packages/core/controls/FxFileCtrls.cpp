@@ -106,6 +106,18 @@ bool TfxBrowseForFolder::Execute()
 }
 
 // ---- edits ----------------------------------------------------------------------------------------------------------
+namespace {
+// The name edits store their button only when it is not the ellipsis they start with, and never their height or text.
+bool namePropStored(const TfxCustomEdit* edit, const QString& name, bool inherited)
+{
+    if (name == QLatin1String("Button"))
+        return edit->Button()->Kind() != xbkEllipsis;
+    if (name == QLatin1String("Height") || name == QLatin1String("Text"))
+        return false;
+    return inherited;
+}
+}  // namespace
+
 TfxFileEdit::TfxFileEdit(QObject* AOwner) : TfxCustomEdit(AOwner)
 {
     Button()->SetKind(xbkEllipsis);
@@ -126,11 +138,7 @@ QString TfxFileEdit::FilePath() const
 
 bool TfxFileEdit::IsPropStored(const QString& name) const
 {
-    if (name == QLatin1String("Button"))
-        return Button()->Kind() != xbkEllipsis;
-    if (name == QLatin1String("Height") || name == QLatin1String("Text"))
-        return false;
-    return TfxCustomEdit::IsPropStored(name);
+    return namePropStored(this, name, TfxCustomEdit::IsPropStored(name));
 }
 
 void TfxFileEdit::ButtonClick()
@@ -158,11 +166,7 @@ bool TfxFolderEdit::FolderExists() const
 
 bool TfxFolderEdit::IsPropStored(const QString& name) const
 {
-    if (name == QLatin1String("Button"))
-        return Button()->Kind() != xbkEllipsis;
-    if (name == QLatin1String("Height") || name == QLatin1String("Text"))
-        return false;
-    return TfxCustomEdit::IsPropStored(name);
+    return namePropStored(this, name, TfxCustomEdit::IsPropStored(name));
 }
 
 void TfxFolderEdit::ButtonClick()

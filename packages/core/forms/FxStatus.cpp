@@ -137,14 +137,14 @@ bool TfrStatus::loadAnimation()
 {
     if (library_)
         return movie_ != nullptr;
-    const int sep = AnimationSpec.indexOf(QLatin1Char(';'));
+    const int sep = AnimationName.indexOf(QLatin1Char(';'));
     if (sep < 0)
         return false;
-    const QString path = TfxModuleLink::ModulePath(AnimationSpec.left(sep));
+    const QString path = TfxModuleLink::ModulePath(AnimationName.left(sep));
     library_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library_)
         return false;
-    movieData_ = LoadAnimationResource(library_, AnimationSpec.mid(sep + 1));
+    movieData_ = LoadAnimationResource(library_, AnimationName.mid(sep + 1));
     if (movieData_.isEmpty())
         return false;
     auto* buffer = new QBuffer(&movieData_);
@@ -284,7 +284,7 @@ void TfmStatusView::Init(const QString& caption, const QString& animation, bool 
     if (!caption.isEmpty())
         SetCaption(caption);
     btnCancel->setVisible(canCancel);
-    frStatus->AnimationSpec = animation;
+    frStatus->AnimationName = animation;
 }
 
 void TfmStatusView::showWindow()

@@ -34,7 +34,7 @@ public:
     TProgressBar* ProgressBar = nullptr;
     TLabel* labTxt = nullptr;
     // "module;animation": the module that registered the animation and its name.
-    QString AnimationSpec;
+    QString AnimationName;
 
     // The frame lives with its parent; interface references do not own it.
     HRESULT QueryInterface(const GUID& iid, void** obj) override;

@@ -171,7 +171,7 @@ TEST(FxStatus, AnimationOfAModuleOrNone)
     RegisterAnimationResource(module, "COPY", twoFrameGif());
     TForm host;
     auto* frame = new TfrStatus(&host);
-    frame->AnimationSpec = "fixture_mod_good;copy";
+    frame->AnimationName = "fixture_mod_good;copy";
     frame->Show("С анимацией", 0);
     EXPECT_TRUE(frame->AnimationActive());
     frame->Pause();
@@ -179,10 +179,10 @@ TEST(FxStatus, AnimationOfAModuleOrNone)
     frame->Hide();
     EXPECT_FALSE(frame->Animate->isVisibleTo(frame));
     // A module that does not load, or no such animation: the frame works without one.
-    for (const char* spec : {"no_such_module;copy", "fixture_mod_good;missing", "no separator"}) {
-        frame->AnimationSpec = spec;
+    for (const char* name : {"no_such_module;copy", "fixture_mod_good;missing", "no separator"}) {
+        frame->AnimationName = name;
         frame->Show("", "детали");
-        EXPECT_FALSE(frame->AnimationActive()) << spec;
+        EXPECT_FALSE(frame->AnimationActive()) << name;
         EXPECT_EQ(frame->Get_Txt(), "детали");
         frame->Hide();
     }
