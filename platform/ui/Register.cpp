@@ -1,4 +1,5 @@
 // The classes of this library that form resources may name.
+#include "ComCtrls.h"
 #include "Controls.h"
 #include "Grids.h"
 #include "ListView.h"
@@ -14,7 +15,8 @@ namespace {
 const bool registered = [] {
     RegisterClasses<TPanel, TButton, TLabel, TEdit, TCheckBox, TToolBar, TImageList, TAction, TActionList, TMenuItem,
                     TMainMenu, TPopupMenu>();
-    RegisterClasses<TTimer, TPageControl, TTabSheet, TToolButton, TListView, TStatusBar, TVirtualStringTree>();
+    RegisterClasses<TTimer, TPageControl, TTabSheet, TToolButton, TListView, TStatusBar, TProgressBar,
+                    TVirtualStringTree>();
     RegisterClasses<TDrawGrid, TStringGrid>();
     RegisterFormClass<TForm>();
     RegisterFormClass<TFrame>();

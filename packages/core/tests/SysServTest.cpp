@@ -144,7 +144,12 @@ TEST(Hooks, SystemMonitorForwardsOnlyWhenRegistered)
 TEST(Hooks, EmptyHooks)
 {
     IPtr<IStatus> status;
+    // The status window unit installs its factory when the package loads; without one the accessor fails.
+    ASSERT_TRUE(FGetStatusIntf);
+    const TGetStatusIntfProc installed = FGetStatusIntf;
+    FGetStatusIntf = nullptr;
     EXPECT_EQ(messageOf([&] { GetStatusIntf(u"x"_qs, {}, status); }), u"IStatus: not implemented"_qs);
+    FGetStatusIntf = installed;
     EXPECT_NO_THROW(ApplicationProcessMessages());
     static int calls = 0;
     FApplicationProcessMessagesProc = [] { ++calls; };
