@@ -23,6 +23,20 @@ void installIdleUpdates()
 
 }  // namespace
 
+void LinkAction(QObject* client, QPointer<TContainedAction>& current, QMetaObject::Connection& link,
+                TContainedAction* action, const std::function<void()>& changed)
+{
+    if (current == action)
+        return;
+    if (link)
+        QObject::disconnect(link);
+    current = action;
+    if (action) {
+        link = QObject::connect(action, &QAction::changed, client, changed);
+        changed();
+    }
+}
+
 void UpdateVisibleActions()
 {
     static bool running = false;

@@ -3,6 +3,8 @@
 #include "Graphics.h"
 
 #include <QAction>
+#include <QPointer>
+#include <functional>
 
 class TActionList;
 
@@ -48,6 +50,11 @@ private:
     QString category_;
     QPointer<TActionList> list_;
 };
+
+// Points a client (menu item, button) at an action: the link to the old action's changes is dropped and the new
+// action's changes call changed, which also runs once now. Nothing happens when the action is the same.
+UI_EXPORT void LinkAction(QObject* client, QPointer<TContainedAction>& current, QMetaObject::Connection& link,
+                          TContainedAction* action, const std::function<void()>& changed);
 
 // Updates the actions owned by the visible windows (what the idle hook does).
 UI_EXPORT void UpdateVisibleActions();

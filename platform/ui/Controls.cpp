@@ -779,15 +779,7 @@ TContainedAction* TButton::Action() const
 
 void TButton::SetAction(TContainedAction* action)
 {
-    if (action_ == action)
-        return;
-    if (actionConn_)
-        disconnect(actionConn_);
-    action_ = action;
-    if (action) {
-        actionConn_ = connect(action, &QAction::changed, this, [this] { actionChanged(); });
-        actionChanged();
-    }
+    LinkAction(this, action_, actionConn_, action, [this] { actionChanged(); });
 }
 
 void TButton::actionChanged()

@@ -8,6 +8,8 @@
 #include "LcLib.h"
 #include "fxActions.h"
 #include "fxAppDlgs.h"
+#include "fxDraw.h"
+#include "fxEdits.h"
 #include "fxExtCtrls.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWhatsThis>
 #include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -205,6 +208,40 @@ TEST(AppDlgs, EditCheckTextFocusesTheBlankFieldAndNamesIt)
     EXPECT_NO_THROW(Edit_CheckText(&plain, QStringLiteral("Имя")));
     EXPECT_TRUE(c.seenText.startsWith(QStringLiteral("Свойство \"Text\" для компонента \"tmrPlain\" не определено.\r\r")))
         << c.seenText.toStdString();
+}
+
+TEST(AppDlgs, EditStateRoutinesSetStateAndColour)
+{
+    TfxEdit edit;
+    const TfxDrawThemeClass theme = DrawTheme();
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        bool enabled, readOnly;
+        TColor color;
+    };
+    const Case cases[] = {
+        {"disabled, own colours", [&] { Edit_SetEnabled(&edit, false, clRed, clLime); }, false, false, clRed},
+        {"enabled, own colours", [&] { Edit_SetEnabled(&edit, true, clRed, clLime); }, true, false, clLime},
+        {"enabled, theme colour", [&] { Edit_SetEnabled(&edit, true, clRed); }, true, false, theme->EditorColor(false)},
+        {"disabled, theme colours", [&] { Edit_SetEnabled(&edit, false); }, false, false, theme->EditorColor(true)},
+        {"read-only", [&] { Edit_SetReadOnly(&edit, true); }, false, true, theme->InfoColor()},
+        {"writable", [&] { Edit_SetReadOnly(&edit, false); }, false, false, theme->EditorColor(false)},
+    };
+    for (const Case& c : cases) {
+        c.call();
+        EXPECT_EQ(edit.isEnabled(), c.enabled) << c.name;
+        EXPECT_EQ(edit.ReadOnly(), c.readOnly) << c.name;
+        EXPECT_EQ(edit.Color(), c.color) << c.name;
+    }
+}
+
+TEST(AppDlgs, HelpContextEntersWhatsThisMode)
+{
+    TTestFxForm form;
+    Form_HelpContext(&form);
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
 }
 
 TEST(AppDlgs, AskOptReturnsTheCheckedOption)
