@@ -2,12 +2,61 @@
 
 #include "Forms.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QKeySequence>
+
+namespace {
+
+// Hooks the idle updates once into the event loop of the window thread.
+void installIdleUpdates()
+{
+    static bool installed = false;
+    if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(qApp->thread());
+    if (!dispatcher)
+        return;
+    installed = true;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, [] { UpdateVisibleActions(); });
+}
+
+}  // namespace
+
+void LinkAction(QObject* client, QPointer<TContainedAction>& current, QMetaObject::Connection& link,
+                TContainedAction* action, const std::function<void()>& changed)
+{
+    if (current == action)
+        return;
+    if (link)
+        QObject::disconnect(link);
+    current = action;
+    if (action) {
+        link = QObject::connect(action, &QAction::changed, client, changed);
+        changed();
+    }
+}
+
+void UpdateVisibleActions()
+{
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        for (TContainedAction* a : w->findChildren<TContainedAction*>())
+            SafeHandle([a] { a->Update(); });
+    }
+    running = false;
+}
 
 TContainedAction::TContainedAction(QObject* AOwner) : QAction(AOwner)
 {
     InitComponent(this, AOwner);
     connect(this, &QAction::triggered, this, [this] { SafeHandle([this] { Execute(); }); });
+    installIdleUpdates();
 }
 
 TContainedAction::~TContainedAction()
@@ -39,18 +88,56 @@ int TContainedAction::Index() const
 
 bool TContainedAction::Execute()
 {
-    if (!OnExecute.Assigned())
+    if (OnExecute.Assigned()) {
+        OnExecute(this);
+        return true;
+    }
+    QObject* target = FindTarget();
+    if (!target)
         return false;
-    OnExecute(this);
+    ExecuteTarget(target);
     return true;
 }
 
 bool TContainedAction::Update()
 {
-    if (!OnUpdate.Assigned())
+    if (OnUpdate.Assigned()) {
+        OnUpdate(this);
+        return true;
+    }
+    QObject* target = FindTarget();
+    if (!target)
         return false;
-    OnUpdate(this);
+    UpdateTarget(target);
     return true;
+}
+
+bool TContainedAction::HandlesTarget(QObject*)
+{
+    return false;
+}
+
+void TContainedAction::UpdateTarget(QObject*) {}
+
+void TContainedAction::ExecuteTarget(QObject*) {}
+
+QObject* TContainedAction::FindTarget()
+{
+    QWidget* window = QApplication::activeWindow();
+    if (!window)
+        for (QObject* o = parent(); o && !window; o = o->parent())
+            if (auto* w = qobject_cast<QWidget*>(o))
+                window = w->window();
+    if (window) {
+        for (QWidget* w = window->focusWidget(); w && w != window; w = w->parentWidget())
+            if (HandlesTarget(w))
+                return w;
+        if (HandlesTarget(window))
+            return window;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance(); app && HandlesTarget(app))
+        return app;
+    return nullptr;
 }
 
 QObject* TContainedAction::GetParentComponent() const

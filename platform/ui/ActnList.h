@@ -3,10 +3,15 @@
 #include "Graphics.h"
 
 #include <QAction>
+#include <QPointer>
+#include <functional>
 
 class TActionList;
 
-// Base of actions: QAction carries the caption, state and shortcut; the action adds its list and category.
+// Base of actions: QAction carries the caption, state and shortcut; the action adds its list and category. An action
+// without a handler is offered to a target: the focused control of the active window, its parents up to the window,
+// the window, then the application; the first for which HandlesTarget holds is updated or executed. Actions of the
+// visible windows update whenever the event loop runs out of events.
 class UI_EXPORT TContainedAction : public QAction, public TComponentHooks {
     Q_OBJECT
     Q_PROPERTY(QString Category READ Category WRITE SetCategory)
@@ -23,10 +28,16 @@ public:
     int Index() const;
     bool HasExecuteHandler() const { return OnExecute.Assigned(); }
 
-    // Runs OnExecute; false when there is no handler.
+    // Runs OnExecute, or without it ExecuteTarget on the first target that the action handles; false when neither.
     virtual bool Execute();
-    // Runs OnUpdate; false when there is no handler.
+    // Runs OnUpdate, or without it UpdateTarget on the first target that the action handles; false when neither.
     virtual bool Update();
+    // Whether the action acts on the target; none by default.
+    virtual bool HandlesTarget(QObject* target);
+    virtual void UpdateTarget(QObject* target);
+    virtual void ExecuteTarget(QObject* target);
+    // The first target the action handles, or nullptr.
+    QObject* FindTarget();
 
     TNotifyEvent OnExecute;
     TNotifyEvent OnUpdate;
@@ -39,6 +50,14 @@ private:
     QString category_;
     QPointer<TActionList> list_;
 };
+
+// Points a client (menu item, button) at an action: the link to the old action's changes is dropped and the new
+// action's changes call changed, which also runs once now. Nothing happens when the action is the same.
+UI_EXPORT void LinkAction(QObject* client, QPointer<TContainedAction>& current, QMetaObject::Connection& link,
+                          TContainedAction* action, const std::function<void()>& changed);
+
+// Updates the actions owned by the visible windows (what the idle hook does).
+UI_EXPORT void UpdateVisibleActions();
 
 class UI_EXPORT TCustomAction : public TContainedAction {
     Q_OBJECT

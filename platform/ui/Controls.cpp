@@ -760,7 +760,10 @@ TButton::TButton(QObject* AOwner) : QPushButton(qobject_cast<QWidget*>(AOwner))
     resize(75, 25);
     connect(this, &QPushButton::clicked, this, [this] {
         SafeHandle([this] {
-            OnClick(this);
+            if (OnClick.Assigned() || !action_)
+                OnClick(this);
+            else
+                action_->trigger();
             if (ModalResult != mrNone)
                 if (TForm* form = GetParentForm(this))
                     form->SetModalResult(ModalResult);
@@ -769,6 +772,26 @@ TButton::TButton(QObject* AOwner) : QPushButton(qobject_cast<QWidget*>(AOwner))
 }
 
 // Enter goes to the form, which presses the focused or default button (and knows Ctrl+Enter).
+TContainedAction* TButton::Action() const
+{
+    return action_;
+}
+
+void TButton::SetAction(TContainedAction* action)
+{
+    LinkAction(this, action_, actionConn_, action, [this] { actionChanged(); });
+}
+
+void TButton::actionChanged()
+{
+    if (!action_)
+        return;
+    setText(action_->text());
+    setEnabled(action_->isEnabled());
+    SetControlVisible(this, action_->isVisible());
+    setToolTip(action_->toolTip());
+}
+
 void TButton::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)

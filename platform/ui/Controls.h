@@ -16,6 +16,7 @@
 
 class TMainMenu;
 class TCustomImageList;
+class TContainedAction;
 
 FX_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
         poMainFormCenter, poOwnerFormCenter)
@@ -309,8 +310,11 @@ void RegisterFormClass()
 // The form that contains the widget (itself included), or nullptr.
 UI_EXPORT TForm* GetParentForm(const QWidget* w);
 
+// A button with an action shows the action's caption and state and executes it when clicked without an OnClick.
 class UI_EXPORT TButton : public QPushButton {
     Q_OBJECT
+    Q_MOC_INCLUDE("ActnList.h")
+    Q_PROPERTY(TContainedAction* Action READ Action WRITE SetAction)
     Q_PROPERTY(QString Caption READ text WRITE setText)
     Q_PROPERTY(int ModalResult MEMBER ModalResult)
     Q_PROPERTY(bool Default READ Default WRITE SetDefault)
@@ -321,6 +325,8 @@ public:
     bool Default() const { return default_; }
     void SetDefault(bool value) { default_ = value; }
     void Click() { click(); }
+    TContainedAction* Action() const;
+    void SetAction(TContainedAction* action);
 
     int ModalResult = mrNone;
     bool Cancel = false;
@@ -330,7 +336,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void actionChanged();
     bool default_ = false;
+    QPointer<TContainedAction> action_;
+    QMetaObject::Connection actionConn_;
 };
 
 class UI_EXPORT TLabel : public QLabel {

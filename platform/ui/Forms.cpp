@@ -3,7 +3,9 @@
 #include "Exceptions.h"
 
 #include <QGuiApplication>
+#include <QMap>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 
 THandleExceptionProc FHandleExceptionProc;
@@ -52,4 +54,47 @@ void SafeHandle(const std::function<void()>& handler)
         handler();
         return true;
     });
+}
+
+int ApplicationMessageBox(const QString& text, const QString& caption, int flags)
+{
+    using SB = QMessageBox::StandardButton;
+    struct Row {
+        QList<SB> buttons;
+        SB escape;
+    };
+    static const Row rows[] = {
+        {{SB::Ok}, SB::Ok},
+        {{SB::Ok, SB::Cancel}, SB::Cancel},
+        {{SB::Abort, SB::Retry, SB::Ignore}, SB::Abort},
+        {{SB::Yes, SB::No, SB::Cancel}, SB::Cancel},
+        {{SB::Yes, SB::No}, SB::No},
+        {{SB::Retry, SB::Cancel}, SB::Cancel},
+    };
+    const int kind = flags & 0xF;
+    const Row& row = rows[kind < 6 ? kind : 0];
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & 0xF0) {
+    case MB_ICONHAND: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONASTERISK: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    for (SB b : row.buttons)
+        box.addButton(b);
+    const int def = (flags & 0xF00) >> 8;
+    box.setDefaultButton(row.buttons.value(def < row.buttons.size() ? def : 0));
+    box.setEscapeButton(box.button(row.escape));
+    box.exec();
+    static const QMap<SB, int> codes = {{SB::Ok, IDOK},       {SB::Cancel, IDCANCEL}, {SB::Abort, IDABORT},
+                                        {SB::Retry, IDRETRY}, {SB::Ignore, IDIGNORE}, {SB::Yes, IDYES},
+                                        {SB::No, IDNO}};
+    QAbstractButton* clicked = box.clickedButton();
+    const SB pressed = clicked ? box.standardButton(clicked) : row.escape;
+    return codes.value(pressed, codes.value(row.escape));
 }

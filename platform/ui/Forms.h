@@ -18,6 +18,20 @@ UI_EXPORT void HandleException(const std::exception& e);
 // shown here and the event counts as handled.
 UI_EXPORT void SafeHandle(const std::function<void()>& handler);
 
+// Buttons, icons and default button of the message box, and the codes of the pressed button.
+enum : int {
+    MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5, MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40, MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+// The application's message box: a modal box over the active window with the text, the caption and the buttons and
+// icon of the flags; returns the code of the pressed button. Closing it without a button gives the code of its
+// cancelling button (Cancel, No, or OK when that is the only one).
+UI_EXPORT int ApplicationMessageBox(const QString& text, const QString& caption, int flags);
+
 class UI_EXPORT TApplication : public QApplication {
     Q_OBJECT
 public:

@@ -67,15 +67,7 @@ void TMenuItem::SetImageIndex(int v)
 // The item follows its action's caption, state, shortcut and picture.
 void TMenuItem::SetAction(TContainedAction* action)
 {
-    if (action_ == action)
-        return;
-    if (actionConn_)
-        disconnect(actionConn_);
-    action_ = action;
-    if (action) {
-        actionConn_ = connect(action, &QAction::changed, this, [this] { actionChanged(); });
-        actionChanged();
-    }
+    LinkAction(this, action_, actionConn_, action, [this] { actionChanged(); });
 }
 
 void TMenuItem::actionChanged()

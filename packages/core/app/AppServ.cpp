@@ -4,7 +4,15 @@
 #include "Components.h"
 #include "Controls.h"
 #include "Menus.h"
+#include "ActnList.h"
+#include "Exceptions.h"
 #include "FxModules.h"
+#include "Forms.h"
+#include "XIntf.h"
+#include "fxActions.h"
+#include "fxAppDlgs.h"
+#include "fxDraw.h"
+#include "fxMenus.h"
 #include "Messages.h"
 #include "LcLib.h"
 #include "SysServ.h"
@@ -30,6 +38,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QVersionNumber>
+#include <QWhatsThis>
 #include <QWidget>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -789,7 +798,7 @@ int ComparePropValue(QObject* component, const QString& propName, const Variant&
 // ---- modules
 
 HMODULE HResInstance = GetHModule(ModuleFileNameOf(FX_HINSTANCE));
-TInitActionProc InitActionProc = nullptr;
+TInitActionProc InitActionProc = InitActionByCommand;
 TLogoutProc LogoutProc = nullptr;
 
 namespace {
@@ -1040,4 +1049,279 @@ bool DevEnvRunning()
         if (line.startsWith("TracerPid:"))
             return line.mid(10).trimmed().toInt() != 0;
     return false;
+}
+
+// ---- messages and questions ---------------------------------------------------------------------------------------
+int MsgBox(const QString& text, int flags)
+{
+    return TfxDlg::MsgBox(text, flags);
+}
+
+int MsgBox(const QString& format, const QList<FormatArg>& args, int flags)
+{
+    return TfxDlg::MsgBox(format, args, flags);
+}
+
+void ErrDlg(const QString& text, TMsgDlgType dlgType, bool doAbort)
+{
+    static const int icons[] = {MB_ICONWARNING, MB_ICONERROR, MB_ICONINFORMATION, MB_ICONQUESTION, 0};
+    MsgBox(text, MB_OK | icons[dlgType]);
+    if (doAbort)
+        throw EAbort();
+}
+
+void ErrDlgFmt(const QString& format, const QList<FormatArg>& args, TMsgDlgType dlgType, bool doAbort)
+{
+    ErrDlg(Format(format, args), dlgType, doAbort);
+}
+
+bool ReqDlg(const QString& text, bool yesNo)
+{
+    const int code = MsgBox(text, MB_ICONQUESTION | (yesNo ? MB_YESNO : MB_OKCANCEL));
+    return code == IDOK || code == IDYES;
+}
+
+bool ReqDlgFmt(const QString& format, const QList<FormatArg>& args, bool yesNo)
+{
+    return ReqDlg(Format(format, args), yesNo);
+}
+
+void ShowError(QObject* control, const QString& text)
+{
+    if (auto* w = qobject_cast<QWidget*>(control)) {
+        SetControlVisible(w, true);
+        if (w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
+            w->setFocus(Qt::OtherFocusReason);
+    }
+    if (!text.isEmpty())
+        ErrDlg(text, mtError, true);
+    throw EAbort();
+}
+
+void ShowErrorFmt(QObject* control, const QString& format, const QList<FormatArg>& args)
+{
+    ShowError(control, Format(format, args));
+}
+
+// ---- input checks -------------------------------------------------------------------------------------------------
+void Edit_CheckText(QObject* control, const QString& caption)
+{
+    if (!control)
+        return;
+    QString text;
+    TPropInfo info;
+    if (FindPropInfo(control, QStringLiteral("Text"), info)) {
+        text = GetPropValue(control, info).toString();
+    } else if (auto* w = qobject_cast<QWidget*>(control)) {
+        const QVariant own = w->property("text");
+        text = own.isValid() ? own.toString() : w->windowTitle();
+    } else {
+        ErrDlgFmt(QStringLiteral("Свойство \"Text\" для компонента \"%s\" не определено.\r\r"
+                                 "Невозможная ошибка (BUG). Пожалуйста, обратитесь к разработчикам."),
+                  {control->objectName()}, mtError, false);
+        return;
+    }
+    if (text.trimmed().isEmpty())
+        ShowErrorFmt(control, QStringLiteral("Нет данных в поле \"%s\""), {caption});
+}
+
+void Edit_CheckText(QObject* control, QObject* label)
+{
+    QString caption;
+    if (label)
+        caption = GetPropValue(label, QStringLiteral("Caption")).toString().remove(u'&');
+    else if (control)
+        caption = control->objectName();
+    Edit_CheckText(control, caption);
+}
+
+void Edit_SetEnabled(QObject* control, bool enabled, TColor disabledColor, TColor enabledColor)
+{
+    SetPropValueEx(control, QStringLiteral("Enabled"), Variant(enabled));
+    SetPropValueEx(control, QStringLiteral("Color"), Variant(int(enabled ? enabledColor : disabledColor)));
+}
+
+void Edit_SetEnabled(QObject* control, bool enabled, TColor disabledColor)
+{
+    Edit_SetEnabled(control, enabled, disabledColor, DrawTheme()->EditorColor(false));
+}
+
+void Edit_SetEnabled(QObject* control, bool enabled)
+{
+    Edit_SetEnabled(control, enabled, DrawTheme()->EditorColor(true), DrawTheme()->EditorColor(false));
+}
+
+void Edit_SetReadOnly(QObject* control, bool readOnly)
+{
+    SetPropValueEx(control, QStringLiteral("ReadOnly"), Variant(readOnly));
+    SetPropValueEx(control, QStringLiteral("Color"),
+                   Variant(int(readOnly ? DrawTheme()->InfoColor() : DrawTheme()->EditorColor(false))));
+}
+
+// ---- actions of forms ---------------------------------------------------------------------------------------------
+namespace {
+
+// The name without its three-letter prefix; for pictures also cut at the first "_".
+QString shortName(const QObject* c, bool forPicture)
+{
+    QString name = c->objectName().mid(3);
+    if (forPicture)
+        if (const int u = int(name.indexOf(u'_')); u >= 0)
+            name = name.left(u);
+    return name;
+}
+
+void initActionList(QObject* root, TActionList* list, HMODULE resModule)
+{
+    IPtr<IfxActionImages> images = ActionImages();
+    if (!list->Images())
+        list->SetImages(images->GetImages());
+    const HMODULE module = resModule ? resModule : HResInstance;
+    for (int i = 0; i < list->ActionCount(); ++i)
+        if (auto* a = qobject_cast<TAction*>(list->Actions(i)); a && a->ImageIndex() < 0)
+            a->SetImageIndex(images->GetImageIndex(QStringLiteral("B16") + shortName(a, true), module));
+    for (int i = 0; i < list->ActionCount(); ++i) {
+        TContainedAction* a = list->Actions(i);
+        if (InitActionProc)
+            InitActionProc(a);
+        TPropInfo hint;
+        if (FindPropInfo(a, QStringLiteral("Hint"), hint) && GetPropValue(a, hint).toString().isEmpty())
+            SetPropValue(a, hint, QVariant(a->text()));
+    }
+    Form_SetActions(root, list);
+}
+
+void visitActionLists(QObject* root, QObject* component, HMODULE resModule)
+{
+    if (auto* list = qobject_cast<TActionList*>(component))
+        initActionList(root, list, resModule);
+    for (QObject* owned : Components(component))
+        visitActionLists(root, owned, resModule);
+}
+
+void giveMenuImages(QObject* menu, TCustomImageList* images)
+{
+    if (!menu || !images)
+        return;
+    TPropInfo info;
+    if (FindPropInfo(menu, QStringLiteral("HotImages"), info) && !GetPropValue(menu, info).value<QObject*>())
+        SetObjectProp(menu, QStringLiteral("HotImages"), images);
+    if (FindPropInfo(menu, QStringLiteral("Images"), info) && !GetPropValue(menu, info).value<QObject*>())
+        SetObjectProp(menu, QStringLiteral("Images"), images);
+}
+
+}  // namespace
+
+void Form_InitActions(QObject* root, QObject* component, HMODULE resModule)
+{
+    visitActionLists(root, component, resModule);
+}
+
+void Form_InitActions(QObject* form, HMODULE resModule)
+{
+    Form_InitActions(form, form, resModule);
+}
+
+void Form_SetActions(QObject* root, TActionList* list)
+{
+    for (QObject* c : Components(root)) {
+        TPropInfo info;
+        if (!FindPropInfo(c, QStringLiteral("Action"), info) || GetPropValue(c, info).value<QObject*>())
+            continue;
+        const QString name = shortName(c, false);
+        for (int i = 0; i < list->ActionCount(); ++i) {
+            TContainedAction* a = list->Actions(i);
+            if (a->objectName().size() < 3 || shortName(a, false).compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            TPropInfo caption;
+            const bool hasCaption = FindPropInfo(c, QStringLiteral("Caption"), caption);
+            const QVariant saved = hasCaption ? GetPropValue(c, caption) : QVariant();
+            SetObjectProp(c, QStringLiteral("Action"), a);
+            if (hasCaption && a->text().isEmpty())
+                SetPropValue(c, caption, saved);
+            QObject* menu = nullptr;
+            if (auto* item = qobject_cast<TMenuItem*>(c))
+                menu = item->GetParentMenu();
+            else if (auto* w = qobject_cast<QWidget*>(c))
+                menu = w->parentWidget();
+            giveMenuImages(menu, list->Images());
+            break;
+        }
+    }
+}
+
+void Form_HelpContext(QWidget*)
+{
+    QWhatsThis::enterWhatsThisMode();
+}
+
+void InitActionByCommand(TContainedAction* action)
+{
+    auto* a = qobject_cast<TCustomAction*>(action);
+    if (!a || !FGetAppDataIntf || a->objectName().isEmpty() || a->text() == QLatin1String("-"))
+        return;
+    QString key = a->objectName();
+    if (key.startsWith(QLatin1String("act")))
+        key = key.mid(3);
+    if (const int u = int(key.indexOf(u'_')); u >= 0)
+        key = key.left(u);
+    IPtr<IXItemIndex> index;
+    AppData()->GetCommands(index);
+    IPtr<IXItem> entry;
+    if (!index || !index->Find(Variant(key), entry) || !entry)
+        return;
+    if (a->text().isEmpty() || a->text() == a->objectName()) {
+        IPtr<IXItem> caption;
+        a->setText(_(entry->FindItem(QStringLiteral("caption"), caption) ? VarToStr(caption->get_Value())
+                                                                          : QStringLiteral("?")));
+    }
+    QList<QKeySequence> keys;
+    for (int i = 0; i < entry->get_Count(); ++i) {
+        IPtr<IXItem> child = entry->get_Items(i);
+        if (child->get_Name() != QLatin1String("shortcut"))
+            continue;
+        const QString text = VarToStr(child->get_Value());
+        if (!text.isEmpty())
+            if (const TShortCut key = TextToShortCut(text))
+                keys.append(QKeySequence(key));
+    }
+    if (!keys.isEmpty())
+        a->setShortcuts(keys);
+}
+
+HMODULE InitResLibrary(const QString& fileName)
+{
+    if (HResInstance != GetHModule(ModuleFileNameOf(FX_HINSTANCE)))
+        return HResInstance;
+    HMODULE module = GetHModule(fileName);
+    if (module)
+        HResInstance = module;
+    return module;
+}
+
+// ---- menus --------------------------------------------------------------------------------------------------------
+void CopyMenu(TMenuItem* source, TMenuItem* target, int index, int count, int first, bool separator)
+{
+    TfxMenuPr::CopyItems(source, target, separator, index, count, first);
+}
+
+void Menu_AddActions(TMenuItem* item, const QList<TContainedAction*>& actions, bool separator, int index)
+{
+    TfxMenuPr::AddActions(item, actions, index, separator);
+}
+
+void Menu_AddActionsAfter(TMenuItem* item, TContainedAction* afterAction, const QList<TContainedAction*>& actions,
+                          bool separator)
+{
+    TfxMenuPr::AddActionsAfter(item, afterAction, actions, separator);
+}
+
+void Menu_AddActionsByList(TMenuItem* item, TActionList* list, const QString& categories, bool separator, int index)
+{
+    TfxMenuPr::AddActions(item, list, categories, separator, index);
+}
+
+TMenuItem* Menu_FindItemByAction(TMenuItem* item, TContainedAction* action)
+{
+    return TfxMenuPr::FindItemByAct(item, action);
 }

@@ -4,6 +4,7 @@
 // the start-up checks.
 #include "AppIntf.h"
 #include "Classes.h"
+#include "Format.h"
 #include "Graphics.h"
 
 #include <QIODevice>
@@ -127,10 +128,20 @@ PKG_CORE_EXPORT extern HMODULE HResInstance;
 PKG_CORE_EXPORT void RegisterBitmapResource(HMODULE module, const QString& name, const QImage& image);
 // The module's picture of that name (HResInstance when no module is given); a null image when the module has none.
 PKG_CORE_EXPORT QImage LoadBitmapResource(const QString& name, HMODULE module = nullptr);
-// Called for every action that a form prepares; empty until set.
+// Called for every action that a form prepares; the command-catalogue initialiser until a host replaces it.
 class TContainedAction;
+class TActionList;
+class TMenuItem;
 using TInitActionProc = void (*)(TContainedAction* action);
 PKG_CORE_EXPORT extern TInitActionProc InitActionProc;
+// The default initialiser: a named custom action whose caption is not "-" takes from the command entry whose "code"
+// is its name without a leading "act" and cut at its first "_" the translated caption (when its own is empty or its
+// name) and the entry's "shortcut" texts (the first as its shortcut, the others as secondary ones). Nothing happens
+// without the application-data service or such an entry.
+PKG_CORE_EXPORT void InitActionByCommand(TContainedAction* action);
+// Loads the picture library once and makes it HResInstance; when HResInstance was already changed that module is
+// returned without loading. nullptr when the library does not load.
+PKG_CORE_EXPORT HMODULE InitResLibrary(const QString& fileName);
 // Asked by the desk window when it closes whether it may close; empty until the host sets it.
 using TLogoutProc = bool (*)();
 PKG_CORE_EXPORT extern TLogoutProc LogoutProc;
@@ -160,3 +171,57 @@ PKG_CORE_EXPORT void InitAppTitle();
 PKG_CORE_EXPORT bool CheckComCtl32();
 // True while the program runs under a debugger.
 PKG_CORE_EXPORT bool DevEnvRunning();
+
+// ---- messages and questions
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// The application's message box with the application title as caption; the code of the pressed button.
+PKG_CORE_EXPORT int MsgBox(const QString& text, int flags);
+PKG_CORE_EXPORT int MsgBox(const QString& format, const QList<FormatArg>& args, int flags);
+// A box with OK and the icon of the type; then the silent abort when asked.
+PKG_CORE_EXPORT void ErrDlg(const QString& text, TMsgDlgType dlgType = mtError, bool doAbort = false);
+PKG_CORE_EXPORT void ErrDlgFmt(const QString& format, const QList<FormatArg>& args, TMsgDlgType dlgType = mtError,
+                               bool doAbort = false);
+// A question with OK and Cancel, or Yes and No; true for OK or Yes.
+PKG_CORE_EXPORT bool ReqDlg(const QString& text, bool yesNo = false);
+PKG_CORE_EXPORT bool ReqDlgFmt(const QString& format, const QList<FormatArg>& args, bool yesNo = false);
+// Shows the control and focuses it when it can take the focus, then the error box (when there is a text) and the
+// silent abort in any case.
+[[noreturn]] PKG_CORE_EXPORT void ShowError(QObject* control, const QString& text);
+[[noreturn]] PKG_CORE_EXPORT void ShowErrorFmt(QObject* control, const QString& format,
+                                               const QList<FormatArg>& args);
+
+// ---- input checks of edit controls
+
+// ShowError naming the field when the control's text ("Text" property, else the widget's text) is blank.
+PKG_CORE_EXPORT void Edit_CheckText(QObject* control, const QString& caption);
+// The field name is the label's caption without "&", or the control's name without a label.
+PKG_CORE_EXPORT void Edit_CheckText(QObject* control, QObject* label);
+PKG_CORE_EXPORT void Edit_SetEnabled(QObject* control, bool enabled, TColor disabledColor, TColor enabledColor);
+PKG_CORE_EXPORT void Edit_SetEnabled(QObject* control, bool enabled, TColor disabledColor);
+PKG_CORE_EXPORT void Edit_SetEnabled(QObject* control, bool enabled);
+PKG_CORE_EXPORT void Edit_SetReadOnly(QObject* control, bool readOnly);
+
+// ---- actions of forms
+
+// Prepares every action list of the component and of what it owns (pictures "B16" + short name, the action
+// initialiser, hints from captions) and binds the root's controls to them by short name.
+PKG_CORE_EXPORT void Form_InitActions(QObject* root, QObject* component, HMODULE resModule = nullptr);
+PKG_CORE_EXPORT void Form_InitActions(QObject* form, HMODULE resModule = nullptr);
+// Gives every component of the root with an empty "Action" the action of the same short name, and the menus the
+// list's pictures.
+PKG_CORE_EXPORT void Form_SetActions(QObject* root, TActionList* list);
+// Puts the application into context-help mode: the next click shows the help of the control.
+PKG_CORE_EXPORT void Form_HelpContext(QWidget* form);
+
+// ---- menus
+
+PKG_CORE_EXPORT void CopyMenu(TMenuItem* source, TMenuItem* target, int index, int count, int first, bool separator);
+PKG_CORE_EXPORT void Menu_AddActions(TMenuItem* item, const QList<TContainedAction*>& actions, bool separator,
+                                     int index);
+PKG_CORE_EXPORT void Menu_AddActionsAfter(TMenuItem* item, TContainedAction* afterAction,
+                                          const QList<TContainedAction*>& actions, bool separator);
+PKG_CORE_EXPORT void Menu_AddActionsByList(TMenuItem* item, TActionList* list, const QString& categories,
+                                           bool separator, int index);
+PKG_CORE_EXPORT TMenuItem* Menu_FindItemByAction(TMenuItem* item, TContainedAction* action);

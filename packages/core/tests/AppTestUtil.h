@@ -30,7 +30,17 @@ public:
         list->AddItems(Views.get());
         GetXItemIndexIntf(list.get(), QStringLiteral("id"), index);
     }
-    void GetCommands(IPtr<IXItemIndex>& index) override { index = nullptr; }
+    static inline IPtr<IXItem> Commands;  // <cmds><cmd code=...>...</cmds>, or none
+    void GetCommands(IPtr<IXItemIndex>& index) override
+    {
+        index = nullptr;
+        if (!Commands)
+            return;
+        IPtr<IXItemList> list;
+        GetXItemListIntf(list);
+        list->AddItems(Commands.get());
+        GetXItemIndexIntf(list.get(), QStringLiteral("code"), index);
+    }
     void GetProviders(IPtr<IXItemIndex>& index) override { index = nullptr; }
     void GetActions(IPtr<IXItemIndex>& index) override { index = nullptr; }
     void GetObjects(IPtr<IXItemIndex>& index) override { index = nullptr; }
