@@ -268,6 +268,7 @@ PVirtualNode TBaseVirtualTree::makeNode(PVirtualNode parent)
 
 void TBaseVirtualTree::freeNode(PVirtualNode node)
 {
+    layoutChanged();
     if (node->Has(vsInitialized))
         DoFreeNode(node);
     *reinterpret_cast<void**>(node) = freeList_;
@@ -324,6 +325,7 @@ bool TBaseVirtualTree::isViewable(PVirtualNode node) const
 
 void TBaseVirtualTree::adjustTotalHeight(PVirtualNode node, qint64 delta)
 {
+    layoutChanged();
     // Walks up while the change is seen by the parent.
     while (node && delta != 0) {
         node->TotalHeight = quint32(qint64(node->TotalHeight) + delta);
@@ -343,6 +345,7 @@ void TBaseVirtualTree::SetChildCount(PVirtualNode node, quint32 value)
     PVirtualNode parent = node ? node : root_;
     if (parent != root_)
         InitNode(parent);
+    layoutChanged();
     parent->States |= vsChildrenInit;
     if (value > parent->ChildCount) {
         qint64 added = 0;
@@ -413,6 +416,7 @@ void TBaseVirtualTree::forgetInside(PVirtualNode node)
 
 void TBaseVirtualTree::unlink(PVirtualNode node)
 {
+    layoutChanged();
     PVirtualNode parent = node->Parent;
     if (node->PrevSibling)
         node->PrevSibling->NextSibling = node->NextSibling;
@@ -745,6 +749,7 @@ void TBaseVirtualTree::SetExpanded(PVirtualNode node, bool value)
     if (!node || node == root_ || Expanded(node) == value)
         return;
     InitNode(node);
+    layoutChanged();
     if (value) {
         initChildren(node);
         if (!node->Has(vsHasChildren) && node->ChildCount == 0)
@@ -825,6 +830,7 @@ void TBaseVirtualTree::SetIsVisible(PVirtualNode node, bool value)
 {
     if (!node || node == root_ || IsVisible(node) == value)
         return;
+    layoutChanged();
     PVirtualNode parent = node->Parent;
     const bool counted = parent->Has(vsExpanded);
     if (value) {
@@ -857,6 +863,7 @@ void TBaseVirtualTree::SetNodeHeight(PVirtualNode node, int value)
     if (!node || node == root_)
         return;
     value = std::clamp(value, 0, 65535);
+    layoutChanged();
     const int delta = value - node->NodeHeight;
     node->NodeHeight = quint16(value);
     node->States |= vsHeightMeasured;
@@ -877,6 +884,7 @@ void TBaseVirtualTree::ResetNodeHeights()
 {
     // Post-order, so that every subtree total is whole before its parent's.
     BeginUpdate();
+    layoutChanged();
     PVirtualNode n = root_->FirstChild;
     while (n && n != root_) {
         if (n->FirstChild && !(n->Has(vsDeleting))) {
@@ -1186,6 +1194,7 @@ void TBaseVirtualTree::Sort(PVirtualNode node, int column, TSortDirection direct
         const int r = DoCompare(a, b, column);
         return direction == sdAscending ? r < 0 : r > 0;
     });
+    layoutChanged();
     PVirtualNode prev = nullptr;
     quint32 index = 0;
     for (PVirtualNode c : items) {
@@ -1341,24 +1350,59 @@ PVirtualNode TBaseVirtualTree::GetNodeAt(int x, int y)
     Q_UNUSED(x);
     if (y < 0)
         return nullptr;
-    qint64 rest = qint64(y) + OffsetY();
+    qint64 top = 0;
+    PVirtualNode n = nodeAtOffset(qint64(y) + OffsetY(), top);
+    InitNode(n);
+    return n;
+}
+
+PVirtualNode TBaseVirtualTree::nodeAtOffset(qint64 y, qint64& top)
+{
+    // Start at the first row or, when it is nearer, at the row found last time, so that a scrolled or repainted
+    // view costs the rows between rather than every row above it.
     PVirtualNode n = root_->FirstChild;
-    while (n) {
-        if (!n->Has(vsVisible)) {
-            n = n->NextSibling;
-            continue;
-        }
-        if (rest < qint64(n->TotalHeight)) {
-            if (rest < n->NodeHeight) {
-                InitNode(n);
-                return n;
+    qint64 pos = 0;  // the top of n's row
+    if (lastRow_ && qAbs(y - lastRowTop_) < y) {
+        n = lastRow_;
+        pos = lastRowTop_;
+        // Back over earlier siblings and up to parents until the row starts at or above y.
+        while (pos > y) {
+            PVirtualNode s = n->PrevSibling;
+            while (s && !s->Has(vsVisible))
+                s = s->PrevSibling;
+            if (s) {
+                n = s;
+                pos -= s->TotalHeight;
+            } else if (n->Parent != root_) {
+                n = n->Parent;
+                pos -= n->NodeHeight;
+            } else {
+                n = root_->FirstChild;
+                pos = 0;
+                break;
             }
-            rest -= n->NodeHeight;
-            n = n->FirstChild;
-        } else {
-            rest -= n->TotalHeight;
-            n = n->NextSibling;
         }
+    }
+    // Forward: past whole subtrees that end at or above y, into the one that holds it.
+    qint64 rest = y - pos;
+    while (n) {
+        if (n->Has(vsVisible)) {
+            if (rest < qint64(n->TotalHeight)) {
+                if (rest < n->NodeHeight) {
+                    top = y - rest;
+                    lastRow_ = n;
+                    lastRowTop_ = top;
+                    return n;
+                }
+                rest -= n->NodeHeight;
+                n = n->FirstChild;
+                continue;
+            }
+            rest -= n->TotalHeight;
+        }
+        while (n != root_ && !n->NextSibling)
+            n = n->Parent;
+        n = n == root_ ? nullptr : n->NextSibling;
     }
     return nullptr;
 }
@@ -1601,26 +1645,10 @@ void TBaseVirtualTree::paintEvent(QPaintEvent* e)
     TVirtualTreeColumns* cols = header_->Columns();
     const int dx = -horizontalScrollBar()->value();
     // The first node in view.
-    qint64 rest = OffsetY();
-    int y = 0;
-    PVirtualNode n = root_->FirstChild;
-    while (n) {
-        if (!n->Has(vsVisible)) {
-            n = n->NextSibling;
-            continue;
-        }
-        if (rest < qint64(n->TotalHeight)) {
-            if (rest < n->NodeHeight) {
-                y = -int(rest);
-                break;
-            }
-            rest -= n->NodeHeight;
-            n = n->FirstChild;
-        } else {
-            rest -= n->TotalHeight;
-            n = n->NextSibling;
-        }
-    }
+    const qint64 offset = OffsetY();
+    qint64 top = offset;
+    PVirtualNode n = nodeAtOffset(offset, top);
+    int y = int(top - offset);
     const QColor highlight = palette().color(focused ? QPalette::Highlight : QPalette::Button);
     const QColor highlightText = palette().color(focused ? QPalette::HighlightedText : QPalette::ButtonText);
     const TVTPaintOptions po = options_->PaintOptions();

@@ -491,6 +491,10 @@ private:
     void paintHeader(QPainter& p);
     int headerHeight() const;
     bool hitButton(PVirtualNode node, int x) const;
+    // The visible node whose row holds the content offset y (nullptr below the last row) and that row's top.
+    PVirtualNode nodeAtOffset(qint64 y, qint64& top);
+    // Rows moved or changed height: the remembered row is no longer to be trusted.
+    void layoutChanged() { lastRow_ = nullptr; }
 
     PVirtualNode root_;
     int nodeDataSize_ = 0;
@@ -517,6 +521,9 @@ private:
     int blockSize_ = 0;
     bool clickPending_ = false;
     bool editOnRelease_ = false;
+    // The row nodeAtOffset found last and its top: the next look-up walks from there when that is nearer.
+    PVirtualNode lastRow_ = nullptr;
+    qint64 lastRowTop_ = 0;
 };
 
 // A tree whose nodes show texts that the text event supplies per column.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -240,4 +241,56 @@ TEST(FxVTCtrls, IncrementalSearchAndSorting)
     tree.Sort(nullptr, NoColumn, sdAscending);
     EXPECT_EQ(tree.GetFirst(), last);
     EXPECT_EQ(last->Index, 0u);
+}
+
+// The row under a point must stay right while the view scrolls both ways and jumps, and after the rows move or change
+// height; the display rectangle, worked out on its own, is the yardstick.
+TEST(FxVTCtrls, NodeUnderAPointFollowsScrollingAndLayoutChanges)
+{
+    TfxVirtualTree tree;
+    tree.resize(240, 200);
+    tree.OnInitNode = [](TBaseVirtualTree*, PVirtualNode parent, PVirtualNode node, TVirtualNodeInitStates& s) {
+        if (!parent && node->Index % 3 == 0)
+            s |= ivsHasChildren | ivsExpanded;
+    };
+    tree.OnInitChildren = [](TBaseVirtualTree*, PVirtualNode, quint32& count) { count = 4; };
+    tree.SetRootNodeCount(300);
+    tree.FullExpand();
+    tree.show();
+    QApplication::processEvents();
+    QScrollBar* bar = tree.verticalScrollBar();
+    auto checkView = [&](const char* step) {
+        for (int y = 0; y < tree.viewport()->height(); y += 7) {
+            PVirtualNode n = tree.GetNodeAt(5, y);
+            ASSERT_NE(n, nullptr) << step << " at " << bar->value() << "+" << y;
+            const TRect r = tree.GetDisplayRect(n);
+            EXPECT_TRUE(r.Top <= y && y < r.Bottom) << step << " at " << bar->value() << "+" << y << ": row "
+                                                     << r.Top << ".." << r.Bottom;
+        }
+    };
+    auto sweep = [&](const char* step) {
+        const int max = bar->maximum();
+        for (int value : {max / 2, max / 2 + 40, max / 2 + 3, max / 2 - 250, max, 17, max - 1, 0, max / 3})
+            if (value <= max) {
+                bar->setValue(value);
+                tree.viewport()->repaint();
+                checkView(step);
+            }
+    };
+    sweep("expanded");
+    tree.SetExpanded(tree.GetItem(nullptr, 150), false);
+    sweep("collapsed");
+    tree.SetIsVisible(tree.GetItem(nullptr, 151), false);
+    tree.SetIsVisible(tree.GetItem(tree.GetItem(nullptr, 153), 0), false);
+    sweep("hidden");
+    tree.SetNodeHeight(tree.GetItem(nullptr, 152), 45);
+    tree.DeleteNode(tree.GetItem(nullptr, 149));
+    sweep("resized and deleted");
+    tree.OnCompareNodes = [](TBaseVirtualTree*, PVirtualNode a, PVirtualNode b, int, int& r) {
+        r = int(b->Index) - int(a->Index);
+    };
+    tree.Sort(nullptr, NoColumn, sdAscending);
+    sweep("sorted");
+    tree.SetRootNodeCount(100);
+    sweep("shrunk");
 }
