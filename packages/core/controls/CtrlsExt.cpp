@@ -18,6 +18,25 @@ TImageComboItem* itemAt(const QComboBox* combo, int index)
     return reinterpret_cast<TImageComboItem*>(combo->itemData(index).value<quintptr>());
 }
 
+// Makes value the box's image list: every change of the list, and its being freed (which leaves the box without
+// one), calls changed; so does the switch itself.
+void followImages(QWidget* box, TCustomImageList*& images, TCustomImageList* value, const std::function<void()>& changed)
+{
+    if (images == value)
+        return;
+    if (images)
+        QObject::disconnect(images, nullptr, box, nullptr);
+    images = value;
+    if (images) {
+        QObject::connect(images, &TCustomImageList::Changed, box, changed);
+        QObject::connect(images, &QObject::destroyed, box, [&images, changed] {
+            images = nullptr;
+            changed();
+        });
+    }
+    changed();
+}
+
 // Hands the list's rows to the box's DrawItem.
 class TImageComboDelegate : public QStyledItemDelegate {
 public:
@@ -154,19 +173,10 @@ TImageComboBox::~TImageComboBox()
 
 void TImageComboBox::SetImages(TCustomImageList* value)
 {
-    if (images_ == value)
-        return;
-    if (images_)
-        disconnect(images_, nullptr, this, nullptr);
-    images_ = value;
-    if (images_) {
-        connect(images_, &TCustomImageList::Changed, this, [this] {
-            update();
-            view()->viewport()->update();
-        });
-        connect(images_, &QObject::destroyed, this, [this] { images_ = nullptr; update(); });
-    }
-    update();
+    followImages(this, images_, value, [this] {
+        update();
+        view()->viewport()->update();
+    });
 }
 
 TImageComboItem* TImageComboBox::Selected() const
@@ -279,19 +289,7 @@ void TxComboBoxEx::SetStyle(TComboBoxExStyle value)
 
 void TxComboBoxEx::SetImages(TCustomImageList* value)
 {
-    if (images_ == value)
-        return;
-    if (images_)
-        disconnect(images_, nullptr, this, nullptr);
-    images_ = value;
-    if (images_) {
-        connect(images_, &TCustomImageList::Changed, this, [this] { updateIcons(); });
-        connect(images_, &QObject::destroyed, this, [this] {
-            images_ = nullptr;
-            updateIcons();
-        });
-    }
-    updateIcons();
+    followImages(this, images_, value, [this] { updateIcons(); });
 }
 
 int TxComboBoxEx::AddItem(const QString& caption, int imageIndex)
