@@ -322,6 +322,7 @@ void TCustomImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabl
 void TCustomImageList::Change()
 {
     OnChange(this);
+    Q_EMIT Changed();
 }
 
 TImageList::TImageList(QObject* AOwner) : TCustomImageList(AOwner) {}

@@ -107,6 +107,10 @@ public:
 
     TNotifyEvent OnChange;
 
+Q_SIGNALS:
+    // Every change of the images, for the controls that draw them (OnChange stays the owner's).
+    void Changed();
+
 protected:
     // Tells linked controls that the images changed.
     virtual void Change();
