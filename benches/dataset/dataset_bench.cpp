@@ -4,6 +4,7 @@
 // one "ratio NAME VALUE" line per operation (ours / SQLite; <= 1 is the aim).
 #include "DBClient.h"
 
+#include "RatioReporter.h"
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -420,18 +421,6 @@ BENCHMARK(BM_Filter_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sum_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sum_Sqlite)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-};
-
 size_t HeapInUse()
 {
     malloc_trim(0);
@@ -455,14 +444,10 @@ int main(int argc, char** argv)
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* name, const char* ours, const char* peer) {
-        const auto a = reporter.times.find(ours), b = reporter.times.find(peer);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("ratio %s %.3f\n", name, a->second / b->second);
-    };
+    auto ratio = [&](const char* name, const char* ours, const char* peer) { reporter.PrintRatio(name, ours, peer); };
     std::printf("bytes per row: ours %.1f, sqlite %.1f\n", oursBytes / kRows, sqliteBytes / kRows);
-    ratio("load", "BM_Load_Ours/iterations:3", "BM_Load_Sqlite/iterations:3");
-    ratio("sort", "BM_Sort_Ours/iterations:5", "BM_Sort_Sqlite/iterations:5");
+    ratio("load", "BM_Load_Ours", "BM_Load_Sqlite");
+    ratio("sort", "BM_Sort_Ours", "BM_Sort_Sqlite");
     ratio("locate", "BM_Locate_Ours", "BM_Locate_Sqlite");
     ratio("locate_text", "BM_LocateText_Ours", "BM_LocateText_Sqlite");
     ratio("locate_3keys", "BM_Locate3Keys_Ours", "BM_Locate3Keys_Sqlite");

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTreeView>
+#include "RatioReporter.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -151,27 +152,15 @@ void BM_TableView(benchmark::State& state)
 }
 BENCHMARK(BM_TableView);
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                perIteration[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
-
-// The summed time of the named cases, 0 when one is missing.
-double sum(const std::map<std::string, double>& t, const std::vector<std::string>& names)
+// The summed time of a case at the top, middle and end of the list, 0 when one is missing.
+double sumOfPlaces(const RatioReporter& reporter, const char* name)
 {
     double total = 0;
-    for (const auto& name : names) {
-        const auto it = t.find(name);
-        if (it == t.end())
+    for (int where : kWhere) {
+        const double t = reporter.Time(std::string(name) + "/" + std::to_string(where));
+        if (t <= 0)
             return 0;
-        total += it->second;
+        total += t;
     }
     return total;
 }
@@ -183,20 +172,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto& t = collector.perIteration;
-    auto cases = [](const char* name) {
-        std::vector<std::string> names;
-        for (int where : kWhere)
-            names.push_back(std::string(name) + "/" + std::to_string(where));
-        return names;
-    };
-    const double tree = sum(t, cases("BM_VirtualTree")), treeView = sum(t, cases("BM_TreeView"));
-    if (tree > 0 && treeView > 0)
-        std::printf("ratio vtree_paint %.3f\n", tree / treeView);
-    if (t.count("BM_StringGrid") && t.count("BM_TableView"))
-        std::printf("ratio sgrid_paint %.3f\n", t.at("BM_StringGrid") / t.at("BM_TableView"));
+    RatioReporter::PrintRatio("vtree_paint", sumOfPlaces(reporter, "BM_VirtualTree"),
+                              sumOfPlaces(reporter, "BM_TreeView"));
+    reporter.PrintRatio("sgrid_paint", "BM_StringGrid", "BM_TableView");
     return 0;
 }

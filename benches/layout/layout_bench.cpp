@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include "RatioReporter.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -90,17 +91,6 @@ void BM_BoxLayouts(benchmark::State& state)
 }
 BENCHMARK(BM_BoxLayouts);
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                perIteration[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
 }  // namespace
 
 int main(int argc, char** argv)
@@ -109,11 +99,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto& t = collector.perIteration;
-    if (t.count("BM_LayoutGrid") && t.count("BM_BoxLayouts"))
-        std::printf("ratio layout_run %.3f\n", t.at("BM_LayoutGrid") / t.at("BM_BoxLayouts"));
+    reporter.PrintRatio("layout_run", "BM_LayoutGrid", "BM_BoxLayouts");
     return 0;
 }

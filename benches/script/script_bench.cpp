@@ -3,6 +3,7 @@
 #include "ScriptEngine.h"
 #include "ObjectRTTI.h"
 
+#include "RatioReporter.h"
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -230,19 +231,6 @@ BENCHMARK(BM_lua_call)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_script_prop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_lua_prop)->Unit(benchmark::kMillisecond);
 
-// Keeps the time of every run so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -251,11 +239,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : {"loop", "string", "call", "prop"}) {
-        const std::string mine = std::string("BM_script_") + name, peer = std::string("BM_lua_") + name;
-        if (reporter.times.count(mine) && reporter.times.count(peer) && reporter.times[peer] > 0)
-            std::printf("ratio script_%s %.2f\n", name, reporter.times[mine] / reporter.times[peer]);
-    }
+    for (const char* name : {"loop", "string", "call", "prop"})
+        reporter.PrintRatio(("script_" + std::string(name)).c_str(), std::string("BM_script_") + name,
+                            std::string("BM_lua_") + name);
     benchmark::Shutdown();
     return 0;
 }

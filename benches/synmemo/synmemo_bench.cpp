@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSyntaxHighlighter>
+#include "RatioReporter.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -141,17 +142,6 @@ void BM_PlainTextEdit(benchmark::State& state)
 }
 BENCHMARK(BM_PlainTextEdit);
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                perIteration[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
 }  // namespace
 
 int main(int argc, char** argv)
@@ -160,11 +150,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto& t = collector.perIteration;
-    if (t.count("BM_SyntaxMemo") && t.count("BM_PlainTextEdit"))
-        std::printf("ratio synmemo_key %.3f\n", t.at("BM_SyntaxMemo") / t.at("BM_PlainTextEdit"));
+    reporter.PrintRatio("synmemo_key", "BM_SyntaxMemo", "BM_PlainTextEdit");
     return 0;
 }

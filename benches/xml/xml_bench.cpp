@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include "RatioReporter.h"
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <pugixml.hpp>
@@ -141,19 +142,6 @@ void BM_IndexFind(benchmark::State& state)
 }
 BENCHMARK(BM_IndexFind)->Arg(1000)->Arg(10000)->Arg(100000);
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                perIteration[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -188,21 +176,15 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto& t = collector.perIteration;
     std::printf("memory of the loaded document: system %.1f MB, pugixml %.1f MB, file %.1f MB\n",
                 systemMemory / 1048576.0, pugiMemory / 1048576.0, double(gFileSize) / 1048576.0);
-    auto ratio = [&](const char* name, const std::string& a, const std::string& b) {
-        if (t.count(a) && t.count(b))
-            std::printf("ratio %s %.3f\n", name, t.at(a) / t.at(b));
-    };
-    ratio("xml_load", "BM_XmlLoad_System_Warm", "BM_XmlLoad_Pugixml_Warm");
-    ratio("xml_load_cold", "BM_XmlLoad_System_Cold", "BM_XmlLoad_Pugixml_Cold");
+    reporter.PrintRatio("xml_load", "BM_XmlLoad_System_Warm", "BM_XmlLoad_Pugixml_Warm");
+    reporter.PrintRatio("xml_load_cold", "BM_XmlLoad_System_Cold", "BM_XmlLoad_Pugixml_Cold");
     std::printf("ratio xml_memory %.3f\n", systemMemory / double(gFileSize));
-    if (t.count("BM_IndexFind/1000") && t.count("BM_IndexFind/100000"))
-        std::printf("ratio xml_index_find_100k_vs_1k %.3f\n", t.at("BM_IndexFind/100000") / t.at("BM_IndexFind/1000"));
+    reporter.PrintRatio("xml_index_find_100k_vs_1k", "BM_IndexFind/100000", "BM_IndexFind/1000");
     return 0;
 }
