@@ -842,6 +842,7 @@ namespace {
 struct ModulePictures {
     QMutex lock;
     std::map<HMODULE, QHash<QString, QImage>> byModule;
+    std::map<HMODULE, QHash<QString, std::function<QImage()>>> painters;  // not painted yet
 };
 
 ModulePictures& modulePictures()
@@ -856,6 +857,15 @@ void RegisterBitmapResource(HMODULE module, const QString& name, const QImage& i
     ModulePictures& pictures = modulePictures();
     QMutexLocker locker(&pictures.lock);
     pictures.byModule[module].insert(name.toUpper(), image);
+    pictures.painters[module].remove(name.toUpper());
+}
+
+void RegisterBitmapResource(HMODULE module, const QString& name, std::function<QImage()> paint)
+{
+    ModulePictures& pictures = modulePictures();
+    QMutexLocker locker(&pictures.lock);
+    pictures.byModule[module].remove(name.toUpper());
+    pictures.painters[module].insert(name.toUpper(), std::move(paint));
 }
 
 QImage LoadBitmapResource(const QString& name, HMODULE module)
@@ -864,8 +874,12 @@ QImage LoadBitmapResource(const QString& name, HMODULE module)
         module = HResInstance;
     ModulePictures& pictures = modulePictures();
     QMutexLocker locker(&pictures.lock);
+    const QString key = name.toUpper();
+    if (const auto p = pictures.painters.find(module); p != pictures.painters.end())
+        if (const std::function<QImage()> paint = p->second.take(key))
+            pictures.byModule[module].insert(key, paint());
     const auto it = pictures.byModule.find(module);
-    return it == pictures.byModule.end() ? QImage() : it->second.value(name.toUpper());
+    return it == pictures.byModule.end() ? QImage() : it->second.value(key);
 }
 
 void DrawImage(TCanvas* canvas, const TRect& rect, TCustomImageList* images, bool centered, int index)

@@ -8,6 +8,7 @@
 #include "Graphics.h"
 
 #include <QIODevice>
+#include <functional>
 #include <QMetaEnum>
 
 class QWidget;
@@ -126,6 +127,9 @@ PKG_CORE_EXPORT extern HMODULE HResInstance;
 // Pictures are resources of a module: a shared object has no resource section here, so each module registers its
 // pictures under its own handle when it loads (GetHModule(ModuleFileNameOf(FX_HINSTANCE))). Names ignore case.
 PKG_CORE_EXPORT void RegisterBitmapResource(HMODULE module, const QString& name, const QImage& image);
+// A picture painted on its first request: painting text needs the GUI application, which a program without windows
+// never makes, so a module registers such pictures without painting them when it loads.
+PKG_CORE_EXPORT void RegisterBitmapResource(HMODULE module, const QString& name, std::function<QImage()> paint);
 // The module's picture of that name (HResInstance when no module is given); a null image when the module has none.
 PKG_CORE_EXPORT QImage LoadBitmapResource(const QString& name, HMODULE module = nullptr);
 // Called for every action that a form prepares; the command-catalogue initialiser until a host replaces it.

@@ -894,7 +894,7 @@ const bool registered = [] {
 
 void startComCtrlsUnit()
 {
-    RegisterBitmapResource(selfModule(), QStringLiteral("TV_CHECKBOXES"), makeTreeCheckBoxes());
+    RegisterBitmapResource(selfModule(), QStringLiteral("TV_CHECKBOXES"), std::function<QImage()>(makeTreeCheckBoxes));
 }
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(startComCtrlsUnit)

@@ -924,7 +924,7 @@ const bool registered = [] {
 
 void startExtCtrlsUnit()
 {
-    RegisterBitmapResource(selfModule(), QStringLiteral("FONT_TYPES"), makeFontTypes());
+    RegisterBitmapResource(selfModule(), QStringLiteral("FONT_TYPES"), std::function<QImage()>(makeFontTypes));
 }
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(startExtCtrlsUnit)

@@ -241,6 +241,34 @@ TEST(AppServPictures, PicturesBelongToTheirModule)
     EXPECT_TRUE(LoadBitmapResource("B16Shared", other).isNull());
 }
 
+// A painted picture is made on its first request only, once, and an image registered later under the name replaces it.
+TEST(AppServPictures, PaintedPicturesArePaintedOnFirstRequest)
+{
+    int moduleMark = 0;
+    HMODULE module = &moduleMark;
+    int paints = 0;
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    RegisterBitmapResource(module, "Painted", std::function<QImage()>([&] {
+                               ++paints;
+                               return red;
+                           }));
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(LoadBitmapResource("PAINTED", module), red);
+    EXPECT_EQ(LoadBitmapResource("Painted", module), red);
+    EXPECT_EQ(paints, 1);
+
+    RegisterBitmapResource(module, "Later", std::function<QImage()>([&] {
+                               ++paints;
+                               return red;
+                           }));
+    QImage blue(4, 4, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    RegisterBitmapResource(module, "Later", blue);
+    EXPECT_EQ(LoadBitmapResource("Later", module), blue);
+    EXPECT_EQ(paints, 1);
+}
+
 TEST(FxFormsServices, ErrorLinkFocusesTheControl)
 {
     TfxForm form;
