@@ -10,6 +10,7 @@ packages=(
   libpugixml-dev libsqlite3-dev liblua5.4-dev
   xdg-utils
   libgsf-1-dev libzip-dev socat
+  gcab libgcab-dev libxslt1-dev gettext
 )
 missing=()
 for p in "${packages[@]}"; do
