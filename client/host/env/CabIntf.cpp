@@ -78,11 +78,6 @@ bool safeMemberPath(const QString& name)
     return true;
 }
 
-QString memberPath(const char* name)
-{
-    return QString::fromUtf8(name).replace(u'\\', u'/');
-}
-
 struct GErrorHolder {
     GError* error = nullptr;
     ~GErrorHolder()
@@ -192,9 +187,10 @@ public:
             auto* p = static_cast<Pass*>(data);
             if (!p->error.isEmpty())
                 return FALSE;
-            const QString member = memberPath(gcab_file_get_name(file));
-            if (!StrCompMask(member, p->mask, u'*', u'?'))
+            const QString stored = QString::fromUtf8(gcab_file_get_name(file));
+            if (!StrCompMask(stored, p->mask, u'*', u'?'))
                 return FALSE;
+            const QString member = QString(stored).replace(u'\\', u'/');
             const QString name = p->targetName.isEmpty() ? member : p->targetName;
             const QString prefix =
                 Format(QStringLiteral("Cabinet: Сбой при извлечении файла %s в папку %s"), {member, p->folder})

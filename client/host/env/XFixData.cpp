@@ -26,7 +26,7 @@ bool matches(TXItem* element, IDump* session)
 }
 }  // namespace
 
-TXFixData::TXFixData() : patches_(new TXItem())
+TXFixData::TXFixData() : patches_(make_intf<TXDocIntf, IXDoc>())
 {
     IPtr<IDump> session = GetDumpIntf();
     LoadAppVars(session.get());
@@ -35,23 +35,22 @@ TXFixData::TXFixData() : patches_(new TXItem())
         folder.entryList({QStringLiteral("*.fix.xml")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
-        std::unique_ptr<TXItem, void (*)(TXItem*)> root(new TXItem(), &TXItem::Free);
-        LoadXData(root.get(), path, XFileEncoding(path), false);
-        process(root.get(), session.get());
+        IPtr<IXDoc> profile = make_intf<TXDocIntf, IXDoc>();
+        TXItem* root = static_cast<TXDocIntf*>(profile.get())->RootItem();
+        LoadXData(root, path, XFileEncoding(path), false);
+        process(root, session.get());
     }
-    const int n = patches_->get_Count();
+    TXItem* collected = static_cast<TXDocIntf*>(patches_.get())->RootItem();
+    const int n = collected->get_Count();
     for (int i = 0; i < n; ++i) {
-        TXItem* file = patches_->get_Items(i);
+        TXItem* file = collected->get_Items(i);
         index_.emplace_back(VarToStr(file->get_Attr(QStringLiteral("id"))).toCaseFolded(), file);
     }
     std::stable_sort(index_.begin(), index_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-TXFixData::~TXFixData()
-{
-    TXItem::Free(patches_);
-}
+TXFixData::~TXFixData() = default;
 
 void TXFixData::process(TXItem* element, IDump* session)
 {
@@ -67,7 +66,7 @@ void TXFixData::process(TXItem* element, IDump* session)
                 writeFile(child);
             } else {
                 element->RemoveItem(child);
-                patches_->AddItem(child);
+                static_cast<TXDocIntf*>(patches_.get())->RootItem()->AddItem(child);
                 continue;  // the next child has moved into this position
             }
         }

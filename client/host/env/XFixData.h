@@ -23,7 +23,7 @@ private:
     void process(TXItem* element, IDump* session);
     void writeFile(TXItem* file);
 
-    TXItem* patches_;                                    // the collected "file" elements
+    IPtr<IXDoc> patches_;                                // its root holds the collected "file" elements
     std::vector<std::pair<QString, TXItem*>> index_;     // case-folded file name -> its "file" element, sorted
 };
 

@@ -6,7 +6,7 @@
 #include <QtEndian>
 
 namespace {
-const std::vector<std::pair<QByteArray, QByteArray>> kMembers = {
+const Members kMembers = {
     {"main.views.xml", "<views/>"},
     {"env.xml", "<env/>"},
     {"Docs.VIEWS.xml", "<views><view id=\"d\"/></views>"},

@@ -19,6 +19,8 @@
 #include <libgcab.h>
 #pragma pop_macro("signals")
 
+using Members = std::vector<std::pair<QByteArray, QByteArray>>;
+
 inline void WriteText(const QString& path, const QByteArray& text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -34,7 +36,7 @@ inline QByteArray ReadText(const QString& path)
 }
 
 // A cabinet of the given members (name, content), stored uncompressed or with MSZIP.
-inline void MakeCab(const QString& cabPath, const std::vector<std::pair<QByteArray, QByteArray>>& members,
+inline void MakeCab(const QString& cabPath, const Members& members,
                     bool compressed = true)
 {
     GCabCabinet* cab = gcab_cabinet_new();
@@ -66,7 +68,7 @@ inline void MakeCab(const QString& cabPath, const std::vector<std::pair<QByteArr
 // gets an archive of the given members unless told otherwise.
 class EnvSandbox {
 public:
-    explicit EnvSandbox(const std::vector<std::pair<QByteArray, QByteArray>>& members = {}, bool withCab = true)
+    explicit EnvSandbox(const Members& members = {}, bool withCab = true)
         : savedTemp_(TfxAppInfoPr::FAppTempDir), savedFix_(XFixProc)
     {
         QDir().mkpath(Prog());
