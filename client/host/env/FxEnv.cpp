@@ -133,6 +133,10 @@ bool TfxEnv::GetBool(const QString& name, bool defaultValue)
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
         || text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
         return true;
+    // a value that says no is false whatever the default
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
+        || text.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
+        return false;
     return GetInt(name, defaultValue ? 1 : 0) > 0;
 }
 

@@ -114,7 +114,7 @@ inline QStringList FilesOf(const EnvSandbox& box, const QString& mask)
 // Sets process environment variables for one test and restores them after.
 class EnvVarsScope {
 public:
-    explicit EnvVarsScope(const std::vector<std::pair<QString, QString>>& vars)
+    explicit EnvVarsScope(std::initializer_list<std::pair<QString, QString>> vars)
     {
         for (const auto& [name, value] : vars) {
             saved_.emplace_back(name, qgetenv(name.toLocal8Bit().constData()));
