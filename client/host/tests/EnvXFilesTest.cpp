@@ -159,3 +159,23 @@ TEST(EnvXLib, MasksDocumentsSearchesAndIndexes)
     EXPECT_NE(other.get(), lib.get());
     EXPECT_NE(other->get_Items(0).get(), lib->get_Items(0).get());
 }
+
+TEST(EnvXFiles, TheShippedArchiveBesideTheProgram)
+{
+    // the build packs the catalogues beside the programs; this binary is one of them
+    QTemporaryDir run;
+    const QString saved = TfxAppInfoPr::FAppTempDir;
+    const TXFixProc savedFix = XFixProc;
+    TfxAppInfoPr::FAppTempDir = run.path();
+    XFiles_SetProgramDir(QString());
+    EnvUnit_Startup();
+    QStringList members;
+    EXPECT_TRUE(ListCabFiles(TfxAppInfoPr::ExePath() + QStringLiteral("sysdata.cab"), QString(), members));
+    EXPECT_TRUE(members.contains(QStringLiteral("env.xml")));
+    IPtr<IXLib> lib;
+    GetXLibIntf(QStringLiteral("env.xml"), true, lib);
+    EXPECT_EQ(lib->get_Items(0)->get_Name(), QStringLiteral("env"));
+    EnvUnit_Shutdown();
+    XFixProc = savedFix;
+    TfxAppInfoPr::FAppTempDir = saved;
+}
