@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -203,89 +204,93 @@ void TStgIntf::writeStream(const QString& name, const QByteArray& bytes)
         StgErrCheck(STG_E_WRITEFAULT, {name});
 }
 
-// A damaged stream ends the loading quietly: the entries read before the damage are kept.
-void TStgIntf::loadParams()
+namespace {
+
+// A list stream: the kind number, then the entries until the end of the list. A damaged stream ends the loading
+// quietly: the entries read before the damage are kept.
+void readList(QByteArray bytes, int kind, const std::function<void(TReader&, QIODevice&)>& readEntry)
 {
-    QByteArray bytes = readStream(SParams);
     if (bytes.isEmpty())
         return;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     TReader reader(&buffer);
     try {
-        if (reader.ReadInteger() != kind_)
+        if (reader.ReadInteger() != kind)
             return;
         reader.ReadListBegin();
-        while (!reader.EndOfList()) {
-            const QString name = reader.ReadStr();
-            Variant value = reader.ReadVariant();
-            if (!params_.emplace(name, std::move(value)).second)
-                throw EReadError(QStringLiteral("Повтор имени \"%1\"").arg(name));
-        }
+        while (!reader.EndOfList())
+            readEntry(reader, buffer);
     } catch (const Exception&) {
     }
+}
+
+QByteArray writeList(int kind, const std::function<void(TWriter&)>& writeEntries)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TWriter writer(&buffer);
+    writer.WriteInteger(kind);
+    writer.WriteListBegin();
+    writeEntries(writer);
+    writer.WriteListEnd();
+    return buffer.data();
+}
+
+template <class Map, class Value>
+void addUnique(Map& map, const QString& name, Value&& value)
+{
+    if (!map.emplace(name, std::forward<Value>(value)).second)
+        throw EReadError(QStringLiteral("Повтор имени \"%1\"").arg(name));
+}
+
+}  // namespace
+
+void TStgIntf::loadParams()
+{
+    readList(readStream(SParams), kind_, [this](TReader& reader, QIODevice&) {
+        const QString name = reader.ReadStr();
+        addUnique(params_, name, reader.ReadVariant());
+    });
 }
 
 void TStgIntf::loadObjs()
 {
-    QByteArray bytes = readStream(SObjs);
-    if (bytes.isEmpty())
-        return;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    TReader reader(&buffer);
-    try {
-        if (reader.ReadInteger() != kind_)
-            return;
-        reader.ReadListBegin();
-        while (!reader.EndOfList()) {
-            const QString name = reader.ReadStr();
-            const qint32 size = reader.ReadRawInt32();
-            if (size < 0 || size > buffer.bytesAvailable())
-                throw EReadError(QStringLiteral("Ошибка чтения потока"));
-            QByteArray data(size, Qt::Uninitialized);
-            reader.Read(data.data(), size);
-            if (!objs_.emplace(name, std::move(data)).second)
-                throw EReadError(QStringLiteral("Повтор имени \"%1\"").arg(name));
-        }
-    } catch (const Exception&) {
-    }
+    readList(readStream(SObjs), kind_, [this](TReader& reader, QIODevice& buffer) {
+        const QString name = reader.ReadStr();
+        const qint32 size = reader.ReadRawInt32();
+        if (size < 0 || size > buffer.bytesAvailable())
+            throw EReadError(QStringLiteral("Ошибка чтения потока"));
+        QByteArray data(size, Qt::Uninitialized);
+        reader.Read(data.data(), size);
+        addUnique(objs_, name, std::move(data));
+    });
 }
 
 void TStgIntf::saveParams()
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TWriter writer(&buffer);
-    writer.WriteInteger(kind_);
-    writer.WriteListBegin();
-    for (const auto& [name, value] : params_) {
-        // A Null would read back as the end of the list and lose the entries after it: it is kept as no entry.
-        if (value.IsNull())
-            continue;
-        writer.WriteStr(name);
-        writer.WriteVariant(value);
-    }
-    writer.WriteListEnd();
-    writeStream(SParams, buffer.data());
+    writeStream(SParams, writeList(kind_, [this](TWriter& writer) {
+        for (const auto& [name, value] : params_) {
+            // A Null would read back as the end of the list and lose the entries after it: it is kept as no entry.
+            if (value.IsNull())
+                continue;
+            writer.WriteStr(name);
+            writer.WriteVariant(value);
+        }
+    }));
 }
 
 void TStgIntf::saveObjs()
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TWriter writer(&buffer);
-    writer.WriteInteger(kind_);
-    writer.WriteListBegin();
-    for (const auto& [name, data] : objs_) {
-        if (data.isEmpty())
-            continue;
-        writer.WriteStr(name);
-        writer.WriteRawInt32(qint32(data.size()));
-        writer.Write(data.constData(), int(data.size()));
-    }
-    writer.WriteListEnd();
-    writeStream(SObjs, buffer.data());
+    writeStream(SObjs, writeList(kind_, [this](TWriter& writer) {
+        for (const auto& [name, data] : objs_) {
+            if (data.isEmpty())
+                continue;
+            writer.WriteStr(name);
+            writer.WriteRawInt32(qint32(data.size()));
+            writer.Write(data.constData(), int(data.size()));
+        }
+    }));
 }
 
 void TStgIntf::OpenStg(const QString& name, IPtr<IPersistStg>& stg)

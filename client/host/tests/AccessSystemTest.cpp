@@ -230,7 +230,7 @@ TEST_F(AccessSystemDB, AMalformedCatalogueNamesItsFile)
 // The catalogues shipped with the system read as the access system and the client data expect them.
 TEST(AccessCatalogues, ShippedFilesAreWellFormed)
 {
-    const QString dir = qEnvironmentVariable("FX_SOURCE_DIR") + QStringLiteral("/catalogs");
+    const QString dir = QStringLiteral(FX_CATALOGS_DIR);
     const QStringList files = QDir(dir).entryList({QStringLiteral("*.acc.xml"), QStringLiteral("*.cds.xml")}, QDir::Files);
     ASSERT_FALSE(files.isEmpty()) << dir.toStdString();
     IPtr<IDataBase> db = ConnectTestDB(QStringLiteral("AccessCatalogues"));
