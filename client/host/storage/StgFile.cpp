@@ -380,34 +380,30 @@ bool TStgIntf::SaveComponent(QObject* component, const QString& name)
     }
 }
 
-void TStgIntf::LoadObject(TObject* obj)
+// An object that keeps its own state does so; a component goes through its handlers.
+void TStgIntf::persistObject(TObject* obj, bool save)
 {
     if (auto* unknown = dynamic_cast<IUnknown*>(obj)) {
         if (IPtr<IPersistObj> persist = IPtr<IUnknown>(unknown).query<IPersistObj>()) {
-            persist->LoadFromStg(this);
+            save ? persist->SaveToStg(this) : persist->LoadFromStg(this);
             return;
         }
     }
     if (auto* component = dynamic_cast<QObject*>(obj)) {
-        LoadComponent(component, QString());
+        save ? SaveComponent(component, QString()) : LoadComponent(component, QString());
         return;
     }
-    BUG(QStringLiteral("TStgIntf.LoadObject: the object keeps no state"));
+    BUG(QStringLiteral("TStgIntf: the object keeps no state"));
+}
+
+void TStgIntf::LoadObject(TObject* obj)
+{
+    persistObject(obj, false);
 }
 
 void TStgIntf::SaveObject(TObject* obj)
 {
-    if (auto* unknown = dynamic_cast<IUnknown*>(obj)) {
-        if (IPtr<IPersistObj> persist = IPtr<IUnknown>(unknown).query<IPersistObj>()) {
-            persist->SaveToStg(this);
-            return;
-        }
-    }
-    if (auto* component = dynamic_cast<QObject*>(obj)) {
-        SaveComponent(component, QString());
-        return;
-    }
-    BUG(QStringLiteral("TStgIntf.SaveObject: the object keeps no state"));
+    persistObject(obj, true);
 }
 
 // ---- start-up

@@ -55,6 +55,7 @@ private:
     void saveObjs();
     QByteArray readStream(const QString& name);
     void writeStream(const QString& name, const QByteArray& bytes);
+    void persistObject(TObject* obj, bool save);
 
     int kind_;
     IPtr<IOleStorage> storage_;

@@ -2,6 +2,8 @@
 // storage and given back to new controls.
 #include "Components.h"
 #include "Controls.h"
+#include "DataSetHelpers.h"
+#include "FxClientQuery.h"
 #include "FxLayouts.h"
 #include "RWObjs.h"
 #include "RWStream.h"
@@ -213,6 +215,60 @@ TEST_F(StoreControls, ADamagedStateIsShownAndTheControlIsReset)
     QObject none;
     EXPECT_FALSE(stg->LoadComponent(&none, QString()));  // no handler for the class
     EXPECT_THROW(stg->LoadComponent(nullptr, QString()), Exception);
+}
+
+TEST_F(StoreControls, QueriesKeepTheirOrderAndLayoutPanelsTheirResizableSides)
+{
+    const QString sql = QStringLiteral("select ID, NAME from GOODS order by ID");
+    TfxLayoutGrid grid;
+    grid.resize(400, 300);
+    struct Panel {
+        TfxLayoutResizeMode mode;
+        bool autoWidth;
+        QSize expected;
+    };
+    const Panel panels[] = {
+        {xrmBoth, false, {150, 70}},
+        {xrmHorizontal, false, {150, 20}},
+        {xrmVertical, false, {100, 70}},
+        {xrmNone, false, {100, 20}},
+        {xrmBoth, true, {100, 70}},
+    };
+    QList<QWidget*> edits;
+    for (int i = 0; i < 5; ++i) {
+        auto* edit = new QWidget(&grid);
+        edit->setObjectName(QStringLiteral("ed%1").arg(i));
+        TfxLayoutPanel* panel = grid.Layout()->Panels()->Add();
+        panel->SetControl(edit);
+        panel->SetResizeMode(panels[i].mode);
+        panel->SetAutoWidth(panels[i].autoWidth);
+        edits << edit;
+    }
+    {
+        TfxClientQuery query;
+        query.setObjectName(QStringLiteral("qrGoods"));
+        query.SetSQLText(sql);
+        Data_SetOrderBy(&query, QStringLiteral("NAME desc"));
+        IPtr<IPersistStg> stg;
+        ASSERT_TRUE(GetPersistStgIntf(0, QStringLiteral("TfmGoods"), stg));
+        EXPECT_TRUE(stg->SaveComponent(&query, QString()));
+        for (QWidget* edit : edits) {
+            edit->resize(150, 70);
+            EXPECT_TRUE(stg->SaveComponent(edit, QString()));
+        }
+    }
+    TfxClientQuery query;
+    query.setObjectName(QStringLiteral("qrGoods"));
+    query.SetSQLText(sql);
+    IPtr<IPersistStg> stg;
+    ASSERT_TRUE(GetPersistStgIntf(0, QStringLiteral("TfmGoods"), stg));
+    EXPECT_TRUE(stg->LoadComponent(&query, QString()));
+    EXPECT_EQ(Data_GetOrderBy(&query).trimmed(), QStringLiteral("NAME desc"));
+    for (int i = 0; i < 5; ++i) {
+        edits[i]->resize(100, 20);
+        EXPECT_TRUE(stg->LoadComponent(edits[i], QString()));
+        EXPECT_EQ(edits[i]->size(), panels[i].expected) << i;
+    }
 }
 
 }  // namespace
