@@ -130,7 +130,7 @@ bool TDBConfig::GetAlias(const QString& name, IPtr<IDump>& params)
     const TIniSection empty;
     const TIniSection& section = s ? *s : empty;
     params->set_ByName(QStringLiteral("NAME"), name);
-    for (const QString key : {QStringLiteral("HOST"), QStringLiteral("DATABASE"), QStringLiteral("PROTOCOL")})
+    for (const QString& key : {QStringLiteral("HOST"), QStringLiteral("DATABASE"), QStringLiteral("PROTOCOL")})
         params->set_ByName(key, readKey(section, key));
     return !params->get_ByName(QStringLiteral("DATABASE")).ToString().isEmpty();
 }
@@ -139,7 +139,7 @@ void TDBConfig::SetAlias(const QString& name, IDump* params)
 {
     load();
     TIniSection& s = ensure(SAliasPrefix + name);
-    for (const QString key : {QStringLiteral("HOST"), QStringLiteral("DATABASE"), QStringLiteral("PROTOCOL")}) {
+    for (const QString& key : {QStringLiteral("HOST"), QStringLiteral("DATABASE"), QStringLiteral("PROTOCOL")}) {
         const int i = params->IndexOf(key);
         writeKey(s, key, i < 0 ? QString() : params->get_Value(i).ToString());
     }
