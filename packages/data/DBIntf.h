@@ -202,14 +202,27 @@ struct PKG_DATA_EXPORT IDBLock : IUnknown {
     FX_INTERFACE(IUnknown, "{617895F7-0C0E-4C33-82ED-23F58A6D5B98}")
     virtual void Lock(const QString& tableName, const Variant& id) = 0;
 };
+// One lock of the database's list: the object's identity and kind (upper case), and how many holders share it.
+struct TDBLockRec {
+    int ID = 0;
+    QString Code;
+    int UseCount = 1;
+};
+// The locks a database holds; a lock is one row of SYS$LOCKS, shared by its holders in this process.
 struct PKG_DATA_EXPORT IDBLockList : IUnknown {
     FX_INTERFACE(IUnknown, "{8D419E64-FD45-450F-8844-268E69D75CC2}")
+    virtual std::shared_ptr<TDBLockRec> Lock(const QString& code, int id) = 0;
+    // True when the row went (the last holder gave the lock back).
+    virtual bool Unlock(const std::shared_ptr<TDBLockRec>& rec) = 0;
+    virtual void UnlockAll() = 0;
 };
 
 // Named client data sets held for a database.
 struct PKG_DATA_EXPORT IDBClientData : IUnknown {
     FX_INTERFACE(IUnknown, "{D94E384F-3CB5-40F3-96B1-D45CFC7B4821}")
     virtual TDataSet* GetDataSet(const QString& name) = 0;
+    virtual void Release(const QString& name) = 0;
+    virtual void Clear() = 0;
 };
 
 // Identities of the component interfaces whose methods belong to the classes that implement them.

@@ -428,6 +428,8 @@ public:
         units.AppendRecord({2, u"кг"_qs});
     }
     TDataSet* GetDataSet(const QString& name) override { return SameName(name, u"UNITS"_qs) ? &units : nullptr; }
+    void Release(const QString&) override {}
+    void Clear() override {}
     TMemTable units;
 };
 
