@@ -103,7 +103,7 @@ bool TfxEntityInfo::IsKeyField(const QString& name)
 GUID TfxEntityInfo::GetObjGUID()
 {
     IPtr<IXItem> intf = FindXItem(description_.get(), QStringLiteral("intf"), true);
-    const QString text = VarToStr(FindXVal(intf.get(), QStringLiteral("@guid"), true));
+    const QString text = VarToStr(XAttr(intf.get(), QStringLiteral("guid")));
     const std::optional<GUID> guid = GUID::fromString(text);
     if (!guid)
         DIE(QStringLiteral("Неверный GUID \"%s\""), {text});
@@ -223,7 +223,12 @@ void TfxEntityInfo::loadAttrs()
         XAssign(attr.get(), merged.get());
     }
     updateFields_ = updates.join(u';');
-    GetXItemIndexIntf(attrs_.get(), QStringLiteral("name"), attrIndex_);
+    // The index sorts the list it is given: the attributes keep their order in a list of their own.
+    IPtr<IXItemList> byName;
+    GetXItemListIntf(byName);
+    for (int i = 0; i < n; ++i)
+        byName->AddItem(attrs_->get_Items(i).get());
+    GetXItemIndexIntf(byName.get(), QStringLiteral("name"), attrIndex_);
 }
 
 void TfxEntityInfo::loadItems()

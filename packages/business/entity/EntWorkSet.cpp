@@ -246,7 +246,7 @@ bool TfxEntityWorkSet::DoSelect(IXItem* select, IDump* params)
     IPtr<IXItem> paramsItem;
     if (select->FindItem(QStringLiteral("params"), paramsItem))
         XParamsPr::AssignParamValues(paramsItem.get(), bag.get());
-    const QString view = VarToStr(FindXVal(select, QStringLiteral("@view"), true));
+    const QString view = VarToStr(XAttr(select, QStringLiteral("view")));
     IPtr<IDump> result;
     if (!GetViewDump(view, bag.get(), result, true))
         return false;
