@@ -12,8 +12,7 @@
 
 inline QString EntFixtureText(const QString& fileName)
 {
-    const QByteArray root = qgetenv("FX_SOURCE_DIR");
-    QFile file(QString::fromLocal8Bit(root) + QStringLiteral("/packages/business/tests/fixtures/") + fileName);
+    QFile file(QStringLiteral(ENT_FIXTURES_DIR "/") + fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("fixture not found: ") + file.fileName());
     return QString::fromUtf8(file.readAll());

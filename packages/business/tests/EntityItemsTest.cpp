@@ -10,13 +10,13 @@ protected:
     void SetUp() override
     {
         EntTest::SetUp();
-        for (const char* sql : {"insert into ENT_DOCS (ID, NUM) values (1, '1')",
-                                "insert into ENT_DOC_LINES (ID, DOC_ID, KIND, NAME, QTY) values (11, 1, 0, 'Б', 2)",
-                                "insert into ENT_DOC_LINES (ID, DOC_ID, KIND, NAME, QTY) values (12, 1, 1, 'А', 1)",
-                                "insert into ENT_DOCS (ID, NUM) values (2, '2')",
-                                "insert into ENT_DOC_LINES (ID, DOC_ID, KIND, NAME, QTY) values (21, 2, 0, 'В', 9)"})
+        for (const char* sql : {"insert into ENT_DOCS (ID, NUM) values (100001, '1')",
+                                "insert into ENT_DOC_LINES (ID, DOC_ID, KIND, NAME, QTY) values (100011, 100001, 0, 'Б', 2)",
+                                "insert into ENT_DOC_LINES (ID, DOC_ID, KIND, NAME, QTY) values (100012, 100001, 1, 'А', 1)",
+                                "insert into ENT_DOCS (ID, NUM) values (100002, '2')",
+                                "insert into ENT_DOC_LINES (ID, DOC_ID, KIND, NAME, QTY) values (100021, 100002, 0, 'В', 9)"})
             RunSQL(db_.get(), QString::fromUtf8(sql));
-        doc_ = OpenObj(QStringLiteral("doc"), Variant(1));
+        doc_ = OpenObj(QStringLiteral("doc"), Variant(100001));
         lines_ = doc_->GetObjItems(QStringLiteral("lines"), true);
     }
     IPtr<IfxEntityObject> doc_;
@@ -29,7 +29,7 @@ TEST_F(EntityItemsTest, TheListShowsTheOwnersRows)
     EXPECT_EQ(doc_->GetObjItems(QStringLiteral("lines"), false).get(), lines_.get());
     IPtr<IfxEntityItems> kinds = doc_->GetObjItems(QStringLiteral("kind_lines"), true);
     EXPECT_EQ(kinds->get_Count(), 1);
-    EXPECT_TRUE(lines_->Locate(QStringLiteral("ID"), Variant(12), 0));
+    EXPECT_TRUE(lines_->Locate(QStringLiteral("ID"), Variant(100012), 0));
     IPtr<IfxEntityObject> a, b;
     lines_->GetItem(a);
     lines_->GetItem(b);
@@ -43,10 +43,10 @@ TEST_F(EntityItemsTest, NewObjectsGetTheirLinkFields)
     IPtr<IfxEntityItems> kinds = doc_->GetObjItems(QStringLiteral("kind_lines"), true);
     IPtr<IfxEntityObject> line;
     kinds->Add(line);
-    EXPECT_EQ(line->get_FieldValue(QStringLiteral("DOC_ID")).ToInt(), 1);
+    EXPECT_EQ(line->get_FieldValue(QStringLiteral("DOC_ID")).ToInt(), 100001);
     EXPECT_EQ(line->get_FieldValue(QStringLiteral("KIND")).ToInt(), 1);
     EXPECT_EQ(kinds->get_Count(), 2);
-    EXPECT_EQ(kinds->get_DS()->FieldByName(QStringLiteral("DOC_ID"))->AsInteger(), 1);
+    EXPECT_EQ(kinds->get_DS()->FieldByName(QStringLiteral("DOC_ID"))->AsInteger(), 100001);
     // a change shows in the row once the outermost update ends
     line->BeginUpdate();
     line->set_FieldValue(QStringLiteral("NAME"), Variant(QStringLiteral("Новая")));
@@ -56,17 +56,17 @@ TEST_F(EntityItemsTest, NewObjectsGetTheirLinkFields)
     EXPECT_TRUE(kinds->Locate(QStringLiteral("ID"), line->get_KeyValue(), 0));
     EXPECT_EQ(kinds->get_DS()->FieldByName(QStringLiteral("NAME"))->AsString(), u"Новая");
     doc_->Save();
-    EXPECT_EQ(RowCount(db_.get(), QStringLiteral("ENT_DOC_LINES"), QStringLiteral("DOC_ID = 1 and KIND = 1")), 2);
+    EXPECT_EQ(RowCount(db_.get(), QStringLiteral("ENT_DOC_LINES"), QStringLiteral("DOC_ID = 100001 and KIND = 1")), 2);
 }
 
 TEST_F(EntityItemsTest, DeleteTakesTheRowAwayAtOnceAndTheSaveDeletesIt)
 {
-    ASSERT_TRUE(lines_->Locate(QStringLiteral("ID"), Variant(11), 0));
+    ASSERT_TRUE(lines_->Locate(QStringLiteral("ID"), Variant(100011), 0));
     lines_->Delete();
     EXPECT_EQ(lines_->get_Count(), 1);
     doc_->Save();
     EXPECT_EQ(RowCount(db_.get(), QStringLiteral("ENT_DOC_LINES")), 2);
-    EXPECT_EQ(RowCount(db_.get(), QStringLiteral("ENT_DOC_LINES"), QStringLiteral("ID = 11")), 0);
+    EXPECT_EQ(RowCount(db_.get(), QStringLiteral("ENT_DOC_LINES"), QStringLiteral("ID = 100011")), 0);
     lines_->DeleteItems();
     EXPECT_TRUE(lines_->IsEmpty());
     EXPECT_EQ(messageOf([&] { lines_->Delete(); }),
@@ -99,11 +99,11 @@ TEST_F(EntityItemsTest, AnIndexFollowsTheRows)
 
 TEST_F(EntityItemsTest, ADuplicateRowKeyIsRefused)
 {
-    ASSERT_TRUE(lines_->Locate(QStringLiteral("ID"), Variant(11), 0));
+    ASSERT_TRUE(lines_->Locate(QStringLiteral("ID"), Variant(100011), 0));
     IPtr<IfxEntityObject> line;
     lines_->GetItem(line);
-    // the row of 12 has no object yet: the key is free in the work set
-    EXPECT_EQ(messageOf([&] { line->set_FieldValue(QStringLiteral("ID"), Variant(12)); }), u"<no exception>");
+    // the row of 100012 has no object yet: the key is free in the work set
+    EXPECT_EQ(messageOf([&] { line->set_FieldValue(QStringLiteral("ID"), Variant(100012)); }), u"<no exception>");
     IPtr<IfxEntityObject> fresh;
     lines_->Add(fresh);
     EXPECT_TRUE(messageOf([&] { fresh->set_FieldValue(QStringLiteral("ID"), line->get_KeyValue()); })

@@ -21,15 +21,15 @@ TEST_F(EntityObjectTest, ANewObjectGetsAGeneratedKeyAndItsEditInfo)
 
 TEST_F(EntityObjectTest, OpenReadsTheRowAndItsEditInfo)
 {
-    RunSQL(db_.get(), QStringLiteral("insert into ENT_FACES (ID, NAME, CODE, CREATED_BY) values (7, 'Ромашка', 'R', 'ANNA')"));
-    IPtr<IfxEntityObject> face = OpenObj(QStringLiteral("face"), Variant(7));
+    RunSQL(db_.get(), QStringLiteral("insert into ENT_FACES (ID, NAME, CODE, CREATED_BY) values (100007, 'Ромашка', 'R', 'ANNA')"));
+    IPtr<IfxEntityObject> face = OpenObj(QStringLiteral("face"), Variant(100007));
     EXPECT_EQ(face->get_UK(), ukModify);
     EXPECT_EQ(face->get_FieldValue(QStringLiteral("name")).ToString(), u"Ромашка");
     EXPECT_EQ(face->get_Created_By(), u"ANNA");
     EXPECT_EQ(face->get_FieldValue(QStringLiteral("CREATED_BY")).ToString(), u"ANNA");
     // the same key again is the same object, read once
-    RunSQL(db_.get(), QStringLiteral("update ENT_FACES set NAME = 'Другое' where ID = 7"));
-    EXPECT_EQ(OpenObj(QStringLiteral("face"), Variant(7)).get(), face.get());
+    RunSQL(db_.get(), QStringLiteral("update ENT_FACES set NAME = 'Другое' where ID = 100007"));
+    EXPECT_EQ(OpenObj(QStringLiteral("face"), Variant(100007)).get(), face.get());
     EXPECT_EQ(face->get_DisplayText(), u"R Ромашка");
     EXPECT_EQ(messageOf([&] { face->get_FieldValue(QStringLiteral("NOPE")); }), u"Нет поля с именем \"NOPE\"");
 }
@@ -104,15 +104,15 @@ TEST_F(EntityObjectTest, RelatedObjectsAndTexts)
     IPtr<IfxEntityObject> ext = doc->GetObjItem(QStringLiteral("ext"), true);
     EXPECT_EQ(ext->get_FieldValue(QStringLiteral("DOC_ID")).ToInt(), doc->get_ID());
     // a stored back-pointing object that does not exist yet is no error
-    RunSQL(db_.get(), QStringLiteral("insert into ENT_DOCS (ID, NUM) values (5, '5')"));
-    IPtr<IfxEntityObject> stored = OpenObj(QStringLiteral("doc"), Variant(5));
+    RunSQL(db_.get(), QStringLiteral("insert into ENT_DOCS (ID, NUM) values (100005, '5')"));
+    IPtr<IfxEntityObject> stored = OpenObj(QStringLiteral("doc"), Variant(100005));
     EXPECT_FALSE(stored->GetObjItem(QStringLiteral("ext"), false));
 }
 
 TEST_F(EntityObjectTest, DeleteAndCancel)
 {
-    RunSQL(db_.get(), QStringLiteral("insert into ENT_FACES (ID, NAME) values (3, 'Старое')"));
-    IPtr<IfxEntityObject> stored = OpenObj(QStringLiteral("face"), Variant(3));
+    RunSQL(db_.get(), QStringLiteral("insert into ENT_FACES (ID, NAME) values (100003, 'Старое')"));
+    IPtr<IfxEntityObject> stored = OpenObj(QStringLiteral("face"), Variant(100003));
     stored->set_FieldValue(QStringLiteral("NAME"), Variant(QStringLiteral("Новое")));
     stored->Delete();
     EXPECT_EQ(stored->get_UK(), ukDelete);

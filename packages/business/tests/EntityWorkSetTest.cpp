@@ -119,25 +119,25 @@ TEST_F(EntityWorkSetTest, AFailedWriteRollsBackTheWholeSave)
 
 TEST_F(EntityWorkSetTest, ADeletedStoredKeyIsTakenOverAsAnUpdate)
 {
-    RunSQL(db_.get(), QStringLiteral("insert into ENT_FACES (ID, NAME) values (1, 'Старое')"));
-    IPtr<IfxEntityObject> stored = OpenObj(QStringLiteral("face"), Variant(1));
+    RunSQL(db_.get(), QStringLiteral("insert into ENT_FACES (ID, NAME) values (100001, 'Старое')"));
+    IPtr<IfxEntityObject> stored = OpenObj(QStringLiteral("face"), Variant(100001));
     stored->Delete();
     stored = nullptr;
     IPtr<IfxEntityObject> fresh = NewObj(QStringLiteral("face"));
-    fresh->set_FieldValue(QStringLiteral("ID"), Variant(1));
+    fresh->set_FieldValue(QStringLiteral("ID"), Variant(100001));
     fresh->set_FieldValue(QStringLiteral("NAME"), Variant(QStringLiteral("Новое")));
     EXPECT_EQ(fresh->get_UK(), ukModify);
     Log(fresh);
     fresh->Save();
     EXPECT_EQ(writes_.join(u' '), u"M:ENT_FACES");
-    EXPECT_EQ(RunSQL(db_.get(), QStringLiteral("select NAME from ENT_FACES where ID = 1")).ToString(), u"Новое");
+    EXPECT_EQ(RunSQL(db_.get(), QStringLiteral("select NAME from ENT_FACES where ID = 100001")).ToString(), u"Новое");
     EXPECT_EQ(RowCount(db_.get(), QStringLiteral("ENT_FACES")), 1);
 }
 
 TEST_F(EntityWorkSetTest, RollbackResetsWhatTheTransactionChanged)
 {
-    RunSQL(db_.get(), QStringLiteral("insert into ENT_FACES (ID, NAME) values (1, 'Старое')"));
-    IPtr<IfxEntityObject> stored = OpenObj(QStringLiteral("face"), Variant(1));
+    RunSQL(db_.get(), QStringLiteral("insert into ENT_FACES (ID, NAME) values (100001, 'Старое')"));
+    IPtr<IfxEntityObject> stored = OpenObj(QStringLiteral("face"), Variant(100001));
     EXPECT_EQ(messageOf([&] { ws_->Rollback(); }), u"Workset is not in transaction");
     ws_->StartTransaction();
     EXPECT_EQ(messageOf([&] { ws_->StartTransaction(); }), u"Workset already in transaction");
@@ -155,7 +155,7 @@ TEST_F(EntityWorkSetTest, RollbackResetsWhatTheTransactionChanged)
     ws_->StartTransaction();
     stored->set_FieldValue(QStringLiteral("NAME"), Variant(QStringLiteral("Третье")));
     ws_->Commit();
-    EXPECT_EQ(RunSQL(db_.get(), QStringLiteral("select NAME from ENT_FACES where ID = 1")).ToString(), u"Третье");
+    EXPECT_EQ(RunSQL(db_.get(), QStringLiteral("select NAME from ENT_FACES where ID = 100001")).ToString(), u"Третье");
 }
 
 TEST_F(EntityWorkSetTest, LocateByOtherFieldsTakesTheFirstInKeyOrder)
