@@ -5,6 +5,7 @@
 #include "EntCommon_p.h"
 #include "RDBLib.h"
 #include "SQLBuilder.h"
+#include "SQLFmt.h"
 #include "XData.h"
 
 EfxEntityError::~EfxEntityError() = default;
@@ -37,6 +38,9 @@ bool positiveAttr(IXItem* item, const QString& name)
 
 TfxEntityInfo::TfxEntityInfo(TfxEntityLib* lib, IXItem* description) : Implements(true), description_(description)
 {
+    IPtr<IXItem> rdb;
+    if (description_->FindItem(QStringLiteral("rdb"), rdb))
+        tableName_ = VarToStr(rdb->get_Attr(QStringLiteral("tablename")));
     loadAttrs();
     loadItems();
     SetController(lib->AsUnknown(), true, ent_p::PartLink);
@@ -64,10 +68,7 @@ void TfxEntityInfo::set_Caption(const QString& caption)
 
 QString TfxEntityInfo::get_TableName()
 {
-    IPtr<IXItem> rdb;
-    if (!description_->FindItem(QStringLiteral("rdb"), rdb))
-        return QString();
-    return VarToStr(rdb->get_Attr(QStringLiteral("tablename")));
+    return tableName_;
 }
 
 QString TfxEntityInfo::get_KeyFields()
@@ -188,6 +189,28 @@ const TFieldDefs& TfxEntityInfo::FieldDefsFor(IDataBase* db)
     return defs;
 }
 
+bool TfxEntityInfo::InsertStatement(IDump* values, TSQLText& text)
+{
+    if (updateFieldList_.size() > 64)
+        return false;  // the caller generates the statement for the record
+    quint64 shape = 0;
+    for (int i = 0; i < updateFieldList_.size(); ++i)
+        if (values->get_ByName(updateFieldList_[i]).IsEmptyOrNull())
+            shape |= quint64(1) << i;
+    auto it = insertSQL_.find(shape);
+    if (it == insertSQL_.end()) {
+        QString sql;
+        if (!TfxSQLFmt::GenUpdateSQL(ukInsert, tableName_, updateFields_, get_KeyFields(), values, sql) ||
+            sql.isEmpty())
+            return false;
+        TSQLText checked(sql);
+        checked.Check();
+        it = insertSQL_.emplace(shape, checked).first;
+    }
+    text = it->second;
+    return true;
+}
+
 void TfxEntityInfo::loadAttrs()
 {
     attrs_ = XMatchPatt(description_.get(), QStringLiteral("attrs/attr"));
@@ -222,6 +245,7 @@ void TfxEntityInfo::loadAttrs()
         attr->Clear();
         XAssign(attr.get(), merged.get());
     }
+    updateFieldList_ = updates;
     updateFields_ = updates.join(u';');
     // The index sorts the list it is given: the attributes keep their order in a list of their own.
     IPtr<IXItemList> byName;

@@ -59,6 +59,9 @@ public:
     const QString& KeySQL();
     // The columns of the table on a connection, as the driver describes them; read once per connection name.
     const TFieldDefs& FieldDefsFor(IDataBase* db);
+    // The generated INSERT of a record: the same text for every record whose update fields are Null in the same
+    // places, so it is generated and checked once for each such shape. False when there is nothing to write.
+    bool InsertStatement(IDump* values, TSQLText& text);
 
 private:
     void loadAttrs();
@@ -74,7 +77,10 @@ private:
     QStringList keyFields_;
     bool keysRead_ = false;
     QString keySQL_;
+    QString tableName_;
+    QStringList updateFieldList_;
     std::map<QString, TFieldDefs> fieldDefs_;
+    std::map<quint64, TSQLText> insertSQL_;
 };
 
 class PKG_BUSINESS_EXPORT TfxEntityLib : public Implements<TfxInterfacedObject, IfxEntityLib> {
@@ -353,6 +359,10 @@ public:
     void RegInTransaction(TfxEntityObject* obj);
     void GetContainerItems(const QString& entityName, TfxEntityItems* items, std::vector<TfxEntityObject*>& list);
     bool DoSelect(IXItem* select, IDump* params);
+    // The next key of the table's generator through the object's cache. A work set that makes many objects of one
+    // table reserves the generator's values in growing blocks (up to 64) in the connection's pool, from which the
+    // caches take them, instead of one round trip per object.
+    qint64 NextKey(IDBGenCache* cache, const QString& tableName);
 
 private:
     TfxKeyIndex* KeyIndex(const QString& entityName, bool create);
@@ -360,6 +370,7 @@ private:
     IDataBase* db_;  // not counted
     std::map<QString, std::unique_ptr<TfxKeyIndex>> indexes_;
     std::unique_ptr<std::vector<TfxEntityObject*>> transList_;
+    std::map<QString, int> keyBlocks_;  // upper-cased table name to the size of the next block
 };
 
 class PKG_BUSINESS_EXPORT TfxEntityCursor : public Implements<TfxEntityBase, IfxEntityCursor> {

@@ -252,7 +252,8 @@ void TfxEntityObject::DoGenKey()
 {
     TField* field = ds_ ? ds_->FindField(QStringLiteral("ID")) : nullptr;
     if (field && field->IsNull())
-        field->SetValue(Variant(GenCache()->GetNextID(Info()->get_TableName())));
+        field->SetValue(Variant(ws_ ? ws_->NextKey(GenCache(), Info()->get_TableName())
+                                    : GenCache()->GetNextID(Info()->get_TableName())));
 }
 
 void TfxEntityObject::Edit(TUpdateKind uk)
@@ -704,7 +705,12 @@ void TfxEntityObject::DoApplyUpdates()
     const QString keys = info->get_KeyFields();
     if (onBeforeSave_)
         onBeforeSave_(uk_, info->get_TableName(), info->UpdateFieldNames(), keys, rec.get(), oldRec_.get());
-    RunUpdateSQL(db_, uk_, info->get_TableName(), keys, info->UpdateFieldNames(), rec.get(), oldRec_.get());
+    // An insert needs no old values; its statement depends only on where the record holds Nulls.
+    TSQLText insert;
+    if (uk_ == ukInsert && info->InsertStatement(rec.get(), insert))
+        db_->ExecSQL(insert, rec.get());
+    else
+        RunUpdateSQL(db_, uk_, info->get_TableName(), keys, info->UpdateFieldNames(), rec.get(), oldRec_.get());
 }
 
 void TfxEntityObject::DoMergeUpdates()

@@ -6,6 +6,7 @@
 #include "DataSetHelpers.h"
 #include "EntCommon_p.h"
 #include "FieldAnnotations.h"
+#include "GenCache.h"
 #include "Forms.h"
 #include "SQLParams.h"
 #include "SQLPrData.h"
@@ -233,6 +234,24 @@ bool TfxEntityWorkSet::Locate(const QString& entityName, const QString& fieldNam
     if (static_cast<IfxEntityObject*>(found)->QueryInterface(iid, intf) != S_OK)
         DIE(QStringLiteral("Entity object \"%s\" not supported interface \"%s\""), {entityName, iid.toString()});
     return true;
+}
+
+qint64 TfxEntityWorkSet::NextKey(IDBGenCache* cache, const QString& tableName)
+{
+    int& block = keyBlocks_[tableName.toUpper()];
+    block = block ? std::min(block * 2, 64) : 1;
+    if (block > 1) {
+        // The generator is advanced under the pools' lock, as the caches do.
+        TDBGenSession& session = TDBGenSession::Instance();
+        std::lock_guard guard(session.Lock());
+        TDBGenCache& pool = session.Pool(db_->get_Name());
+        if (pool.Count(tableName) == 0) {
+            const qint64 last = db_->GenID(tableName, block);
+            for (qint64 v = last - block + 1; v <= last; ++v)
+                pool.Add(tableName, v);
+        }
+    }
+    return cache->GetNextID(tableName);
 }
 
 // ---- selection
