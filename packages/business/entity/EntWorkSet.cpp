@@ -450,7 +450,7 @@ void TfxEntityUpdateNode::Build()
             }
         } else if (kind == u"items") {
             TfxEntityItems* items = obj_->GetEntityItems(name, false);
-            if (!items || items->get_EntityName().isEmpty())
+            if (!items || items->get_EntityName().isEmpty() || !set_->WorkSet())
                 continue;
             IPtr<IXItem> condition = FindXItem(child.get(), QStringLiteral("condition"), true);
             const QString field = VarToStr(condition->get_Attr(QStringLiteral("field")));
