@@ -396,15 +396,11 @@ public:
     void EndUpdate() override { get_DS()->EnableControls(); }
 };
 
-class TfxEntityIndex;
-
-class PKG_BUSINESS_EXPORT TfxEntityItems : public Implements<TfxEntityCursor, IfxEntityItems> {
+// The item lists' and indexes' interfaces repeat the cursor's operations: they are answered here, once.
+template <class Intf>
+class TfxEntityCursorOf : public Implements<TfxEntityCursor, Intf> {
 public:
-    // An empty list whose description is an element "items".
-    explicit TfxEntityItems(IDataBase* db);
-    // The owner's list of that name; registers itself in the owner.
-    TfxEntityItems(TfxEntityObject* owner, const QString& itemsName);
-    ~TfxEntityItems() override;
+    using Implements<TfxEntityCursor, Intf>::Implements;
 
     IPtr<IXItem> get_XData() override { return TfxEntityBase::get_XData(); }
     IPtr<IfxEntityWorkSet> get_WS() override { return TfxEntityBase::get_WS(); }
@@ -425,6 +421,17 @@ public:
     }
     void BeginUpdate() override { TfxEntityCursor::BeginUpdate(); }
     void EndUpdate() override { TfxEntityCursor::EndUpdate(); }
+};
+
+class TfxEntityIndex;
+
+class PKG_BUSINESS_EXPORT TfxEntityItems : public TfxEntityCursorOf<IfxEntityItems> {
+public:
+    // An empty list whose description is an element "items".
+    explicit TfxEntityItems(IDataBase* db);
+    // The owner's list of that name; registers itself in the owner.
+    TfxEntityItems(TfxEntityObject* owner, const QString& itemsName);
+    ~TfxEntityItems() override;
 
     QString get_DisplaySQL() override;
     void set_DisplaySQL(const QString& sql) override;
@@ -465,30 +472,10 @@ private:
     TDataSetNotifyEvent calcFields_;
 };
 
-class PKG_BUSINESS_EXPORT TfxEntityIndex : public Implements<TfxEntityCursor, IfxEntityIndex> {
+class PKG_BUSINESS_EXPORT TfxEntityIndex : public TfxEntityCursorOf<IfxEntityIndex> {
 public:
     TfxEntityIndex(TfxEntityItems* items, const QString& fieldNames);
     ~TfxEntityIndex() override;
-
-    IPtr<IXItem> get_XData() override { return TfxEntityBase::get_XData(); }
-    IPtr<IfxEntityWorkSet> get_WS() override { return TfxEntityBase::get_WS(); }
-    TDataSet* get_DS() override { return TfxEntityBase::get_DS(); }
-    bool get_Active() override { return TfxEntityBase::get_Active(); }
-    int get_Count() override { return TfxEntityCursor::get_Count(); }
-    bool IsEmpty() override { return TfxEntityCursor::IsEmpty(); }
-    bool BOF() override { return TfxEntityCursor::BOF(); }
-    bool Eof() override { return TfxEntityCursor::Eof(); }
-    void First() override { TfxEntityCursor::First(); }
-    void Last() override { TfxEntityCursor::Last(); }
-    void Next() override { TfxEntityCursor::Next(); }
-    void Prior() override { TfxEntityCursor::Prior(); }
-    bool Locate(const QString& f, const Variant& v, TLocateOptions o) override { return TfxEntityCursor::Locate(f, v, o); }
-    bool Locate(const QString& f, const std::vector<Variant>& v, TLocateOptions o) override
-    {
-        return TfxEntityCursor::Locate(f, v, o);
-    }
-    void BeginUpdate() override { TfxEntityCursor::BeginUpdate(); }
-    void EndUpdate() override { TfxEntityCursor::EndUpdate(); }
 
     // Takes the list's rows again (the list calls it after each change of its rows).
     void Refill();

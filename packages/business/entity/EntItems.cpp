@@ -26,14 +26,14 @@ bool TfxEntityCursor::Locate(const QString& fieldNames, const std::vector<Varian
 // -------------------------------------------------------------------------------------------------------------------
 // TfxEntityItems
 
-TfxEntityItems::TfxEntityItems(IDataBase* db) : Implements(nullptr, db)
+TfxEntityItems::TfxEntityItems(IDataBase* db) : TfxEntityCursorOf(nullptr, db)
 {
     GetXItemIntf(xdata_);
     xdata_->set_Name(QStringLiteral("items"));
 }
 
 TfxEntityItems::TfxEntityItems(TfxEntityObject* owner, const QString& itemsName)
-    : Implements(owner->WorkSet(), owner->DB()), owner_(owner)
+    : TfxEntityCursorOf(owner->WorkSet(), owner->DB()), owner_(owner)
 {
     IPtr<IXItem> source = FindXItem(owner->get_XData().get(), QStringLiteral("items"), QStringLiteral("name"),
                                     Variant(itemsName), true);
@@ -328,7 +328,7 @@ void TfxEntityItems::RowsChanged()
 // TfxEntityIndex
 
 TfxEntityIndex::TfxEntityIndex(TfxEntityItems* items, const QString& fieldNames)
-    : Implements(items->WorkSet(), items->DB()), items_(items), itemsRef_(items), fieldNames_(fieldNames)
+    : TfxEntityCursorOf(items->WorkSet(), items->DB()), items_(items), itemsRef_(items), fieldNames_(fieldNames)
 {
     items->AttachIndex(this);
     try {

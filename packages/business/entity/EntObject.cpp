@@ -299,7 +299,7 @@ bool TfxEntityObject::RecChanged()
 bool TfxEntityObject::DoGetFieldValue(const QString& name, Variant& value)
 {
     TDataSet* ds = get_DS();
-    TField* field = static_cast<TfxClientQuery*>(ds)->Active() ? ds->FindField(name) : nullptr;
+    TField* field = ds->Active() ? ds->FindField(name) : nullptr;
     if (field) {
         value = field->Value();
         return true;

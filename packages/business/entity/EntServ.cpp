@@ -57,6 +57,25 @@ void copyChanged(TDataSet* source, TDataSet* dest, const QString& fields)
     }
 }
 
+// Runs the work in the main transaction: its own one (committed, or rolled back on an error) unless the caller's is
+// already active.
+template <class F>
+void inOwnTransaction(IDataBase* db, F work)
+{
+    const bool own = !db->InTransaction();
+    try {
+        if (own)
+            db->StartTransaction(1);
+        work();
+        if (own)
+            db->Commit(1);
+    } catch (...) {
+        if (own && db->InTransaction())
+            db->Rollback(1);
+        throw;
+    }
+}
+
 // The query's columns as its statement gives them, without rows. The statement runs once for its description; the
 // select of one row by ID (new rows ask for ID -1) finds none.
 void openEmpty(TClientQuery* query)
@@ -340,19 +359,14 @@ void TfxEntity::Save()
             AccessTest(db_.get(), objCode, uk_ == ukInsert ? 0 : id_, uk_);
         if (wasEditing)
             ds_->Post();
-        const bool own = !db_->InTransaction();
         try {
-            if (own)
-                db_->StartTransaction(1);
-            ApplyUpdates();
-            if (uk_ == ukInsert)
-                genCache_->Confirm();
-            if (own)
-                db_->Commit(1);
+            inOwnTransaction(db_.get(), [this] {
+                ApplyUpdates();
+                if (uk_ == ukInsert)
+                    genCache_->Confirm();
+            });
             ds_->MergeChangeLog();
         } catch (...) {
-            if (own && db_->InTransaction())
-                db_->Rollback(1);
             if (wasEditing)
                 ds_->Edit();
             throw;
@@ -383,18 +397,7 @@ void TfxEntity::Delete()
     const QString objCode = get_ObjCode();
     if (!objCode.isEmpty())
         AccessTest(db_.get(), objCode, get_ID(), ukDelete);
-    const bool own = !db_->InTransaction();
-    try {
-        if (own)
-            db_->StartTransaction(1);
-        ApplyDelete();
-        if (own)
-            db_->Commit(1);
-    } catch (...) {
-        if (own && db_->InTransaction())
-            db_->Rollback(1);
-        throw;
-    }
+    inOwnTransaction(db_.get(), [this] { ApplyDelete(); });
     Close();
 }
 
@@ -627,17 +630,10 @@ void TfxEntityList::Save()
     if (extDS_) {
         ApplyUpdates();
     } else {
-        const bool own = !db_->InTransaction();
         try {
-            if (own)
-                db_->StartTransaction(1);
-            ApplyUpdates();
-            if (own)
-                db_->Commit(1);
+            inOwnTransaction(db_.get(), [this] { ApplyUpdates(); });
             static_cast<TCustomMemDataSet*>(ds_)->MergeChangeLog();
         } catch (...) {
-            if (own && db_->InTransaction())
-                db_->Rollback(1);
             if (wasEditing)
                 ds_->Edit();
             throw;

@@ -160,4 +160,24 @@ TEST_F(EntityObjectTest, AssignWritesOnlyWritableAttributes)
                     .startsWith(u"IfxEntityObject.Assign: Unknown source type"));
 }
 
+TEST_F(EntityObjectTest, AWrappedDataSetStaysTheCallers)
+{
+    std::unique_ptr<TfxClientQuery> rows(fxCreateClientQuery(
+        nullptr, db_.get(), QStringLiteral("select 5 as ID, 'Ромашка' as NAME from rdb$database"), {}, true));
+    {
+        IPtr<IfxEntityWorkSet> ws;
+        EntityLib()->GetWorkSet(db_.get(), ws);
+        IPtr<IfxEntityObject> face;
+        ws->Wrap(QStringLiteral("face"), rows.get(), ukInsert, face);
+        EXPECT_EQ(face->get_DS(), rows.get());
+        EXPECT_EQ(face->get_FieldValue(QStringLiteral("NAME")).ToString(), u"Ромашка");
+        face->Save();  // skipped: nothing is written
+        EXPECT_EQ(RowCount(db_.get(), QStringLiteral("ENT_FACES")), 0);
+        IPtr<IfxEntityObject> doc;
+        ws->Wrap(QStringLiteral("doc"), rows.get(), ukModify, doc);
+        EXPECT_FALSE(doc->GetObjItem(QStringLiteral("face"), true));  // no FACE_ID field: no related object
+    }
+    EXPECT_TRUE(rows->Active());  // the work set went, the data set stayed
+}
+
 }  // namespace
