@@ -98,8 +98,8 @@ TEST_F(EntityLibTest, BrokenDescriptionsRaiseAndCacheNothing)
         EXPECT_EQ(messageOf(c.run), c.message);  // again: nothing half-made was kept
     }
     // no implementation: the XML routines' errors when an object is made
-    EXPECT_NE(messageOf([&] { ws_->New(QStringLiteral("no_intf"), obj); }), u"<no exception>");
-    EXPECT_NE(messageOf([&] { ws_->New(QStringLiteral("no_guid"), obj); }), u"<no exception>");
+    EXPECT_EQ(messageOf([&] { ws_->New(QStringLiteral("no_intf"), obj); }), u"Tag <intf> not found");
+    EXPECT_EQ(messageOf([&] { ws_->New(QStringLiteral("no_guid"), obj); }), u"Tag <intf>: аttribute \"guid\" not found");
     IPtr<IfxEntityInfo> face;
     EntityLib()->GetInfo(QStringLiteral("face"), face);
     EXPECT_FALSE(face->GetAttrInfo(QStringLiteral("NOPE"), item, false));
