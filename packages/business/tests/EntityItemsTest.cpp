@@ -97,6 +97,23 @@ TEST_F(EntityItemsTest, AnIndexFollowsTheRows)
     EXPECT_NE(messageOf([&] { lines_->GetIndex(QStringLiteral("ID"), seventh); }), u"<no exception>");
 }
 
+TEST_F(EntityItemsTest, ADisplaySelectGivesTheRowsAndTheLinkFields)
+{
+    IPtr<IfxEntityObject> doc = OpenObj(QStringLiteral("doc"), Variant(100002));
+    TfxEntityItems* items = Impl(doc)->GetEntityItems(QStringLiteral("lines"), true);
+    items->set_DisplaySQL(QStringLiteral(
+        "select l.ID, l.DOC_ID, l.KIND, l.NAME, l.QTY, l.PRICE, l.SUMMA, l.NOTE, d.NUM\n"
+        "from ENT_DOC_LINES l join ENT_DOCS d on d.ID = l.DOC_ID\nwhere l.DOC_ID = :ID"));
+    EXPECT_EQ(items->get_Count(), 1);
+    EXPECT_EQ(items->get_DS()->FieldByName(QStringLiteral("NUM"))->AsString(), u"2");
+    IPtr<IfxEntityObject> line;
+    items->Add(line);
+    EXPECT_EQ(line->get_FieldValue(QStringLiteral("DOC_ID")).ToInt(), 100002);
+    line->set_FieldValue(QStringLiteral("NAME"), Variant(QStringLiteral("Новая")));
+    EXPECT_EQ(items->get_Count(), 2);
+    EXPECT_EQ(items->get_DS()->FieldByName(QStringLiteral("NAME"))->AsString(), u"Новая");
+}
+
 TEST_F(EntityItemsTest, ADuplicateRowKeyIsRefused)
 {
     ASSERT_TRUE(lines_->Locate(QStringLiteral("ID"), Variant(100011), 0));
