@@ -1,7 +1,7 @@
 #pragma once
 // Typed column storage of the in-memory data sets. Rows are numbered; each column keeps its values in fixed-size
-// chunks of its own type (so growth never copies and never doubles the footprint), texts as UTF-8 in a shared arena,
-// and nulls in a bit set. A row costs the width of its values and nothing per cell beyond that.
+// chunks of its own type (past the first chunk growth never copies and never doubles the footprint), texts as UTF-8
+// in a shared arena, and nulls in a bit set. A row costs the width of its values and nothing per cell beyond that.
 #include "DB.h"
 
 #include <cstdint>
@@ -20,8 +20,12 @@ class Chunked {
 public:
     T& operator[](uint32_t i) { return chunks_[i >> kChunkShift][i & kChunkMask]; }
     const T& operator[](uint32_t i) const { return chunks_[i >> kChunkShift][i & kChunkMask]; }
+    // The first chunk grows with the rows up to its full size, so that a table of a few rows stays small; the
+    // chunks after it are whole and never move.
     void resize(uint32_t n)
     {
+        if (n > first_)
+            growFirst(n < kChunkSize ? n : kChunkSize);
         while (uint64_t(chunks_.size()) * kChunkSize < n)
             chunks_.emplace_back(new T[kChunkSize]());
         size_ = n;
@@ -31,11 +35,29 @@ public:
     {
         chunks_.clear();
         size_ = 0;
+        first_ = 0;
     }
 
 private:
+    void growFirst(uint32_t n)
+    {
+        uint32_t capacity = first_ ? first_ : 8;
+        while (capacity < n)
+            capacity *= 2;
+        std::unique_ptr<T[]> chunk(new T[capacity]());
+        if (chunks_.empty()) {
+            chunks_.push_back(std::move(chunk));
+        } else {
+            for (uint32_t i = 0; i < first_; ++i)
+                chunk[i] = std::move(chunks_[0][i]);
+            chunks_[0] = std::move(chunk);
+        }
+        first_ = capacity;
+    }
+
     std::vector<std::unique_ptr<T[]>> chunks_;
     uint32_t size_ = 0;
+    uint32_t first_ = 0;  // the capacity of the first chunk
 };
 
 // Bits that cost nothing until the first one is set (a column without nulls has no null map).
