@@ -328,12 +328,8 @@ TEST(AppServStartup, VersionAndTitleFromTheProgramsVersionInformation)
     EXPECT_FALSE(DevEnvRunning());
 }
 
-const char kChildVar[] = "FX_APPLOADED_CHILD";
-
 TEST(AppServStartup, SecondCopyFindsTheFirstAndBringsItForward)
 {
-    if (qEnvironmentVariableIsSet(kChildVar))
-        GTEST_SKIP();
     QGuiApplication::setApplicationDisplayName("fx single copy test");
     QWidget desk;
     desk.showMinimized();
@@ -342,12 +338,9 @@ TEST(AppServStartup, SecondCopyFindsTheFirstAndBringsItForward)
     EXPECT_FALSE(AppLoaded());  // this copy is the first one
 
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildVar, "1");
-    child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=AppServStartup.ChildCopyOfTheProgram"});
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=AppServStartup.DISABLED_ChildCopyOfTheProgram"});
     ASSERT_TRUE(child.waitForStarted());
     while (!child.waitForFinished(10))
         QCoreApplication::processEvents();
@@ -358,11 +351,9 @@ TEST(AppServStartup, SecondCopyFindsTheFirstAndBringsItForward)
     SetMainForm(nullptr);
 }
 
-// Run by the test above as the second copy of the program.
-TEST(AppServStartup, ChildCopyOfTheProgram)
+// Run only by the test above, as the second copy of the program (disabled in ordinary runs).
+TEST(AppServStartup, DISABLED_ChildCopyOfTheProgram)
 {
-    if (!qEnvironmentVariableIsSet(kChildVar))
-        GTEST_SKIP();
     QGuiApplication::setApplicationDisplayName("fx single copy test");
     EXPECT_TRUE(AppLoaded());
 }
