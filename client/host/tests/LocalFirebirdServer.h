@@ -4,7 +4,8 @@
 // never skips, when the server cannot run.
 // Each server runs from a folder of its own (its configuration, a copy of the package's security database, its lock
 // files): two servers of the package's configuration cannot run at once, because each opens the security database
-// exclusively, and tests of several binaries (and worktrees) start servers at the same time.
+// exclusively, and tests of several binaries (and worktrees) start servers at the same time. The copy's administrator
+// gets the package's password again, whatever a test elsewhere did to the original.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -123,6 +124,25 @@ private:
         aliases.close();
         if (!QFile::link(QString(ConfigDir) + "/plugins.conf", root + "/plugins.conf") ||
             !QFile::link(MessageFile, root + "/firebird.msg") || !QDir(root).mkdir("lock"))
+            return {};
+        // The tool opens the copy in process under the folder's configuration, so the change stays in the copy.
+        QProcess isql;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FIREBIRD", root);
+        env.insert("FIREBIRD_LOCK", root + "/lock");
+        isql.setProcessEnvironment(env);
+        isql.setProcessChannelMode(QProcess::MergedChannels);
+        isql.start("isql-fb", {"-q", "-b"});
+        if (!isql.waitForStarted(5000))
+            return {};
+        QString password = password_;
+        password.replace("'", "''");
+        isql.write(QStringLiteral("connect '%1' user 'SYSDBA';\nalter user SYSDBA password '%2' using plugin Srp;\n"
+                                  "commit;\nquit;\n")
+                       .arg(security, password)
+                       .toUtf8());
+        isql.closeWriteChannel();
+        if (!isql.waitForFinished(20000) || isql.exitCode() != 0)
             return {};
         return root;
     }
