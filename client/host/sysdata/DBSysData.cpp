@@ -38,24 +38,6 @@ TSysDataNowProc& nowProc()
     return proc;
 }
 
-// Runs the steps in the main transaction unless the caller already has one open.
-template <class F>
-void inMainTransaction(IDataBase* db, F steps)
-{
-    if (db->InTransaction()) {
-        steps();
-        return;
-    }
-    db->StartTransaction(1);
-    try {
-        steps();
-    } catch (...) {
-        db->Rollback(1);
-        throw;
-    }
-    db->Commit(1);
-}
-
 QByteArray passwordBlock(const QString& password)
 {
     QByteArray block = ToAnsi(password.trimmed().isEmpty() ? QStringLiteral("        ") : password.left(8));
@@ -285,7 +267,7 @@ void SetUserPassword(IDataBase* db, const QString& userName, const QString& pass
     qint32 key2 = 0;
     PasswordToKeys(password, key1, key2);
     const qint32 key3 = PasswordKey3(password, tag);
-    inMainTransaction(db, [&] {
+    RunUnderMainTransaction(db, [&] {
         RunSQL(db,
                QStringLiteral("update SYS$USERS set KEY1 = :KEY1, KEY2 = :KEY2, KEY3 = :KEY3, PWD$DATE = CURRENT_DATE, "
                               "PWD$MUST_CHANGE = :MUST_CHANGE where NAME = :NAME"),
