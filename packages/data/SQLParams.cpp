@@ -494,28 +494,6 @@ std::vector<TStatement> splitScript(const QString& sql, QChar separator)
     return out;
 }
 
-// The rule of the main transaction around work.
-template <class F>
-void underMainTransaction(IDataBase* db, bool skip, F&& work)
-{
-    if (skip || db->InTransaction()) {
-        work();
-        return;
-    }
-    db->StartTransaction(1);
-    try {
-        work();
-    } catch (...) {
-        try {
-            db->Rollback(1);
-        } catch (...) {
-            // The first error is the one to report.
-        }
-        throw;
-    }
-    db->Commit(1);
-}
-
 IDataBase* checkDB(IDataBase* db, const char* routine)
 {
     if (!db)
@@ -564,7 +542,7 @@ Variant RunSQL(IDataBase* db, const QString& sql, IDump* params, QChar separator
             // The caller's transaction is the caller's to end.
             SQLTextError(sql, s.Offset, QStringLiteral("оператор COMMIT в сценарии внутри начатой транзакции"));
     }
-    underMainTransaction(db, false, [&] {
+    RunUnderMainTransaction(db, [&] {
         for (const TStatement& s : statements) {
             if (s.Commit) {
                 db->Commit(1);
@@ -726,7 +704,7 @@ bool RunSQLProc(IDataBase* db, const QString& proc, TSQLParamList list, IPtr<IDu
     TParams params;
     AssignParams(params, list.get(), true);
     list.Clear();
-    underMainTransaction(db, noTransaction, [&] { db->ExecProc(proc, &params, noTransaction); });
+    RunUnderMainTransaction(db, [&] { db->ExecProc(proc, &params, noTransaction); }, noTransaction);
     outputs = GetDumpIntf();
     for (const TParam& param : params)
         if (param.ParamType == ptOutput || param.ParamType == ptInputOutput)

@@ -142,6 +142,29 @@ PKG_DATA_EXPORT QString GenSelectSQL(const QString& table, const QString& fields
 // commits it when done and rolls it back (raising again) on error; inside an active one it joins and leaves the end
 // to its owner.
 
+// Runs work under the rule of the main transaction: in a transaction of its own (committed after, rolled back on an
+// error, which is the one raised) unless one is already open or skip is set.
+template <class F>
+void RunUnderMainTransaction(IDataBase* db, F&& work, bool skip = false)
+{
+    if (skip || db->InTransaction()) {
+        work();
+        return;
+    }
+    db->StartTransaction(1);
+    try {
+        work();
+    } catch (...) {
+        try {
+            db->Rollback(1);
+        } catch (...) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+    db->Commit(1);
+}
+
 // A SELECT gives the first row's values (Unassigned for none, the value for one column, else an array) and starts no
 // transaction. Anything else is cut into statements at the separator (outside quotes, comments and BEGIN...END
 // blocks), and every statement runs with the same parameters under the transaction rule; the result is Unassigned.
