@@ -94,8 +94,10 @@ TfxErrList::TfxErrList(QObject* owner, const QString& caption) : owner_(owner), 
 TfxErrList::~TfxErrList()
 {
     liveLists().removeOne(this);
-    if (monitor_)
+    if (monitor_) {
+        monitor_->impl_ = nullptr;
         monitor_->deleteLater();
+    }
 }
 
 TfxErrList* TfxErrList::Find(QObject* owner)

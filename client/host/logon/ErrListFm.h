@@ -79,6 +79,7 @@ public slots:
     void btnCloseClick(QObject* Sender);
 
 private:
+    friend class TfxErrList;
     void fill();
     void placeOnScreen();
     void activateItem(QTreeWidgetItem* node);
