@@ -4,6 +4,7 @@
 #include "DB.h"
 #include "DBClasses.h"
 #include "DBIntf.h"
+#include "DeploySettings.h"
 #include "FormBuild_p.h"
 #include "Forms.h"
 #include "LcLib.h"
@@ -436,4 +437,9 @@ void TfxKbdLayout::NotifyAll()
 {
     for (TfxKbdLayout* l : layouts())
         l->OnChange(l);
+}
+
+QString DefaultAdminPassword()
+{
+    return DeploySettings().DefaultAdminPassword;
 }

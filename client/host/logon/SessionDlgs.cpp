@@ -5,7 +5,8 @@
 #include "FormBuild_p.h"
 #include "Forms.h"
 #include "LcLib.h"
-#include "PasswordRules_p.h"
+#include "DBClasses.h"
+#include "DBSysData.h"
 #include "SysControl.h"
 #include "SysEnv.h"
 #include "fxStdCtrls.h"
@@ -118,10 +119,8 @@ bool TfmPassword::CloseQuery()
         ShowError(edtPwd, _("Пароль не задан"));
     if (edtPwdCfrm->isVisibleTo(this) && edtPwdCfrm->text() != password)
         ShowError(edtPwdCfrm, _("Введенный и подтвержденный пароли отличаются.\r\rПроверьте правильность ввода"));
-    if (CheckRules && !PasswordMeetsRules(password))
-        ShowError(edtPwd, _("Введенный пароль не соответствует требованиям безопасности.\r\r"
-                            "Пароль должен иметь длину не менее восьми символов и состоять\r\r"
-                            "из букв, цифр и символов !@#$%&*+{}[]_-"));
+    if (CheckRules && !CheckPasswordRules(password))
+        ShowError(edtPwd, _(SPasswordRules));
     return true;
 }
 
@@ -289,7 +288,13 @@ QString MaintenanceToolPath()
 bool ShowLogoutDlg()
 {
     std::unique_ptr<TfmLogoutDlg> dlg(new TfmLogoutDlg(nullptr));
-    dlg->SetMaintenanceDates(Variant(), Variant(), false);
+    try {
+        IPtr<IDataBase> db = DBSession()->GetDefaultDataBase();
+        IPtr<IDBSysData> sysData = GetDBSysDataIntf(db.get());
+        dlg->SetMaintenanceDates(sysData->GetDTBackup(), sysData->GetDTDefrag(), false);
+    } catch (const std::exception&) {
+        dlg->SetMaintenanceDates(Variant(), Variant(), true);
+    }
     if (dlg->ShowModal() != mrOk)
         return false;
     switch (dlg->cmbExit->currentIndex()) {
