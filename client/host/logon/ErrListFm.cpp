@@ -70,10 +70,9 @@ void provideErrList(QObject* owner, const QString& caption, IPtr<IfxErrList>& li
 // The text a check reads: the published "Text" property, else a control's window text.
 bool componentText(QObject* component, QString& text)
 {
-    const QMetaObject* meta = component->metaObject();
-    const int index = meta->indexOfProperty("Text");
-    if (index >= 0 && meta->property(index).metaType().id() == QMetaType::QString) {
-        text = meta->property(index).read(component).toString();
+    TPropInfo info;
+    if (FindPropInfo(component, QStringLiteral("Text"), info)) {
+        text = GetPropValue(component, info).toString();
         return true;
     }
     if (component->isWidgetType()) {

@@ -128,7 +128,7 @@ void CheckUserRecords(IDBSysData* sysData)
     auto refuse = [isAdmin](const QString& reason) { throw EDBAccessError(reason, !isAdmin); };
     const QString broken = _("Нарушена целостность данных системы защиты (03).");
 
-    const quint32 tag = sysData->GetTag();
+    sysData->GetTag();  // a damaged tag refuses the logon before anything else
     TUserRow admin = readUserRow(db.get(), adminName);
     if (!admin.Found)
         refuse(_("Отсутствует запись системного администратора."));
@@ -170,5 +170,4 @@ void CheckUserRecords(IDBSysData* sysData)
     }
     if (isAdmin && (currentTag & TagFlagAdminPassword))
         refuse(broken);
-    Q_UNUSED(tag);
 }

@@ -145,6 +145,20 @@ TKbdWatcher*& watcher()
     return w;
 }
 
+// An indicator of the logon dialog: its caption in its own colour.
+class TIndicatorPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    TColor TextColor = clWindowText;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->FontColor = TextColor;
+        TPanel::Paint();
+    }
+};
+
 int currentLayout()
 {
     QInputMethod* im = QGuiApplication::inputMethod();
@@ -288,12 +302,11 @@ TfmLogonDlg::TfmLogonDlg(QObject* AOwner) : TfxForm(AOwner)
     Title()->Measure();
     const int top = qMax(Title()->Height(), 0);
     Logon = NewCtrl<TfrLogon>(this, QStringLiteral("Logon"), QRect(4, top + 4, 330, 150));
-    panLang = NewCtrl<TPanel>(this, QStringLiteral("panLang"), QRect(8, top + 162, 28, 20));
+    auto* lang = NewCtrl<TIndicatorPanel>(this, QStringLiteral("panLang"), QRect(8, top + 162, 28, 20));
+    lang->TextColor = clWhite;
+    panLang = lang;
     panLang->BevelOuter = bvLowered;
     panLang->SetColor(clNavy);
-    QPalette white = panLang->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    panLang->setPalette(white);
     panCaps = NewCtrl<TPanel>(this, QStringLiteral("panCaps"), QRect(40, top + 162, 40, 20));
     panCaps->BevelOuter = bvLowered;
     panCaps->SetCaption(QStringLiteral("Caps"));
