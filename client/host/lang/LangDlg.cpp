@@ -62,14 +62,7 @@ TfmLangDlg::TfmLangDlg(QObject* AOwner) : TfxForm(AOwner)
     label->SetFocusControl(cmbLanguage);
     chkPrompt = NewCtrl<TCheckBox>(this, QStringLiteral("chkPrompt"), QRect(56, 54, 220, 20));
     chkPrompt->setText(QStringLiteral("Show on next startup"));
-    btnOk = NewCtrl<TButton>(this, QStringLiteral("btnOk"), QRect(110, 84, 80, 25));
-    btnOk->setText(QStringLiteral("OK"));
-    btnOk->SetDefault(true);
-    btnOk->ModalResult = mrOk;
-    btnCancel = NewCtrl<TButton>(this, QStringLiteral("btnCancel"), QRect(196, 84, 80, 25));
-    btnCancel->setText(QStringLiteral("Cancel"));
-    btnCancel->Cancel = true;
-    btnCancel->ModalResult = mrCancel;
+    NewOkCancel(this, QPoint(110, 84), QStringLiteral("Cancel"), btnOk, btnCancel);
     SetClientWidth(284);
     SetClientHeight(117);
     SetActiveControl(cmbLanguage);

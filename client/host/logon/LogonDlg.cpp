@@ -311,14 +311,7 @@ TfmLogonDlg::TfmLogonDlg(QObject* AOwner) : TfxForm(AOwner)
     panCaps->BevelOuter = bvLowered;
     panCaps->SetCaption(QStringLiteral("Caps"));
     panCaps->setToolTip(_("Состояние клавиши <CapsLock>"));
-    btnOk = NewCtrl<TButton>(this, QStringLiteral("btnOk"), QRect(168, top + 160, 80, 25));
-    btnOk->setText(QStringLiteral("OK"));
-    btnOk->SetDefault(true);
-    btnOk->ModalResult = mrOk;
-    btnCancel = NewCtrl<TButton>(this, QStringLiteral("btnCancel"), QRect(254, top + 160, 80, 25));
-    btnCancel->setText(_("Отмена"));
-    btnCancel->Cancel = true;
-    btnCancel->ModalResult = mrCancel;
+    NewOkCancel(this, QPoint(168, top + 160), _("Отмена"), btnOk, btnCancel);
     KbdLayout = new TfxKbdLayout(this);
     SetComponentName(KbdLayout, QStringLiteral("KbdLayout"));
     KbdLayout->OnChange = [this](QObject*) { RefreshIndicators(); };
