@@ -92,7 +92,7 @@ bool ShowLangDlg(const QString& codes, QString& code, bool& prompt)
     if (dlg->ShowModal() != mrOk)
         return false;
     const QString chosen = dlg->cmbLanguage->currentText().section(QStringLiteral(" - "), 0, 0);
-    code = chosen == QStringLiteral("RU") ? QString() : chosen.toLower();
+    code = chosen == QStringLiteral("RU") ? QString() : chosen;
     prompt = dlg->chkPrompt->isChecked();
     return true;
 }

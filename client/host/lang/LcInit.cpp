@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "Format.h"
 #include "LangDlg.h"
+#include "LcUtils.h"
 #include "SysEnv.h"
 
 #include <QDir>
@@ -251,4 +252,5 @@ void LcInit_Shutdown()
 {
     RegisterLcLib(nullptr);
     FLoadResStringProc = nullptr;
+    RemoveDecimalHook();
 }

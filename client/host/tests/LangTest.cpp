@@ -182,7 +182,7 @@ TEST_F(LangFixture, LanguageQuestionStoresTheChoice)
     IPtr<IRegistry> reg;
     GetRegIntf(HKEY_CURRENT_USER, reg);
     ASSERT_TRUE(reg->OpenKey(LocaleRegKey(), false));
-    EXPECT_EQ(reg->ReadString("Locale.Code", "?"), "en");
+    EXPECT_EQ(reg->ReadString("Locale.Code", "?"), "EN");
     EXPECT_FALSE(reg->ReadBool("Locale.Prompt", true));
 
     // Not asked again; then asked and Russian chosen: an empty code; then Cancel ends the start.
