@@ -730,7 +730,34 @@ TInplaceEdit* TCustomDBGrid::CreateEditor()
     return editor;
 }
 
-TInplaceEdit* TCustomDBGrid::CreateDBEditor() { return new TInplaceEditList(this); }
+namespace {
+// The plain grid's editor: the column's button style and pick list.
+class TDBGridInplaceEdit : public TInplaceEditList {
+public:
+    explicit TDBGridInplaceEdit(TCustomDBGrid* grid) : TInplaceEditList(grid), grid_(grid) {}
+    void UpdateContents() override
+    {
+        SetEditStyle(grid_->GetEditStyle(grid_->Col(), grid_->Row()));
+        TInplaceEditList::UpdateContents();
+    }
+
+protected:
+    void DoEditButtonClick() override { grid_->EditButtonClick(); }
+    void DoGetPickListItems() override
+    {
+        PickList()->clear();
+        if (TColumn* c = grid_->ColumnOfRaw(grid_->Col())) {
+            PickList()->addItems(c->PickList());
+            DropDownRows = c->DropDownRows();
+        }
+    }
+
+private:
+    TCustomDBGrid* grid_;
+};
+}  // namespace
+
+TInplaceEdit* TCustomDBGrid::CreateDBEditor() { return new TDBGridInplaceEdit(this); }
 
 bool TCustomDBGrid::eventFilter(QObject* watched, QEvent* e)
 {
@@ -870,15 +897,22 @@ void TCustomDBGrid::readRowCache(int record)
         return;
     cachedRecord_ = record;
     cachedTexts_.assign(visibleColumns_.size(), QString());
+    cachedValues_.assign(visibleColumns_.size(), Variant(Null));
+    const bool wantBookmark = WantRowBookmarks();
+    cachedBookmark_.clear();
     std::vector<TField*> fields(visibleColumns_.size());
     for (size_t i = 0; i < fields.size(); ++i)
         fields[i] = visibleColumns_[i]->Field();
+    TDataSet* ds = dataLink_->DataSet();
     auto read = [&] {
         for (size_t i = 0; i < fields.size(); ++i)
-            if (fields[i])
+            if (fields[i]) {
                 cachedTexts_[i] = fields[i]->DisplayText();
+                cachedValues_[i] = fields[i]->Value();
+            }
+        if (wantBookmark)
+            cachedBookmark_ = ds->Bookmark();
     };
-    TDataSet* ds = dataLink_->DataSet();
     try {
         // While a record is inserted it has a row of its own and the rows after it move down by one.
         const int insertRow = ds->State() == dsInsert ? ds->RecNo() - 1 : -1;
@@ -889,6 +923,16 @@ void TCustomDBGrid::readRowCache(int record)
     } catch (const Exception&) {
         // A field handler failing while painting shows the cell empty rather than taking the grid down.
     }
+}
+
+QString TCustomDBGrid::CellText(int dataCol) const
+{
+    return dataCol >= 0 && size_t(dataCol) < cachedTexts_.size() ? cachedTexts_[size_t(dataCol)] : QString();
+}
+
+Variant TCustomDBGrid::CellValue(int dataCol) const
+{
+    return dataCol >= 0 && size_t(dataCol) < cachedValues_.size() ? cachedValues_[size_t(dataCol)] : Variant(Null);
 }
 
 void TCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& rect, TGridDrawState state)

@@ -264,6 +264,14 @@ public:
     void SetEditText(int ACol, int ARow, const QString& value) override;
     // The text typed into the editor and not yet written to the field.
     QString PendingText() const { return editText_; }
+    // The editor's style in a cell, and its button's press.
+    virtual TEditStyle GetEditStyle(int ACol, int ARow);
+    virtual void EditButtonClick();
+    // The display text and value of a visible column in the row DrawCell is painting.
+    QString CellText(int dataCol) const;
+    Variant CellValue(int dataCol) const;
+    // The bookmark of that row (only while WantRowBookmarks answers true).
+    TBookmark CellBookmark() const { return cachedBookmark_; }
 
     TDrawColumnCellEvent OnDrawColumnCell;
     TNotifyEvent OnColEnter, OnColExit, OnDblClick, OnEditButtonClick;
@@ -298,6 +306,7 @@ protected:
     void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn* column, TGridDrawState state);
     virtual void DrawTitleCell(const TRect& rect, int dataCol, TColumn* column, TGridDrawState state);
     virtual void DrawIndicatorCell(const TRect& rect, int row);
+    virtual bool WantRowBookmarks() const { return options_.Contains(dgMultiSelect); }
     // True while DrawCell paints the row of the data set's current record.
     bool DrawingCurrentRow() const { return drawingCurrent_; }
     bool SelectCell(int ACol, int ARow) override;
@@ -308,8 +317,6 @@ protected:
     virtual TInplaceEdit* CreateDBEditor();
     bool eventFilter(QObject* watched, QEvent* e) override;
     virtual bool CanEditModify();
-    virtual TEditStyle GetEditStyle(int ACol, int ARow);
-    virtual void EditButtonClick();
     virtual void ColEnter();
     virtual void ColExit();
     void ColumnMoved(int fromIndex, int toIndex) override;
@@ -349,6 +356,8 @@ private:
     // The record whose display texts DrawCell has at hand (a row is read once per paint of its cells).
     int cachedRecord_ = -2;
     std::vector<QString> cachedTexts_;
+    std::vector<Variant> cachedValues_;
+    TBookmark cachedBookmark_;
     bool destroying_ = false;
 };
 
