@@ -765,6 +765,8 @@ bool TCustomDBGrid::eventFilter(QObject* watched, QEvent* e)
         return TCustomGrid::eventFilter(watched, e);
     auto* k = static_cast<QKeyEvent*>(e);
     auto* edit = InplaceEditor();
+    if (k->modifiers() & Qt::AltModifier)
+        return false;  // Alt+Up and Alt+Down open and close the editor's list
     bool leaves = false;
     switch (k->key()) {
     case Qt::Key_Escape:

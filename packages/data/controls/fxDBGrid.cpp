@@ -1112,6 +1112,12 @@ bool TfxDBGrid::KeyDown(QKeyEvent* e)
             QApplication::beep();
         }
         return true;
+    case Qt::Key_Space:
+        if (!EditorMode() && multiSelect_ && !ctrl && !alt) {
+            ToggleRowSelection();
+            return true;
+        }
+        return TDBGrid::KeyDown(e);
     case Qt::Key_F3:
         if (!EditorMode()) {
             SetSearchMode(!GetSearchMode());
@@ -1151,10 +1157,6 @@ void TfxDBGrid::KeyPress(QKeyEvent* e)
     if (text.isEmpty())
         return;
     const QChar ch = text.at(0);
-    if (ch == u' ' && !EditorMode() && multiSelect_ && !(e->modifiers() & Qt::ControlModifier)) {
-        ToggleRowSelection();
-        return;
-    }
     if ((e->modifiers() & Qt::ControlModifier) && e->key() == Qt::Key_C) {
         CopyToClipboard();
         return;

@@ -224,6 +224,8 @@ public:
     bool GetColumnsIsCustomized() const { return Columns()->State() == csCustomized; }
     void SetColumnsIsCustomized(bool value);
     TfxDBGridInplaceEdit* GetInplaceEditor();
+    TEditStyle GetEditStyle(int ACol, int ARow) override;
+    void EditButtonClick() override;
 
     // ---- selection
     bool HasSelection() const { return SelectedRows()->Count() > 0; }
@@ -273,8 +275,6 @@ protected:
     TInplaceEdit* CreateDBEditor() override;
     bool CanEditShow() override;
     bool CanEditModify() override;
-    TEditStyle GetEditStyle(int ACol, int ARow) override;
-    void EditButtonClick() override;
     void ColEnter() override;
     void ColExit() override;
     void DoExit() override;

@@ -1,7 +1,7 @@
 #include "DBListCombo.h"
 #include "DBGrids.h"
 #include "Messages.h"
-#include "DataTestUtil.h"
+#include "ControlsTestDB.h"
 #include "Forms.h"
 #include "MemData.h"
 #include "Menus.h"
@@ -18,32 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// A reference book of stores in the database named "NQ".
-SharedTestDatabase refDB(QStringLiteral("NQ"), QStringLiteral("listcombo.fdb"), [](IDataBase* db) {
-    db->ExecSQL(QStringLiteral("create table REF_STORE (ID integer not null primary key, CODE integer, "
-                               "NAME varchar(40))"),
-                nullptr);
-    db->ExecSQL(QStringLiteral("create generator REF_STORE_ID"), nullptr);
-});
-
-// Answers the next modal window once it is up; keeps the text of a message box.
-void answerNext(std::function<void(QWidget*)> answer, QString* seen = nullptr)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [answer, seen, timer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (auto* box = qobject_cast<QMessageBox*>(modal); box && seen)
-            *seen = box->text();
-        answer(modal);
-    });
-    timer->start();
-}
-
 std::function<void(QWidget*)> typeAndEnter(const QString& text)
 {
     return [text](QWidget* w) {
@@ -57,7 +31,7 @@ class ListCombo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = refDB.Get();
+        db = ControlsDB().Get();
         db->ExecSQL(QStringLiteral("delete from REF_STORE"), nullptr);
         db->ExecSQL(QStringLiteral("set generator REF_STORE_ID to 10"), nullptr);
         for (auto [id, code, name] : {std::tuple{1, 12, "Склад"}, {2, 14, "Магазин"}, {3, 16, "Цех"}})
