@@ -155,6 +155,13 @@ TEST_F(GridForm, ShiftArrowsCtrlClicksAndSpaceMarkRows)
     key(Qt::Key_Space);
     EXPECT_EQ(marked(), (QList<int>{2, 5, 6, 7, 9}));
     shot(&form, "fxdbgrid_marked");
+    const QImage image = grid->viewport()->grab().toImage();
+    auto colourOfRow = [&](int recNo) {
+        const TRect r = grid->CellRect(grid->DataToRawColumn(2), recNo - 1 + grid->TitleOffset());
+        return image.pixelColor(r.Left + 3, r.Top + 3);
+    };
+    EXPECT_EQ(colourOfRow(2), ToQColor(grid->SelectColor));
+    EXPECT_EQ(colourOfRow(3), ToQColor(clInfoBk));
     grid->SetResetSelection(true);
     clickRow(3);
     EXPECT_TRUE(marked().isEmpty());
