@@ -226,6 +226,8 @@ void TDBGridColumns::RestoreDefaults()
 
 void TDBGridColumns::Update(TCollectionItem*)
 {
+    if (IsLoading(grid_))
+        state_ = csCustomized;  // columns read from a resource are the grid's own
     grid_->ColumnsChanged();
 }
 
@@ -1164,6 +1166,13 @@ bool TCustomDBGrid::event(QEvent* e)
 TDBGrid::TDBGrid(QObject* AOwner) : TCustomDBGrid(AOwner)
 {
     InitComponent(this, AOwner);
+}
+
+bool TDBGrid::IsPropStored(const QString& name) const
+{
+    if (name == QLatin1String("Columns"))
+        return Columns()->State() == csCustomized;
+    return TCustomDBGrid::IsPropStored(name);
 }
 
 namespace {

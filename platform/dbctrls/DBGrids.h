@@ -365,6 +365,7 @@ private:
 class DBCTRLS_EXPORT TDBGrid : public TCustomDBGrid {
     Q_OBJECT
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(TDBGridColumns* Columns READ Columns)
     Q_PROPERTY(TDBGridOptions Options READ Options WRITE SetOptions)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
@@ -382,4 +383,6 @@ class DBCTRLS_EXPORT TDBGrid : public TCustomDBGrid {
     Q_PROPERTY(TKeyPressEvent OnKeyPress MEMBER OnKeyPress)
 public:
     explicit TDBGrid(QObject* AOwner = nullptr);
+    // The columns are written only when they are the grid's own.
+    bool IsPropStored(const QString& name) const override;
 };
