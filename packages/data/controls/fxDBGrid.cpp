@@ -90,6 +90,22 @@ void DrawCellFocusRect(TCustomDBGrid* grid, const TRect& rect, TGridDrawState st
     p->restore();
 }
 
+void DrawColumnCellEx(TCustomDBGrid* grid, const TRect& rect, int dataCol, TColumn* column, TGridDrawState state,
+                      bool focus)
+{
+    TCanvas* canvas = grid->Canvas();
+    canvas->FillRect(rect);
+    if (column && column->Field()) {
+        const bool lines = grid->Options().Contains(dgColLines);
+        const TRect r = lines ? TRect(rect.Left + 2, rect.Top, rect.Right - 2, rect.Bottom)
+                              : TRect(rect.Left + 4, rect.Top, rect.Right - 2, rect.Bottom);
+        canvas->DrawText(r, grid->CellText(dataCol), alignFlags(column->Alignment()) | Qt::AlignVCenter |
+                                                           Qt::TextSingleLine, true);
+    }
+    if (focus)
+        DrawCellFocusRect(grid, rect, state);
+}
+
 void DBGrid_DrawCheck(TCanvas* canvas, const TRect& rect, bool fill, bool checked, bool greyed, bool redMark)
 {
     if (fill)

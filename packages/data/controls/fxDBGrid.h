@@ -158,6 +158,8 @@ class PKG_DATA_EXPORT TfxDBGrid : public TDBGrid {
     Q_PROPERTY(bool AutoWidth READ AutoWidth WRITE SetAutoWidth)
     Q_PROPERTY(bool TitleButtons MEMBER TitleButtons)
     Q_PROPERTY(TfxDBGridFooter* Footer READ Footer WRITE SetFooter)
+    Q_PROPERTY(TfxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle STORED false)
+    Q_PROPERTY(bool Ctl3D MEMBER Ctl3D STORED false)
     Q_PROPERTY(TfxDBGridCellCanEditEvent OnCellCanEdit MEMBER OnCellCanEdit)
     Q_PROPERTY(TfxDBGridCellEditShowEvent OnCellEditShow MEMBER OnCellEditShow)
     Q_PROPERTY(TfxDBGridCellUpdateDataEvent OnCellUpdateData MEMBER OnCellUpdateData)
@@ -191,6 +193,10 @@ public:
     void SetAutoWidth(bool value);
     TfxDBGridFooter* Footer() const { return footer_; }
     void SetFooter(TfxDBGridFooter* value) { footer_->Assign(value); }
+    // The grid draws its border itself: the border style reads as none and setting it does nothing.
+    TfxBorderStyle BorderStyle() const { return xbsNone; }
+    void SetBorderStyle(TfxBorderStyle) {}
+    bool Ctl3D = true;
     bool AutoCustomized = true;
     bool TitleButtons = false;
     bool FxDefaultDrawing = true;
@@ -354,5 +360,8 @@ PKG_DATA_EXPORT IPtr<IfxErrLink> ELGrid(TfxDBGrid* grid);
 PKG_DATA_EXPORT void DrawCellText(TCanvas* canvas, const TRect& rect, const QString& text, TAlignment alignment,
                                   bool rightToLeft);
 PKG_DATA_EXPORT void DrawCellFocusRect(TCustomDBGrid* grid, const TRect& rect, TGridDrawState state);
+// Fills the cell and draws the column's field text in the grid's row being painted, then the focus rectangle when asked.
+PKG_DATA_EXPORT void DrawColumnCellEx(TCustomDBGrid* grid, const TRect& rect, int dataCol, TColumn* column,
+                                      TGridDrawState state, bool focus);
 PKG_DATA_EXPORT void DBGrid_DrawCheck(TCanvas* canvas, const TRect& rect, bool fill, bool checked, bool greyed,
                                       bool redMark);

@@ -2,6 +2,7 @@
 #include "Forms.h"
 #include "MemData.h"
 #include "Messages.h"
+#include "ModalAnswer.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -11,24 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Answers the next modal window with a key (and text first, for an input box) once it is up.
-void answerNext(std::function<void(QWidget*)> answer, QString* seen = nullptr)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [answer, seen, timer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (auto* box = qobject_cast<QMessageBox*>(modal); box && seen)
-            *seen = box->text();
-        answer(modal);
-    });
-    timer->start();
-}
-
 class Grid : public ::testing::Test {
 protected:
     void SetUp() override
