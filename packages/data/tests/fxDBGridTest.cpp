@@ -334,6 +334,30 @@ TEST_F(GridForm, TypedLettersSearchAndStarFindsInside)
     EXPECT_EQ(t.RecNo(), 10);
 }
 
+TEST_F(GridForm, IncrementalSearchCutsBackToWhatTheRowMatches)
+{
+    grid->SetSelectedIndex(0);
+    typeText(grid, "7");
+    ASSERT_TRUE(grid->GetSearchMode());
+    EXPECT_TRUE(grid->GetSearchEdit()->Incremental());
+    EXPECT_EQ(t.RecNo(), 7);
+    typeText(grid->GetSearchEdit(), "3");  // no ID starts with 73: back to "7", still on row 7
+    EXPECT_EQ(grid->GetSearchEdit()->text(), "7");
+    EXPECT_EQ(t.RecNo(), 7);
+    QTest::keyClick(grid->GetSearchEdit(), Qt::Key_Down);  // closes the edit and moves the grid
+    EXPECT_FALSE(grid->GetSearchMode());
+    EXPECT_EQ(t.RecNo(), 8);
+}
+
+TEST_F(GridForm, ErrorLinkBringsTheGridBackToItsRow)
+{
+    t.SetRecNo(3);
+    IPtr<IfxErrLink> link = ELGrid(grid);
+    t.SetRecNo(8);
+    EXPECT_TRUE(link->Click());
+    EXPECT_EQ(t.RecNo(), 3);
+}
+
 TEST_F(GridForm, ColumnDroppedOnItsOwnTitleStays)
 {
     const QPoint title = grid->CellRect(2, 0).ToQRect().center();
