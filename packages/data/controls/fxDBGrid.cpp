@@ -471,7 +471,16 @@ TfxDBGrid::TfxDBGrid(QObject* AOwner) : TDBGrid(AOwner), footer_(new TfxDBGridFo
     SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgAlwaysShowSelection,
                               dgConfirmDelete, dgCancelOnExit, dgMultiSelect});
     SetAutoColor(true);
-    setMouseTracking(false);
+    setFrameStyle(QFrame::NoFrame);
+    applyFooter();
+}
+
+bool TfxDBGrid::event(QEvent* e)
+{
+    const bool done = TDBGrid::event(e);
+    if (e->type() == QEvent::Paint)
+        TfxGridLook::Paint(this);
+    return done;
 }
 
 TfxDBGrid::~TfxDBGrid() = default;
@@ -1501,7 +1510,9 @@ int TfxDBGrid::GetFooterHeight() const
 void TfxDBGrid::applyFooter()
 {
     const int h = GetFooterHeight();
-    setViewportMargins(0, 0, 0, h);
+    QMargins margins = TfxGridLook::Margins();
+    margins.setBottom(margins.bottom() + h);
+    setViewportMargins(margins);
     if (!h) {
         if (footerArea_)
             footerArea_->hide();

@@ -302,6 +302,8 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // The frame round the cells is the theme's grid frame (as on the other grids of the control library).
+    bool event(QEvent* e) override;
 
 private:
     void applyFooter();
