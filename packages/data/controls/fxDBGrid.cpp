@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -1304,6 +1305,13 @@ void TfxDBGrid::mouseMoveEvent(QMouseEvent* e)
             QPainter painter(&dragImage_);
             painter.setPen(ToQColor(clBtnShadow));
             painter.drawRect(dragImage_.rect().adjusted(0, 0, -1, -1));
+            if (!dragTimer_) {
+                dragTimer_ = new QTimer(this);
+                dragTimer_->setInterval(100);
+                connect(dragTimer_, &QTimer::timeout, this, [this] { dragScroll(); });
+            }
+            lastDragPos_ = p;
+            dragTimer_->start();
         }
     }
     if (dragging_) {
@@ -1320,6 +1328,8 @@ void TfxDBGrid::mouseReleaseEvent(QMouseEvent* e)
     SafeHandle([&] {
         if (dragging_) {
             dragging_ = false;
+            if (dragTimer_)
+                dragTimer_->stop();
             dragImage_ = QPixmap();
             int target = c;
             if (target < 0 && p.x() > 0)
@@ -1342,6 +1352,23 @@ void TfxDBGrid::mouseReleaseEvent(QMouseEvent* e)
             OnMouseUp(this, e->button() == Qt::RightButton ? mbRight : mbLeft, ShiftStateOf(e->modifiers()), p.x(),
                       p.y());
     });
+}
+
+// While a title is dragged past the right edge, hidden columns on the right scroll in, one every tick; past the first
+// scrollable column moving left, those on the left.
+void TfxDBGrid::dragScroll()
+{
+    if (!dragging_) {
+        dragTimer_->stop();
+        return;
+    }
+    const int dx = dragPos_.x() - lastDragPos_.x();
+    lastDragPos_ = dragPos_;
+    const int lastVisible = LeftCol() + VisibleColCount() - 1;
+    if (dragPos_.x() >= viewport()->width() && dx >= 0 && lastVisible < ColCount() - 1)
+        SetLeftCol(LeftCol() + 1);
+    else if (LeftCol() > GetFixedOffset() && dx <= 0 && dragPos_.x() <= CellRect(LeftCol(), 0).Left)
+        SetLeftCol(LeftCol() - 1);
 }
 
 void TfxDBGrid::contextMenuEvent(QContextMenuEvent* e)

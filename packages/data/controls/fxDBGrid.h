@@ -331,7 +331,10 @@ private:
     bool dragging_ = false;
     int dragFrom_ = -1;
     QPoint dragPos_;
+    QPoint lastDragPos_;
     QPixmap dragImage_;
+    QTimer* dragTimer_ = nullptr;
+    void dragScroll();
 };
 
 PKG_DATA_EXPORT IPtr<IBookmarkList> GetBookmarkListIntf();

@@ -377,6 +377,21 @@ TEST_F(GridForm, ColumnDroppedOnItsOwnTitleStays)
     EXPECT_EQ(grid->Columns()->Items(2)->FieldName(), "NAME");
 }
 
+TEST_F(GridForm, DraggingATitlePastTheRightEdgeScrollsHiddenColumnsIn)
+{
+    grid->resize(160, 200);
+    QApplication::processEvents();
+    const int left = grid->LeftCol();
+    const QPoint title = grid->CellRect(1, 0).ToQRect().center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, title);
+    const QPoint out(grid->viewport()->width() + 5, title.y());
+    QMouseEvent move(QEvent::MouseMove, out, grid->viewport()->mapToGlobal(out), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(grid->viewport(), &move);
+    QTest::qWait(250);
+    EXPECT_GT(grid->LeftCol(), left);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, out);
+}
+
 // ---- the 100,000-row table --------------------------------------------------------------------------------------------
 class BigGrid : public ::testing::Test {
 protected:
