@@ -321,25 +321,32 @@ void TDBListCombo::FillFrom(TDataSet* ds, bool goLast)
             ds->Last();
         ds->First();
         TField* keyField = ds->FieldByName(keyField_);
+        std::vector<TField*> nameFields;
+        ds->GetFieldList(nameFields, keyNameField_);
+        // The items go into the box at once: one change of its list instead of one per row.
+        QStringList texts;
+        std::vector<TKeyDataRec> recs;
         for (; !ds->Eof(); ds->Next()) {
             if (!DoCanAddItem(ds))
                 continue;
             Variant data;
             if (OnAssignData.Assigned())
                 OnAssignData(ds, data);
-            const Variant name = GetFieldValue(ds, keyNameField_);
             QString text;
-            if (name.IsArray()) {
-                QStringList parts;
-                for (int i = name.ArrayLowBound(); i <= name.ArrayHighBound(); ++i)
-                    parts << VarToStr(name[i]);
-                text = parts.join(u' ');
+            if (nameFields.size() == 1) {
+                text = VarToStr(nameFields[0]->Value());
             } else {
-                text = VarToStr(name);
+                QStringList parts;
+                for (TField* f : nameFields)
+                    parts << VarToStr(f->Value());
+                text = parts.join(u' ');
             }
             DoAssignText(ds, text);
-            AddItem(int(recs_.size()), text, keyField->Value(), data);
+            texts << text;
+            recs.push_back(TKeyDataRec{keyField->Value(), data});
         }
+        recs_.insert(recs_.end(), recs.begin(), recs.end());
+        insertItems(count(), texts);
     } catch (...) {
         finish();
         throw;
