@@ -248,8 +248,16 @@ struct PKG_DATA_EXPORT IDataModule : IUnknown {
     virtual IPtr<IDataSet> AddDataSet(const QString& name, std::unique_ptr<TDataSet> dataSet) = 0;
     virtual void CloseDataSources() = 0;
 };
+// A list of bookmark strings handed to code that acts on a selection of rows.
 struct PKG_DATA_EXPORT IBookmarkList : IUnknown {
     FX_INTERFACE(IUnknown, "{F3D31B9F-0A8E-48A7-BA5F-0DBA17C5666E}")
+    virtual int GetCount() = 0;
+    virtual QByteArray GetItem(int index) = 0;
+    virtual int IndexOf(const QByteArray& bookmark) = 0;
+    virtual int Add(const QByteArray& bookmark) = 0;
+    virtual void Remove(const QByteArray& bookmark) = 0;
+    virtual void Delete(int index) = 0;
+    virtual void Clear() = 0;
 };
 struct PKG_DATA_EXPORT IDBServices : IUnknown {
     FX_INTERFACE(IUnknown, "{C5C2AE23-B27D-41F9-A336-BC014EE44FF8}")

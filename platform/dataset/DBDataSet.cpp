@@ -587,10 +587,12 @@ void TDataSet::SetRecNo(int value)
 
 TBookmark TDataSet::Bookmark() const
 {
-    if (!Active() || state_ == dsInsert || (eof_ && bof_) || !activeBuf_)
+    // While a row is read in place (ReadRow, calculated fields, the filter) the bookmark is that row's.
+    TRecordBuffer buffer = ActiveBuffer();
+    if (!Active() || state_ == dsInsert || (eof_ && bof_) || !buffer)
         return TBookmark();
     TBookmark bm;
-    GetBookmarkData(activeBuf_, bm);
+    GetBookmarkData(buffer, bm);
     return bm;
 }
 

@@ -2,7 +2,11 @@
 
 #include "Exceptions.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
@@ -97,4 +101,29 @@ int ApplicationMessageBox(const QString& text, const QString& caption, int flags
     QAbstractButton* clicked = box.clickedButton();
     const SB pressed = clicked ? box.standardButton(clicked) : row.escape;
     return codes.value(pressed, codes.value(row.escape));
+}
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    QDialog box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&box);
+    auto* label = new QLabel(prompt, &box);
+    auto* edit = new QLineEdit(value, &box);
+    edit->setObjectName(QStringLiteral("Edit"));
+    edit->selectAll();
+    label->setBuddy(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    box.setMinimumWidth(320);
+    edit->setFocus();
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    value = edit->text();
+    return true;
 }

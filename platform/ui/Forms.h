@@ -31,6 +31,9 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDY
 // icon of the flags; returns the code of the pressed button. Closing it without a button gives the code of its
 // cancelling button (Cancel, No, or OK when that is the only one).
 UI_EXPORT int ApplicationMessageBox(const QString& text, const QString& caption, int flags);
+// A modal box with the caption, the prompt and a line edit that starts with value: OK (or Enter) puts the typed text
+// into value and answers true; Cancel (or Esc) leaves value alone and answers false.
+UI_EXPORT bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 
 class UI_EXPORT TApplication : public QApplication {
     Q_OBJECT
