@@ -461,7 +461,13 @@ QString DatabaseServerName(IDataBase* db)
 bool ServerLogin(IDataBase* db, const QString& userName, const QString& password,
                  std::unique_ptr<TSecurityService>& service)
 {
-    service = std::make_unique<TSecurityService>(DatabaseServerName(db));
+    // A database opened in process has no server and checks no logins: its users are nobody's to change, and the
+    // in-process service manager would write the machine's own security database.
+    const QString server = DatabaseServerName(db);
+    service.reset();
+    if (server.isEmpty())
+        return false;
+    service = std::make_unique<TSecurityService>(server);
     try {
         service->Attach(userName, password);
     } catch (Exception& e) {

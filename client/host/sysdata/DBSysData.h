@@ -114,7 +114,8 @@ private:
 // The server named by the database's HOST parameter (else the host part of its connection string; none for a
 // local database).
 CLIENT_HOST_EXPORT QString DatabaseServerName(IDataBase* db);
-// True with an active service; a refused login raises "Ваши имя и пароль не опознаны сервером базы данных.".
+// True with an active service; false for a database opened in process (no server, no server users); a refused
+// login raises "Ваши имя и пароль не опознаны сервером базы данных.".
 CLIENT_HOST_EXPORT bool ServerLogin(IDataBase* db, const QString& userName, const QString& password,
                                     std::unique_ptr<TSecurityService>& service);
 CLIENT_HOST_EXPORT void ServerLogout(std::unique_ptr<TSecurityService>& service);
