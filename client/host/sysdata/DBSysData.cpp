@@ -269,8 +269,8 @@ void SetUserPassword(IDataBase* db, const QString& userName, const QString& pass
     const qint32 key3 = PasswordKey3(password, tag);
     RunUnderMainTransaction(db, [&] {
         RunSQL(db,
-               QStringLiteral("update SYS$USERS set KEY1 = :KEY1, KEY2 = :KEY2, KEY3 = :KEY3, PWD$DATE = CURRENT_DATE, "
-                              "PWD$MUST_CHANGE = :MUST_CHANGE where NAME = :NAME"),
+               // Through the procedure: a user may change only his own keys, the administrator anybody's.
+               QStringLiteral("execute procedure SYS$SET_PASSWORD_KEYS(:NAME, :KEY1, :KEY2, :KEY3, :MUST_CHANGE)"),
                PutParam(QStringLiteral("KEY1"), key1,
                         PutParam(QStringLiteral("KEY2"), key2,
                                  PutParam(QStringLiteral("KEY3"), key3,

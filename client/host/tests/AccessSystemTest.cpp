@@ -47,7 +47,7 @@ protected:
         IPtr<IDataBase> admin = ConnectTestDB(QStringLiteral("AccessAdmin"));
         RunSQL(admin.get(), QStringLiteral("create table T_GOODS (ID integer not null primary key, NAME varchar(40), "
                                            "ACC$EDIT ACC$MASK_T)"));
-        RunSQL(admin.get(), QStringLiteral("grant select on T_GOODS to PUBLIC; grant select on SYS$USERS to PUBLIC"));
+        RunSQL(admin.get(), QStringLiteral("grant select on T_GOODS to PUBLIC"));
         const struct {
             const char* name;
             QString mask;
@@ -71,7 +71,7 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         writeFile(dir_.filePath(QStringLiteral("sys.acc.xml")), CodePage1251().Encode(QString::fromUtf8(Catalogue)));
-        TTestXLib::Dir = dir_.path();
+        TStoreTestXLib::Dir = dir_.path();
         AccessSystem_Shutdown();  // a new catalogue for every test
         admin = ConnectTestDB(QStringLiteral("AccessAdmin"));
         RunSQL(admin.get(), QStringLiteral("delete from ACCESSDATA; delete from ACCESSOTHERS"));
@@ -100,7 +100,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    StoreHookGuard<TGetXLibIntfProc> xlib_{FGetXLibIntf, TTestXLib::Get};
+    StoreHookGuard<TGetXLibIntfProc> xlib_{FGetXLibIntf, TStoreTestXLib::Get};
     quint32 ticks = 1000;
     StoreHookGuard<TAccessTickProc> clock_{FAccessTickCount, [this] { return ticks; }};
     IPtr<IDataBase> admin;

@@ -245,8 +245,8 @@ TEST_F(DBServicesDB, ClientDataSourcesOpenOnceAndUnknownOnesAreNamed)
     writeFile(dir.filePath(QStringLiteral("sys.cds.xml")),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cds><datasource id=\"defs\"><sql>select CODE, VS from SYS$DEFINES "
               "order by CODE</sql></datasource></cds>");
-    TTestXLib::Dir = dir.path();
-    StoreHookGuard<TGetXLibIntfProc> xlib(FGetXLibIntf, TTestXLib::Get);
+    TStoreTestXLib::Dir = dir.path();
+    StoreHookGuard<TGetXLibIntfProc> xlib(FGetXLibIntf, TStoreTestXLib::Get);
     RunSQL(db.get(), QStringLiteral("insert into SYS$DEFINES (CODE, VTYPE, VS) values ('a', 'S', 'one')"));
     RunSQL(db.get(), QStringLiteral("insert into SYS$DEFINES (CODE, VTYPE, VS) values ('b', 'S', 'two')"));
 

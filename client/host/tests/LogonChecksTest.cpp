@@ -170,8 +170,6 @@ TEST_F(LogonChecksDB, DamagedRecordsAreRefusedWithTheirReason)
     CheckUserRecords(GetDBSysDataIntf(db.get()).get());  // the default password and a tag
     const QString head = "Система защиты данных: нет доступа.\r\r";
     const QString contact = "\r\rОбратитесь к администратору.";
-    RunSQL(db.get(), "grant select on SYS$INFO to IVANOV", nullptr);
-    RunSQL(db.get(), "grant select on SYS$USERS to IVANOV", nullptr);
     IPtr<IDataBase> user = DBSession()->ConnectEx("logon_ivanov", TestDatabasePath(), "IVANOV", "", false);
     struct Case {
         const char* name;
@@ -215,8 +213,6 @@ TEST_F(LogonChecksDB, AccessPasswordIsAskedUntilItMatches)
     addUser("SYSDBA");
     CheckUserRecords(GetDBSysDataIntf(db.get()).get());
     addUser("IVANOV", "1");
-    RunSQL(db.get(), "grant select on SYS$INFO to IVANOV", nullptr);
-    RunSQL(db.get(), "grant select on SYS$USERS to IVANOV", nullptr);
     SetUserPassword(db.get(), "IVANOV", "Секрет-12", false);
     IPtr<IDataBase> user = DBSession()->ConnectEx("logon_ivanov2", TestDatabasePath(), "IVANOV", "", false);
     ModalScript script;

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <functional>
 
-class TTestEnv : public Implements<TInterfacedObject, IfxEnv> {
+class TLogonTestEnv : public Implements<TInterfacedObject, IfxEnv> {
 public:
     QMap<QString, QString> Values;
     void LoadIni(const QString&, const QString&) override {}
@@ -46,11 +46,11 @@ public:
 
 // The environment hook filled with a double for the life of the object.
 struct ScopedTestEnv {
-    IPtr<TTestEnv> env = IPtr<TTestEnv>(new TTestEnv);
+    IPtr<TLogonTestEnv> env = IPtr<TLogonTestEnv>(new TLogonTestEnv);
     TGetEnvIntfProc saved = FGetEnvIntf;
-    static IPtr<TTestEnv>& current()
+    static IPtr<TLogonTestEnv>& current()
     {
-        static IPtr<TTestEnv> e;
+        static IPtr<TLogonTestEnv> e;
         return e;
     }
     ScopedTestEnv()

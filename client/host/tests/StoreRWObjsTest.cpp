@@ -88,9 +88,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        TTestEnv::Values.clear();
-        TTestEnv::Values[QStringLiteral("dsk_file")] = dir_.filePath(QStringLiteral("c.dsk"));
-        TTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
+        TStoreTestEnv::Values.clear();
+        TStoreTestEnv::Values[QStringLiteral("dsk_file")] = dir_.filePath(QStringLiteral("c.dsk"));
+        TStoreTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
         TShownErrors::Messages.clear();
         RWObjs_Startup();
         StgFile_Startup();
@@ -141,7 +141,7 @@ protected:
     };
 
     QTemporaryDir dir_;
-    StoreHookGuard<TGetEnvIntfProc> env_{FGetEnvIntf, TTestEnv::Get};
+    StoreHookGuard<TGetEnvIntfProc> env_{FGetEnvIntf, TStoreTestEnv::Get};
     StoreHookGuard<THandleExceptionProc> shown_{FHandleExceptionProc, TShownErrors::Show};
 };
 

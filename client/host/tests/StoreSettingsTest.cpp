@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        TTestEnv::Values.clear();
-        TTestEnv::Values[QStringLiteral("dsk_file")] = path();
+        TStoreTestEnv::Values.clear();
+        TStoreTestEnv::Values[QStringLiteral("dsk_file")] = path();
         TShownErrors::Messages.clear();
         StgFile_Startup();
     }
@@ -30,7 +30,7 @@ protected:
     // One run of the program for a user: the storage is opened, used, released, and the file written at the end.
     void run(const QString& user, const std::function<void(IPersistStg*)>& work, int kind = 0)
     {
-        TTestEnv::Values[QStringLiteral("APP$UID")] = user;
+        TStoreTestEnv::Values[QStringLiteral("APP$UID")] = user;
         {
             IPtr<IPersistStg> stg;
             ASSERT_TRUE(GetPersistStgIntf(kind, QStringLiteral("TfmMain"), stg));
@@ -49,7 +49,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    StoreHookGuard<TGetEnvIntfProc> env_{FGetEnvIntf, TTestEnv::Get};
+    StoreHookGuard<TGetEnvIntfProc> env_{FGetEnvIntf, TStoreTestEnv::Get};
     StoreHookGuard<THandleExceptionProc> shown_{FHandleExceptionProc, TShownErrors::Show};
 };
 
@@ -139,7 +139,7 @@ TEST_F(StoreSettings, NestedStoragesAndStoragesNotOpenedInTheRunStayAsTheyWere)
         stg->OpenStg(QStringLiteral("Grid"), sub);
         sub->WriteValue(QStringLiteral("Width"), 640);
     });
-    TTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
+    TStoreTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
     {
         IPtr<IPersistStg> other;
         ASSERT_TRUE(GetPersistStgIntf(0, QStringLiteral("TfmOther"), other));
@@ -163,7 +163,7 @@ TEST_F(StoreSettings, ADamagedFileIsReportedOnceAndReplacedAtTheEnd)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(1024, 'x'));
     }
-    TTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
+    TStoreTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
     {
         IPtr<IPersistStg> a, b;
         ASSERT_TRUE(GetPersistStgIntf(0, QStringLiteral("TfmA"), a));
@@ -180,7 +180,7 @@ TEST_F(StoreSettings, ADamagedFileIsReportedOnceAndReplacedAtTheEnd)
     EXPECT_EQ(bad.readAll(), QByteArray(1024, 'x'));
     EXPECT_TRUE(IsStgFile(path()));
     run(QStringLiteral("ANNA"), [](IPersistStg*) {});
-    TTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
+    TStoreTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
     IPtr<IPersistStg> a;
     ASSERT_TRUE(GetPersistStgIntf(0, QStringLiteral("TfmA"), a));
     Variant v;
@@ -213,7 +213,7 @@ TEST_F(StoreSettings, AGarbageStreamKeepsWhatWasReadAndIsNotRewrittenBeforeTheEn
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray before = original.readAll();
     original.close();
-    TTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
+    TStoreTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
     {
         IPtr<IPersistStg> stg;
         ASSERT_TRUE(GetPersistStgIntf(0, QStringLiteral("TfmMain"), stg));
@@ -230,14 +230,14 @@ TEST_F(StoreSettings, AGarbageStreamKeepsWhatWasReadAndIsNotRewrittenBeforeTheEn
 
 TEST_F(StoreSettings, StorageNamesWithABackslashAreRefused)
 {
-    TTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
+    TStoreTestEnv::Values[QStringLiteral("APP$UID")] = QStringLiteral("ANNA");
     IPtr<IPersistStg> stg;
     EXPECT_THROW(GetPersistStgIntf(0, QStringLiteral("a\\b"), stg), Exception);
 }
 
 TEST(StoreSettingsFile, LocationFollowsTheEnvironment)
 {
-    StoreHookGuard<TGetEnvIntfProc> env(FGetEnvIntf, TTestEnv::Get);
+    StoreHookGuard<TGetEnvIntfProc> env(FGetEnvIntf, TStoreTestEnv::Get);
     struct Case {
         QMap<QString, QString> values;
         QString expected;
@@ -250,10 +250,10 @@ TEST(StoreSettingsFile, LocationFollowsTheEnvironment)
         {{{"dsk_dir", "/x/d/"}}, "/x/d/" + key + ".dsk"},
     };
     for (const Case& c : cases) {
-        TTestEnv::Values = c.values;
+        TStoreTestEnv::Values = c.values;
         EXPECT_EQ(StgFileName(), c.expected);
     }
-    TTestEnv::Values.clear();
+    TStoreTestEnv::Values.clear();
     EXPECT_TRUE(StgFileName().endsWith(u'/' + key + QStringLiteral(".dsk")));
 }
 

@@ -22,7 +22,7 @@ private:
     T saved_;
 };
 
-class TTestEnv : public Implements<TInterfacedObject, IfxEnv> {
+class TStoreTestEnv : public Implements<TInterfacedObject, IfxEnv> {
 public:
     static inline QMap<QString, QString> Values;
 
@@ -50,7 +50,7 @@ public:
         return v.isEmpty() ? defaultValue : v;
     }
 
-    static void Get(IPtr<IfxEnv>& env) { env = make_intf<TTestEnv, IfxEnv>(); }
+    static void Get(IPtr<IfxEnv>& env) { env = make_intf<TStoreTestEnv, IfxEnv>(); }
 };
 
 // The messages the application would have shown.
@@ -64,12 +64,12 @@ struct TShownErrors {
 };
 
 // An XML library over the files of one folder that match a mask; an index collects the root's children by tag.
-class TTestXLib : public Implements<TInterfacedObject, IXLib> {
+class TStoreTestXLib : public Implements<TInterfacedObject, IXLib> {
 public:
     static inline QString Dir;
     static inline int Loads = 0;  // how many libraries were made
 
-    explicit TTestXLib(const QString& mask)
+    explicit TStoreTestXLib(const QString& mask)
     {
         ++Loads;
         for (const QString& name : QDir(Dir).entryList({mask}, QDir::Files, QDir::Name)) {
@@ -79,7 +79,7 @@ public:
             files_ << QDir(Dir).filePath(name);
         }
     }
-    static void Get(const QString& mask, IPtr<IXLib>& lib) { lib = make_intf<TTestXLib, IXLib>(mask); }
+    static void Get(const QString& mask, IPtr<IXLib>& lib) { lib = make_intf<TStoreTestXLib, IXLib>(mask); }
 
     int get_Count() override { return int(roots_.size()); }
     IPtr<IXItem> get_Items(int index) override { return roots_[index]; }

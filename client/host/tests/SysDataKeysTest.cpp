@@ -310,3 +310,27 @@ TEST(VarData, RowsOfOneAndOfSeveralFields)
     EXPECT_EQ(v->get_Count(), 0);
     EXPECT_EQ(v->get_Index(), -1);
 }
+
+TEST_F(SysDataDB, AUserChangesOnlyHisOwnKeysAndReadsTheSystemTables)
+{
+    IPtr<IDBSysData> sys = GetDBSysDataIntf(db.get());
+    AddUser(db.get(), "SYSDBA");
+    AddUser(db.get(), "IVANOV");
+    SetUserPassword(db.get(), "SYSDBA", "Admin-123", false, sys.get());
+    const Keys admin = StoredKeys(db.get(), "SYSDBA");
+
+    // The in-process engine takes any user name without a password and then applies that user's rights.
+    IPtr<IDataBase> user = DBSession()->ConnectEx("sysdata_ivanov", TestDatabasePath(), "IVANOV", "", false);
+    IPtr<IDBSysData> userSys = GetDBSysDataIntf(user.get());
+    SetUserPassword(user.get(), "ivanov", "Ivanov-12", false, userSys.get());
+    const Keys own = StoredKeys(user.get(), "IVANOV");
+    EXPECT_TRUE(CheckPassword("Ivanov-12", own.k1, own.k2));
+
+    EXPECT_THAT(messageOf([&] { SetUserPassword(user.get(), "SYSDBA", "Mine-1234", false, userSys.get()); })
+                    .toStdString(),
+                testing::HasSubstr("Изменить пароль другого пользователя может только администратор."));
+    EXPECT_EQ(StoredKeys(db.get(), "SYSDBA").k1, admin.k1);
+    EXPECT_THAT(messageOf([&] { RunSQL(user.get(), "update SYS$USERS set KEY1 = 0 where NAME = 'SYSDBA'"); })
+                    .toStdString(),
+                testing::HasSubstr("no permission"));
+}
