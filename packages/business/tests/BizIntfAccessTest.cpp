@@ -1,0 +1,413 @@
+// Accessors of the business interfaces against stand-ins registered with the session: entity objects opened through
+// the fixture descriptions, accounts and accounting units, production objects, the object-code registry and the
+// procedure variables that the client programs fill.
+#include "BizIntfTestUtil.h"
+
+#include "AcntsIntf.h"
+#include "CBRIntf.h"
+#include "DocIntf.h"
+#include "GdsIntf.h"
+#include "MagentoIntf.h"
+#include "ObjIntf.h"
+#include "ProdIntf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString NotRegistered(const GUID& iid, int instance)
+{
+    return u"GUID: %1\rinstance: %2\r\rDatabase interface not registered."_qs.arg(iid.toString()).arg(instance);
+}
+
+class BizIntfEntity : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterBizEntityStandIns();
+        db_ = BizIntfDb();
+        for (const char* table : {"BIZ_FACES", "BIZ_STOCKS", "BIZ_DEPARTS"}) {
+            const QString name = QString::fromUtf8(table);
+            RunSQL(db_.get(), u"delete from "_qs + name);
+            RunSQL(db_.get(), u"insert into %1 (ID, NAME) values (5, '%1 5')"_qs.arg(name));
+        }
+    }
+    void TearDown() override { db_ = nullptr; }
+
+    IPtr<IDataBase> db_;
+};
+
+struct TEntityCase {
+    const char* Table;
+    std::function<IPtr<IfxEntityObject>(IDataBase*, int)> Get;
+    GUID IID;
+};
+
+}  // namespace
+
+// Each accessor opens its entity by ID in a work set of its own and hands out the object as its interface; the object
+// keeps what it needs after the accessor returns.
+TEST_F(BizIntfEntity, AccessorsOpenTheirEntityByID)
+{
+    BizEntLibScope lib;
+    const TEntityCase cases[] = {
+        {"BIZ_FACES", [](IDataBase* db, int id) { return IPtr<IfxEntityObject>(GetFaceIntf(db, id)); }, IfxFace::IID},
+        {"BIZ_STOCKS", [](IDataBase* db, int id) { return IPtr<IfxEntityObject>(GetStockIntf(db, id)); }, IfxStock::IID},
+        {"BIZ_DEPARTS", [](IDataBase* db, int id) { return IPtr<IfxEntityObject>(GetDepartmentIntf(db, id)); },
+         IfxDepartment::IID},
+    };
+    for (const TEntityCase& c : cases) {
+        SCOPED_TRACE(c.Table);
+        IPtr<IfxEntityObject> obj = c.Get(db_.get(), 5);
+        ASSERT_TRUE(obj);
+        EXPECT_TRUE(Supports(obj, c.IID));
+        EXPECT_EQ(obj->get_ID(), 5);
+        EXPECT_EQ(VarToStr(obj->get_FieldValue(u"NAME"_qs)), QString::fromUtf8(c.Table) + u" 5"_qs);
+        EXPECT_TRUE(obj->get_WS());
+        // A missing row is the entity's not-found error, and nothing is handed out.
+        EXPECT_THROW(c.Get(db_.get(), 6), EfxEntityError);
+    }
+}
+
+// A description whose class is not a counterparty cannot be given out as one.
+TEST_F(BizIntfEntity, ObjectOfAnotherKindIsRefused)
+{
+    BizEntLibScope lib(IfxEntityObject::IID.toString());
+    EXPECT_EQ(messageOf([&] { GetFaceIntf(db_.get(), 5); }), u"Interface not supported"_qs);
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Accounts, charts and accounting units
+
+namespace {
+
+// Calls of the stand-ins, in order.
+QStringList& Calls()
+{
+    static QStringList calls;
+    return calls;
+}
+
+int& LiveAcnts()
+{
+    static int live = 0;
+    return live;
+}
+
+template <class I>
+class TTestAcnt : public Implements<TInterfacedObject, I> {
+public:
+    TTestAcnt() { ++LiveAcnts(); }
+    ~TTestAcnt() override { --LiveAcnts(); }
+    void New(int parent_ID, int copyFrom_ID) override { Calls() << u"New(%1,%2)"_qs.arg(parent_ID).arg(copyFrom_ID); }
+    void Open(int id, bool readOnly, int parent_ID) override
+    {
+        Calls() << u"Open(%1,%2,%3)"_qs.arg(id).arg(readOnly).arg(parent_ID);
+        if (id == 666)
+            throw Exception(u"нет такого счета"_qs);
+    }
+};
+
+class TTestPlanList : public Implements<TInterfacedObject, IPlanList> {
+public:
+    void OpenPlans(int self_ID) override { Calls() << u"OpenPlans(%1)"_qs.arg(self_ID); }
+};
+
+// The kept instances are parts of their database, so they are core objects.
+class TTestBxUnit : public Implements<TfxObject, IBxUnit> {
+public:
+    explicit TTestBxUnit(int instance) : Implements(true), instance_(instance) {}
+    void Open(int id) override { Calls() << u"Unit%1.Open(%2)"_qs.arg(instance_).arg(id); }
+
+private:
+    int instance_;
+};
+
+class TTestBxUnitList : public Implements<TfxObject, IBxUnitList> {
+public:
+    explicit TTestBxUnitList(int instance) : Implements(true), instance_(instance) {}
+    void OpenByPlan(int plan_ID) override { Calls() << u"List%1.OpenByPlan(%2)"_qs.arg(instance_).arg(plan_ID); }
+    void Reload() override { Calls() << u"List%1.Reload"_qs.arg(instance_); }
+
+private:
+    int instance_;
+};
+
+// IBaseAcnt stays unregistered.
+void RegisterAcntStandIns()
+{
+    static const bool registered = [] {
+        IPtr<IDBSession> session = DBSession();
+        session->RegisterIntf(IAcnt::IID, [](IDataBase*) {
+            return IPtr<IUnknown>(make_intf<TTestAcnt<IAcnt>, IAcnt>());
+        }, 0, 3);
+        session->RegisterIntf(IPlan::IID, [](IDataBase*) {
+            return IPtr<IUnknown>(make_intf<TTestAcnt<IPlan>, IPlan>());
+        }, 0, 3);
+        session->RegisterIntf(IPlanList::IID, [](IDataBase*) {
+            return IPtr<IUnknown>(make_intf<TTestPlanList, IPlanList>());
+        }, 0, 3);
+        session->RegisterIntf(IBxUnit::IID, [](IDataBase*) {
+            return IPtr<IUnknown>(make_intf<TTestBxUnit, IBxUnit>(1));
+        }, 1, 3);
+        session->RegisterIntf(IBxUnit::IID, [](IDataBase*) {
+            return IPtr<IUnknown>(make_intf<TTestBxUnit, IBxUnit>(2));
+        }, 2, 1);
+        for (int instance : {1, 2, 3})
+            session->RegisterIntf(IBxUnitList::IID, [instance](IDataBase*) {
+                return IPtr<IUnknown>(make_intf<TTestBxUnitList, IBxUnitList>(instance));
+            }, instance, instance == 1 ? 3 : 1);
+        return true;
+    }();
+    (void)registered;
+}
+
+class BizIntfAcnts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterAcntStandIns();
+        db_ = BizIntfDb();
+        Calls().clear();
+    }
+    void TearDown() override
+    {
+        db_ = nullptr;
+        EXPECT_EQ(LiveAcnts(), 0);
+    }
+    IPtr<IDataBase> db_;
+};
+
+}  // namespace
+
+TEST_F(BizIntfAcnts, OpenAndNewWithTheirArguments)
+{
+    IPtr<IAcnt> acnt;
+    EXPECT_TRUE(GetAcntIntf(db_.get(), 7, true, acnt, true));
+    EXPECT_TRUE(acnt);
+    EXPECT_TRUE(GetAcntIntf(db_.get(), 8, false, false));
+    IPtr<IPlan> plan;
+    EXPECT_TRUE(GetPlanIntf(db_.get(), 9, false, plan, false));
+    EXPECT_TRUE(GetPlanIntf(db_.get(), 10, true, true));
+    EXPECT_TRUE(GetNewAcntIntf(db_.get(), 3, 4));
+    EXPECT_TRUE(GetNewPlanIntf(db_.get()));
+    EXPECT_TRUE(GetPlanListIntf(db_.get(), -1));
+    EXPECT_EQ(Calls(), (QStringList{u"Open(7,1,-1)"_qs, u"Open(8,0,-1)"_qs, u"Open(9,0,-1)"_qs, u"Open(10,1,-1)"_qs,
+                                    u"New(3,4)"_qs, u"New(-1,-1)"_qs, u"OpenPlans(-1)"_qs}));
+}
+
+// A failed open leaves no object: passed on with raiseErrors, false without.
+TEST_F(BizIntfAcnts, FailedOpenLeavesNoObject)
+{
+    IPtr<IAcnt> acnt;
+    GetAcntIntf(db_.get(), 7, true, acnt, true);
+    ASSERT_TRUE(acnt);
+    EXPECT_EQ(messageOf([&] { GetAcntIntf(db_.get(), 666, true, acnt, true); }), u"нет такого счета"_qs);
+    EXPECT_FALSE(acnt);
+    IPtr<IPlan> plan;
+    EXPECT_FALSE(GetPlanIntf(db_.get(), 666, false, plan, false));
+    EXPECT_FALSE(plan);
+    EXPECT_FALSE(GetAcntIntf(db_.get(), 666, false, false));
+    EXPECT_EQ(LiveAcnts(), 0);
+}
+
+// An unregistered interface stops every accessor, also one told not to raise.
+TEST_F(BizIntfAcnts, UnregisteredInterfaceIsTheDataLayersError)
+{
+    IPtr<IBaseAcnt> acnt;
+    EXPECT_EQ(messageOf([&] { GetBaseAcntIntf(db_.get(), 1, false, acnt, false); }), NotRegistered(IBaseAcnt::IID, 0));
+    EXPECT_EQ(messageOf([&] { GetNewBaseAcntIntf(db_.get(), 1); }), NotRegistered(IBaseAcnt::IID, 0));
+    EXPECT_EQ(messageOf([&] { GetDocObjList(db_.get()); }), NotRegistered(IDocObjList::IID, 0));
+}
+
+// Instance 1 is made for the database asked; instances 2 and 3 are the default database's, kept by it.
+TEST_F(BizIntfAcnts, AccountingUnitsByInstance)
+{
+    EXPECT_TRUE(GetBxUnitIntf(db_.get(), 12));
+    EXPECT_TRUE(GetBxAcntUnitList(db_.get(), 40));
+    EXPECT_EQ(Calls(), (QStringList{u"Unit1.Open(12)"_qs, u"List1.OpenByPlan(40)"_qs}));
+
+    IPtr<IDataBase> main = ConnectNewTestDatabase(u"BizIntfMain"_qs, u"bizintf_main.fdb"_qs, true);
+    IPtr<IBxUnitList> all = BxAllUnitList();
+    EXPECT_EQ(BxAllUnitList().get(), all.get());
+    EXPECT_NE(BxLinkedUnitList().get(), all.get());
+    EXPECT_TRUE(BxCurrency_N());
+    EXPECT_EQ(BxCurrency_N().get(), BxCurrency_N().get());
+    Calls().clear();
+    ReloadBxUnitsCache();
+    EXPECT_EQ(Calls(), (QStringList{u"List3.Reload"_qs, u"List2.Reload"_qs}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Production objects
+
+namespace {
+
+template <class I>
+class TTestProdObj : public Implements<TInterfacedObject, I> {
+public:
+    bool Open(int id, bool noLock) override
+    {
+        Calls() << u"Open(%1,%2)"_qs.arg(id).arg(noLock);
+        if (id == 666)
+            throw Exception(u"запись заблокирована"_qs);
+        return id > 0;
+    }
+};
+
+}  // namespace
+
+TEST(BizIntfProd, AccessorsOpenTheRegisteredObject)
+{
+    IPtr<IDataBase> db = BizIntfDb();
+    IPtr<IfxProdTOper> tOper;
+    EXPECT_EQ(messageOf([&] { GetProdTechOperIntf(db.get(), 1, true, tOper); }), NotRegistered(IfxProdTOper::IID, 0));
+    static const bool registered = [] {
+        DBSession()->RegisterIntf(IfxProdTOper::IID, [](IDataBase*) {
+            return IPtr<IUnknown>(make_intf<TTestProdObj<IfxProdTOper>, IfxProdTOper>());
+        }, 0, 3);
+        DBSession()->RegisterIntf(IfxProdRoute::IID, [](IDataBase*) {
+            return IPtr<IUnknown>(make_intf<TTestProdObj<IfxProdRoute>, IfxProdRoute>());
+        }, 0, 3);
+        return true;
+    }();
+    (void)registered;
+    Calls().clear();
+    EXPECT_FALSE(GetProdTechOperIntf(db.get(), -1, false, tOper));  // a new operation
+    EXPECT_TRUE(tOper);
+    IPtr<IfxProdRoute> route;
+    EXPECT_TRUE(GetProdRouteIntf(db.get(), 4, true, route));
+    EXPECT_EQ(Calls(), (QStringList{u"Open(-1,0)"_qs, u"Open(4,1)"_qs}));
+    EXPECT_EQ(messageOf([&] { GetProdRouteIntf(db.get(), 666, false, route); }), u"запись заблокирована"_qs);
+    EXPECT_FALSE(route);
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The object-code registry
+
+namespace {
+
+class TTestObj : public Implements<TInterfacedObject, IObj_ID> {
+public:
+    explicit TTestObj(QString code) : code_(std::move(code)) {}
+    QString GetObjCode() override { return code_; }
+    int GetObjKind() override { return 0; }
+    int GetID() override { return 0; }
+    void OpenByID(int) override {}
+    void NewOfKind(int) override {}
+
+private:
+    QString code_;
+};
+
+class TTestDocObj : public Implements<TInterfacedObject, IDocObj> {
+public:
+    QString GetObjCode() override { return u"BIZDOC"_qs; }
+    int GetObjKind() override { return 0; }
+    int GetID() override { return id_; }
+    void OpenByID(int id) override { id_ = id; }
+    void NewOfKind(int) override {}
+
+private:
+    int id_ = 0;
+};
+
+class TPlainObj : public TInterfacedObject {};
+
+void RegisterCodes()
+{
+    static const bool registered = [] {
+        Register_Obj_ID_Code(u"bizobj"_qs, [](IDataBase*, IPtr<IUnknown>& obj) {
+            obj = IPtr<IUnknown>(make_intf<TTestObj, IObj_ID>(u"first"_qs));
+        });
+        Register_Obj_ID_Code(u"BIZOBJ"_qs, [](IDataBase*, IPtr<IUnknown>& obj) {
+            obj = IPtr<IUnknown>(make_intf<TTestObj, IObj_ID>(u"second"_qs));
+        });
+        Register_Obj_ID_Code(u"BizDoc"_qs, [](IDataBase*, IPtr<IUnknown>& obj) {
+            obj = IPtr<IUnknown>(make_intf<TTestDocObj, IDocObj>());
+        });
+        Register_Obj_ID_Code(u"BizPlain"_qs, [](IDataBase*, IPtr<IUnknown>& obj) {
+            obj = IPtr<IUnknown>(static_cast<IUnknown*>(new TPlainObj));
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+TEST(BizIntfObjCodes, FirstRegistrationWinsAndCaseDoesNotMatter)
+{
+    RegisterCodes();
+    IPtr<IDataBase> db = BizIntfDb();
+    IPtr<IObj_ID> obj;
+    ASSERT_TRUE(Get_Obj_ID_ByCode(db.get(), u"BizObj"_qs, obj));
+    EXPECT_EQ(obj->GetObjCode(), u"first"_qs);
+    EXPECT_FALSE(Get_Obj_ID_ByCode(db.get(), u"BIZNONE"_qs, obj));
+    EXPECT_FALSE(obj);
+    EXPECT_EQ(messageOf([&] { Get_Obj_ID_ByCode(db.get(), u"bizplain"_qs, obj); }), u"IObj_ID is not supports"_qs);
+    EXPECT_FALSE(obj);
+
+    IPtr<IDocObj> doc;
+    GetDocObj(db.get(), u"bizdoc"_qs, 42, doc);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetID(), 42);
+    // Not a document object, or no object at all.
+    for (const QString code : {u"BIZOBJ"_qs, u"BIZNONE"_qs}) {
+        EXPECT_EQ(messageOf([&] { GetDocObj(db.get(), code, 1, doc); }), u"IDocObj is not supports"_qs);
+        EXPECT_FALSE(doc);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Procedure variables
+
+namespace {
+
+class TTestCBR : public Implements<TInterfacedObject, IfxCBR> {};
+class TTestMagento : public Implements<TInterfacedObject, IfxMagento> {};
+class TTestGDSearch : public Implements<TInterfacedObject, IGDSearch> {};
+
+}  // namespace
+
+TEST(BizIntfProcs, UnsetProceduresRaiseSetOnesAreCalled)
+{
+    IPtr<IDataBase> db = BizIntfDb();
+    IPtr<IfxCBR> cbr;
+    IPtr<IfxMagento> magento;
+    IPtr<IGDSearch> search;
+    QObject* scriptObj = nullptr;
+    {
+        HookGuard<TGetCBRIntfProc> cbrHook(FGetCBRIntf, nullptr);
+        HookGuard<TGetMagentoIntfProc> magentoHook(FGetMagentoIntf, nullptr);
+        HookGuard<TGetGDSearchIntfProc> searchHook(FGetGDSearchIntf, nullptr);
+        HookGuard<TGetDocInputScriptObjProc> scriptHook(FGetDocInputScriptObj, nullptr);
+        EXPECT_EQ(messageOf([&] { GetCBRIntf(cbr); }), u"FGetCBRIntf is not assigned"_qs);
+        EXPECT_EQ(messageOf([&] { GetMagentoIntf(magento); }), u"FGetMagentoIntf is not assigned"_qs);
+        EXPECT_EQ(messageOf([&] { GetGDSearchIntf(db.get(), 1, search); }), u"IGDSearch: not implemented"_qs);
+        EXPECT_EQ(messageOf([&] { GetDocInputScriptObj(nullptr, scriptObj); }),
+                  u"IfxERPDocInput: not implemented"_qs);
+    }
+    static int searchNumber = 0;
+    static QObject scriptObject;
+    HookGuard<TGetCBRIntfProc> cbrHook(FGetCBRIntf, [](IPtr<IfxCBR>& s) { s = make_intf<TTestCBR, IfxCBR>(); });
+    HookGuard<TGetMagentoIntfProc> magentoHook(FGetMagentoIntf, [](IPtr<IfxMagento>& c) {
+        c = make_intf<TTestMagento, IfxMagento>();
+    });
+    HookGuard<TGetGDSearchIntfProc> searchHook(FGetGDSearchIntf, [](IDataBase*, int number, IPtr<IGDSearch>& s) {
+        searchNumber = number;
+        s = make_intf<TTestGDSearch, IGDSearch>();
+    });
+    HookGuard<TGetDocInputScriptObjProc> scriptHook(FGetDocInputScriptObj, [](IUnknown*, QObject*& obj) {
+        obj = &scriptObject;
+    });
+    GetCBRIntf(cbr);
+    GetMagentoIntf(magento);
+    GetGDSearchIntf(db.get(), 3, search);
+    GetDocInputScriptObj(nullptr, scriptObj);
+    EXPECT_TRUE(cbr);
+    EXPECT_TRUE(magento);
+    EXPECT_TRUE(search);
+    EXPECT_EQ(searchNumber, 3);
+    EXPECT_EQ(scriptObj, &scriptObject);
+}
