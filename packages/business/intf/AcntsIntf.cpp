@@ -1,7 +1,7 @@
 // Accessors of accounts, charts and accounting units: the objects are registered with the database session.
 #include "AcntsIntf.h"
 
-#include "DBClasses.h"
+#include "IntfCommon_p.h"
 
 namespace {
 
@@ -23,18 +23,10 @@ bool OpenAcnt(IDataBase* db, int id, bool readOnly, IPtr<I>& out, bool raiseErro
     return true;
 }
 
-IPtr<IDataBase> DefaultDB()
-{
-    return DBSession()->GetDefaultDataBase();
-}
-
 template <class I>
 IPtr<I> DefaultInstance(int instance)
 {
-    IPtr<IDataBase> db = DefaultDB();
-    if (!db)
-        throw Exception(QStringLiteral("DBSession: no default database"));
-    return db->GetIntfEx<I>(instance, true);
+    return DefaultDataBase()->GetIntfEx<I>(instance, true);
 }
 
 }  // namespace

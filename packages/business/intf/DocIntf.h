@@ -9,14 +9,20 @@
 
 struct PKG_BUSINESS_EXPORT IfxDocState : IUnknown {
     FX_INTERFACE(IUnknown, "{1C79AEAD-B92D-4D4F-AA68-6D39320D8D23}")
+    // The state within a state process; an ID that is not there raises "IfxDocState: invalid ID %d".
+    virtual void Init(int proc_ID, int state_ID) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IfxDocClass_Rel : IUnknown {
     FX_INTERFACE(IUnknown, "{CA20324C-C3D4-4CC7-9487-26B36EE258AF}")
+    // Whether documents of the first class give rise to documents of the second; with must a missing
+    // relation is an error.
+    virtual bool Load(int docIden, int rel_ID, bool must) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IfxDocPay_Rules : IUnknown {
     FX_INTERFACE(IUnknown, "{D1DB5BD0-AB44-4421-B9B2-E09F145AB0D4}")
+    virtual void Load(int id) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IfxDocClassAttr : IUnknown {
@@ -29,6 +35,8 @@ struct PKG_BUSINESS_EXPORT IfxDocClassAttrList : IUnknown {
 
 struct PKG_BUSINESS_EXPORT IfxDocClass : IUnknown {
     FX_INTERFACE(IUnknown, "{B022865E-AA1E-49FE-AC6F-573E99EFE231}")
+    // An ID that is not there raises "IfxDocClass: invalid ID %d".
+    virtual void Load(int id) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IDocItemsOvers : IUnknown {
@@ -45,6 +53,10 @@ struct PKG_BUSINESS_EXPORT IfxDocument : IUnknown {
 
 struct PKG_BUSINESS_EXPORT IEditDocument : IfxDocument {
     FX_INTERFACE(IfxDocument, "{FBE8F9E0-589D-4970-9EA2-87F564D0A938}")
+    // A positive ID opens the document (locked unless noLock), another one starts a new document.
+    virtual void OpenDocument(int id, bool noLock, int headerKind) = 0;
+    // The document of the current row of a header data set that stays the caller's.
+    virtual void OpenFromData(TDataSet* header) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IEditDocSetup : IUnknown {
@@ -248,3 +260,17 @@ using TGetDocInputScriptObjProc = void (*)(IUnknown* docInput, QObject*& obj);
 PKG_BUSINESS_EXPORT extern TGetDocInputScriptObjProc FGetDocInputScriptObj;
 // Raises "IfxERPDocInput: not implemented" while FGetDocInputScriptObj is unset.
 PKG_BUSINESS_EXPORT void GetDocInputScriptObj(IUnknown* docInput, QObject*& obj);
+
+// Document classes, states, class relations and payment rules, asked of the database and loaded.
+PKG_BUSINESS_EXPORT IPtr<IfxDocClass> GetDocClass(IDataBase* db, int id);
+// The same on the session's default database.
+PKG_BUSINESS_EXPORT IPtr<IfxDocClass> GetDocClass(int id);
+PKG_BUSINESS_EXPORT IPtr<IfxDocClass> DocClass(int id);
+// The loader's result: false for a missing relation unless must.
+PKG_BUSINESS_EXPORT bool GetDocClass_RelIntf(IDataBase* db, int docIden, int rel_ID, bool must,
+                                             IPtr<IfxDocClass_Rel>& rel);
+PKG_BUSINESS_EXPORT IPtr<IfxDocState> GetDocStateIntf(IDataBase* db, int proc_ID, int state_ID);
+PKG_BUSINESS_EXPORT IPtr<IfxDocPay_Rules> GetDocPay_RulesIntf(IDataBase* db, int id);
+// The document of the ID, opened without a lock; the document of a header data set's current row.
+PKG_BUSINESS_EXPORT IPtr<IEditDocument> GetDocIntf(IDataBase* db, int id);
+PKG_BUSINESS_EXPORT IPtr<IEditDocument> GetDocIntf(IDataBase* db, TDataSet* header);

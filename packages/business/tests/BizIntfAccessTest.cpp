@@ -9,6 +9,7 @@
 #include "GdsIntf.h"
 #include "MagentoIntf.h"
 #include "ObjIntf.h"
+#include "MemData.h"
 #include "ProdIntf.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,102 @@ TEST_F(BizIntfAcnts, AccountingUnitsByInstance)
     Calls().clear();
     ReloadBxUnitsCache();
     EXPECT_EQ(Calls(), (QStringList{u"List3.Reload"_qs, u"List2.Reload"_qs}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Document classes, states, relations, payment rules and documents
+
+namespace {
+
+class TTestDocClass : public Implements<TInterfacedObject, IfxDocClass> {
+public:
+    explicit TTestDocClass(IDataBase* db) : db_(db->get_Name()) {}
+    void Load(int id) override { Calls() << u"%1.DocClass.Load(%2)"_qs.arg(db_).arg(id); }
+
+private:
+    QString db_;
+};
+
+class TTestDocState : public Implements<TInterfacedObject, IfxDocState> {
+public:
+    void Init(int proc_ID, int state_ID) override { Calls() << u"DocState.Init(%1,%2)"_qs.arg(proc_ID).arg(state_ID); }
+};
+
+class TTestDocClassRel : public Implements<TInterfacedObject, IfxDocClass_Rel> {
+public:
+    bool Load(int docIden, int rel_ID, bool must) override
+    {
+        Calls() << u"Rel.Load(%1,%2,%3)"_qs.arg(docIden).arg(rel_ID).arg(must);
+        if (docIden != 1 && must)
+            throw Exception(u"нет связи"_qs);
+        return docIden == 1;
+    }
+};
+
+class TTestPayRules : public Implements<TInterfacedObject, IfxDocPay_Rules> {
+public:
+    void Load(int id) override { Calls() << u"PayRules.Load(%1)"_qs.arg(id); }
+};
+
+class TTestEditDocument : public Implements<TInterfacedObject, IEditDocument> {
+public:
+    void OpenDocument(int id, bool noLock, int headerKind) override
+    {
+        Calls() << u"OpenDocument(%1,%2,%3)"_qs.arg(id).arg(noLock).arg(headerKind);
+    }
+    void OpenFromData(TDataSet* header) override
+    {
+        Calls() << u"OpenFromData(%1)"_qs.arg(header->FieldByName(u"ID"_qs)->AsInteger());
+    }
+};
+
+template <class T, class I>
+void RegisterPlain()
+{
+    DBSession()->RegisterIntf(I::IID, [](IDataBase*) { return IPtr<IUnknown>(make_intf<T, I>()); }, 0, 3);
+}
+
+}  // namespace
+
+TEST(BizIntfDocs, AccessorsLoadTheRegisteredObjects)
+{
+    static const bool registered = [] {
+        DBSession()->RegisterIntf(IfxDocClass::IID, [](IDataBase* db) {
+            return IPtr<IUnknown>(make_intf<TTestDocClass, IfxDocClass>(db));
+        }, 0, 3);
+        RegisterPlain<TTestDocState, IfxDocState>();
+        RegisterPlain<TTestDocClassRel, IfxDocClass_Rel>();
+        RegisterPlain<TTestPayRules, IfxDocPay_Rules>();
+        RegisterPlain<TTestEditDocument, IEditDocument>();
+        return true;
+    }();
+    (void)registered;
+    IPtr<IDataBase> db = BizIntfDb();
+    Calls().clear();
+    EXPECT_TRUE(GetDocClass(db.get(), 101));
+    EXPECT_TRUE(GetDocStateIntf(db.get(), 3, 4));
+    EXPECT_TRUE(GetDocPay_RulesIntf(db.get(), 5));
+    IPtr<IfxDocClass_Rel> rel;
+    EXPECT_TRUE(GetDocClass_RelIntf(db.get(), 1, 2, true, rel));
+    EXPECT_FALSE(GetDocClass_RelIntf(db.get(), 7, 2, false, rel));
+    EXPECT_EQ(messageOf([&] { GetDocClass_RelIntf(db.get(), 7, 2, true, rel); }), u"нет связи"_qs);
+    EXPECT_TRUE(GetDocIntf(db.get(), 10));
+    TMemTable header;
+    header.FieldDefs().Add(u"ID"_qs, ftInteger);
+    header.CreateDataSet();
+    header.AppendRecord({11});
+    EXPECT_TRUE(GetDocIntf(db.get(), &header));
+    EXPECT_EQ(Calls(), (QStringList{u"BizIntfDB.DocClass.Load(101)"_qs, u"DocState.Init(3,4)"_qs,
+                                    u"PayRules.Load(5)"_qs, u"Rel.Load(1,2,1)"_qs, u"Rel.Load(7,2,0)"_qs,
+                                    u"Rel.Load(7,2,1)"_qs, u"OpenDocument(10,1,0)"_qs, u"OpenFromData(11)"_qs}));
+
+    // Without a database the class comes from the session's default one.
+    EXPECT_EQ(messageOf([] { DocClass(1); }), u"DBSession: no default database"_qs);
+    IPtr<IDataBase> main = ConnectNewTestDatabase(u"BizIntfDocMain"_qs, u"bizintf_docmain.fdb"_qs, true);
+    Calls().clear();
+    DocClass(102);
+    GetDocClass(103);
+    EXPECT_EQ(Calls(), (QStringList{u"BizIntfDocMain.DocClass.Load(102)"_qs, u"BizIntfDocMain.DocClass.Load(103)"_qs}));
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

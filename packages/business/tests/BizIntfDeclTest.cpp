@@ -530,7 +530,7 @@ TEST(BizIntfDecl, StandInAnswersItsParentsOnly)
         {"IDomainPersistTreeItems", &MakeStandIn<IDomainPersistTreeItems>,
          {IDomainPersistTreeItems::IID, IDomainPersistItemsAbstract::IID, IItemsCursor::IID},
          {IDomainPersistListItems::IID, IDSAdapter::IID}},
-        {"IEditDocument", &MakeStandIn<IEditDocument>, {IEditDocument::IID, IfxDocument::IID}, {IDocInput::IID}},
+        {"IDocItems", &MakeStandIn<IDocItems>, {IDocItems::IID, IDocItem::IID}, {IDocVItem::IID, IDocForm_Items::IID}},
         {"IboCheque", &MakeStandIn<IboCheque>, {IboCheque::IID, IdbCheque::IID}, {IChequeItem::IID}},
         {"IfxProdTOperGoodsItems", &MakeStandIn<IfxProdTOperGoodsItems>,
          {IfxProdTOperGoodsItems::IID, IfxProdTOperItems::IID},
