@@ -6,6 +6,11 @@
 #include "pkg_business_global.h"
 #include "DateTime.h"
 
+struct IDataBase;
+struct IDocObj;
+struct IDocObjList;
+struct IBpYearPlan;
+
 struct PKG_BUSINESS_EXPORT IBxObj : IUnknown {
     FX_INTERFACE(IUnknown, "{3EE12728-3330-4727-98B9-767C119BFC9D}")
 };
@@ -16,7 +21,20 @@ struct PKG_BUSINESS_EXPORT IBxRecItems : IBxTransactions {
 
 struct PKG_BUSINESS_EXPORT IBxRec : IUnknown {
     FX_INTERFACE(IUnknown, "{9523B9D1-643D-446F-AFB0-BC24AA31F4A6}")
+    virtual void Open(int id, bool readOnly, bool copy) = 0;
+    virtual bool OpenByDocObjList(IDocObjList* docs, bool readOnly, bool must) = 0;
+    virtual bool OpenByDocObj(IDocObj* doc, bool readOnly, bool must) = 0;
+    virtual void OpenByYearPlan(IBpYearPlan* plan, int model_ID) = 0;
 };
 
 // The default date of business operations: the current date when the package is loaded.
 PKG_BUSINESS_EXPORT extern TDateTime BxRecDefaultDT;
+
+// Business operations opened by ID, or for the documents they stand for, or for a yearly plan.
+PKG_BUSINESS_EXPORT IPtr<IBxRec> GetBxRecIntf(IDataBase* db, int id, bool readOnly, bool copy);
+PKG_BUSINESS_EXPORT bool GetBxRecIntfByDocObjList(IDataBase* db, IDocObjList* docs, bool readOnly, bool must,
+                                                  IPtr<IBxRec>& rec);
+// The document of the object code and ID (GetDocObj), then its operation.
+PKG_BUSINESS_EXPORT bool GetBxRecIntfByDocObj(IDataBase* db, const QString& objCode, int id, bool readOnly, bool must,
+                                              IPtr<IBxRec>& rec);
+PKG_BUSINESS_EXPORT void GetBxRecIntfByYearPlan(IDataBase* db, IBpYearPlan* plan, int model_ID, IPtr<IBxRec>& rec);

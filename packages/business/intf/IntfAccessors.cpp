@@ -1,5 +1,4 @@
 // The accessors and values of the declaration units that need no more than a lookup or a procedure variable.
-#include "BxRecIntf.h"
 #include "CBRIntf.h"
 #include "DepartmentsIntf.h"
 #include "DocIntf.h"
@@ -76,8 +75,6 @@ void GetDocInputScriptObj(IUnknown* docInput, QObject*& obj)
 }
 
 TBxTOperRegsException::~TBxTOperRegsException() = default;
-
-TDateTime BxRecDefaultDT = Date();
 
 QString IShopStrQntMode(int mode)
 {

@@ -11,3 +11,24 @@ bool GetTOper_IDByObjType(IDataBase* db, const QString& objType, int type_ID, in
     tOper_ID = attach->FieldByName(QStringLiteral("TOper_ID"))->AsInteger();
     return true;
 }
+
+IPtr<ITOper> GetTOperIntf(IDataBase* db, int id, bool asCopy)
+{
+    IPtr<ITOper> tOper = db->GetIntf<ITOper>(true);
+    tOper->Open(id, asCopy);
+    return tOper;
+}
+
+IPtr<IBxTTransaction> GetBxTTransactionIntf(IDataBase* db, int id, bool asCopy)
+{
+    IPtr<IBxTTransaction> transaction = db->GetIntf<IBxTTransaction>(true);
+    transaction->Open(id, asCopy);
+    return transaction;
+}
+
+IPtr<IBxRegModel> GetBxRegModelIntf(IDataBase* db, int id)
+{
+    IPtr<IBxRegModel> model = db->GetIntf<IBxRegModel>(true);
+    model->Open(id);
+    return model;
+}

@@ -5,7 +5,8 @@
 #include "TransIntf.h"
 #include "pkg_business_global.h"
 #include "Exceptions.h"
-#include "DBIntf.h"
+
+struct IDataBase;
 
 struct PKG_BUSINESS_EXPORT IBxTItems : IBxTransactions {
     FX_INTERFACE(IBxTransactions, "{3C2CA907-1784-462A-9625-823FEFA80222}")
@@ -17,6 +18,8 @@ struct PKG_BUSINESS_EXPORT ITOperParamsDlg : IUnknown {
 
 struct PKG_BUSINESS_EXPORT IBxTHead : IUnknown {
     FX_INTERFACE(IUnknown, "{BF854AAE-FD2C-4EFC-8798-3C7D3487534F}")
+    // -1 starts a new one; asCopy opens a new copy of the given one.
+    virtual void Open(int id, bool asCopy) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IBxTTransaction : IBxTHead {
@@ -33,6 +36,7 @@ struct PKG_BUSINESS_EXPORT IBxTOperRegs : IUnknown {
 
 struct PKG_BUSINESS_EXPORT IBxRegModel : IUnknown {
     FX_INTERFACE(IUnknown, "{BDD98680-1CA2-41F1-BD2E-7460E4784139}")
+    virtual void Open(int id) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT ITOper : IBxTHead {
@@ -65,3 +69,8 @@ public:
 // The typical operation attached to an object kind: the row of the database's cached data set "TOpers$Attach" with
 // CODE = objType, TYPE_ID = type_ID and FLAGS = 1. False and -1 when there is none.
 PKG_BUSINESS_EXPORT bool GetTOper_IDByObjType(IDataBase* db, const QString& objType, int type_ID, int& tOper_ID);
+
+// Typical operations, entry templates and register models opened by ID.
+PKG_BUSINESS_EXPORT IPtr<ITOper> GetTOperIntf(IDataBase* db, int id, bool asCopy);
+PKG_BUSINESS_EXPORT IPtr<IBxTTransaction> GetBxTTransactionIntf(IDataBase* db, int id, bool asCopy);
+PKG_BUSINESS_EXPORT IPtr<IBxRegModel> GetBxRegModelIntf(IDataBase* db, int id);

@@ -4,6 +4,7 @@
 #include "BizIntfTestUtil.h"
 
 #include "AcntsIntf.h"
+#include "BxRecIntf.h"
 #include "CBRIntf.h"
 #include "DocIntf.h"
 #include "GdsIntf.h"
@@ -11,6 +12,7 @@
 #include "ObjIntf.h"
 #include "MemData.h"
 #include "ProdIntf.h"
+#include "TOperIntf.h"
 
 #include <gtest/gtest.h>
 
@@ -454,6 +456,73 @@ TEST(BizIntfObjCodes, FirstRegistrationWinsAndCaseDoesNotMatter)
         EXPECT_EQ(messageOf([&] { GetDocObj(db.get(), code, 1, doc); }), u"IDocObj is not supports"_qs);
         EXPECT_FALSE(doc);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Typical operations and business operations
+
+namespace {
+
+template <class I>
+class TTestTHead : public Implements<TInterfacedObject, I> {
+public:
+    void Open(int id, bool asCopy) override { Calls() << u"THead.Open(%1,%2)"_qs.arg(id).arg(asCopy); }
+};
+
+class TTestRegModel : public Implements<TInterfacedObject, IBxRegModel> {
+public:
+    void Open(int id) override { Calls() << u"Model.Open(%1)"_qs.arg(id); }
+};
+
+class TTestBxRec : public Implements<TInterfacedObject, IBxRec> {
+public:
+    void Open(int id, bool readOnly, bool copy) override
+    {
+        Calls() << u"Rec.Open(%1,%2,%3)"_qs.arg(id).arg(readOnly).arg(copy);
+    }
+    bool OpenByDocObjList(IDocObjList*, bool readOnly, bool must) override
+    {
+        Calls() << u"Rec.OpenByDocObjList(%1,%2)"_qs.arg(readOnly).arg(must);
+        return must;
+    }
+    bool OpenByDocObj(IDocObj* doc, bool readOnly, bool must) override
+    {
+        Calls() << u"Rec.OpenByDocObj(%1,%2,%3)"_qs.arg(doc->GetID()).arg(readOnly).arg(must);
+        return true;
+    }
+    void OpenByYearPlan(IBpYearPlan*, int model_ID) override { Calls() << u"Rec.OpenByYearPlan(%1)"_qs.arg(model_ID); }
+};
+
+}  // namespace
+
+TEST(BizIntfBxRecs, AccessorsOpenTheRegisteredObjects)
+{
+    RegisterCodes();
+    static const bool registered = [] {
+        RegisterPlain<TTestTHead<ITOper>, ITOper>();
+        RegisterPlain<TTestTHead<IBxTTransaction>, IBxTTransaction>();
+        RegisterPlain<TTestRegModel, IBxRegModel>();
+        RegisterPlain<TTestBxRec, IBxRec>();
+        return true;
+    }();
+    (void)registered;
+    IPtr<IDataBase> db = BizIntfDb();
+    Calls().clear();
+    EXPECT_TRUE(GetTOperIntf(db.get(), 5, true));
+    EXPECT_TRUE(GetBxTTransactionIntf(db.get(), -1, false));
+    EXPECT_TRUE(GetBxRegModelIntf(db.get(), 6));
+    EXPECT_TRUE(GetBxRecIntf(db.get(), 7, true, false));
+    IPtr<IBxRec> rec;
+    EXPECT_FALSE(GetBxRecIntfByDocObjList(db.get(), nullptr, false, false, rec));
+    EXPECT_TRUE(GetBxRecIntfByDocObj(db.get(), u"bizdoc"_qs, 8, true, true, rec));
+    GetBxRecIntfByYearPlan(db.get(), nullptr, 9, rec);
+    EXPECT_EQ(Calls(), (QStringList{u"THead.Open(5,1)"_qs, u"THead.Open(-1,0)"_qs, u"Model.Open(6)"_qs,
+                                    u"Rec.Open(7,1,0)"_qs, u"Rec.OpenByDocObjList(0,0)"_qs, u"Rec.OpenByDocObj(8,1,1)"_qs,
+                                    u"Rec.OpenByYearPlan(9)"_qs}));
+    // An object code that is no document stops before any operation is made.
+    EXPECT_EQ(messageOf([&] { GetBxRecIntfByDocObj(db.get(), u"BIZOBJ"_qs, 1, false, false, rec); }),
+              u"IDocObj is not supports"_qs);
+    EXPECT_FALSE(rec);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
