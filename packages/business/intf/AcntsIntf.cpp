@@ -24,9 +24,17 @@ bool OpenAcnt(IDataBase* db, int id, bool readOnly, IPtr<I>& out, bool raiseErro
 }
 
 template <class I>
-IPtr<I> DefaultInstance(int instance)
+IPtr<I> OpenedAcnt(IDataBase* db, int id, bool readOnly, bool raiseErrors)
 {
-    return DefaultDataBase()->GetIntfEx<I>(instance, true);
+    IPtr<I> obj;
+    OpenAcnt(db, id, readOnly, obj, raiseErrors);
+    return obj;
+}
+
+template <class I>
+IPtr<I> NewAcnt(IDataBase* db, int parent_ID, int copyFrom_ID)
+{
+    return AskIntf<I>(db, [=](I* acnt) { acnt->New(parent_ID, copyFrom_ID); });
 }
 
 }  // namespace
@@ -43,9 +51,7 @@ bool GetAcntIntf(IDataBase* db, int id, bool readOnly, IPtr<IAcnt>& acnt, bool r
 
 IPtr<IAcnt> GetAcntIntf(IDataBase* db, int id, bool readOnly, bool raiseErrors)
 {
-    IPtr<IAcnt> acnt;
-    GetAcntIntf(db, id, readOnly, acnt, raiseErrors);
-    return acnt;
+    return OpenedAcnt<IAcnt>(db, id, readOnly, raiseErrors);
 }
 
 bool GetPlanIntf(IDataBase* db, int id, bool readOnly, IPtr<IPlan>& plan, bool raiseErrors)
@@ -55,66 +61,52 @@ bool GetPlanIntf(IDataBase* db, int id, bool readOnly, IPtr<IPlan>& plan, bool r
 
 IPtr<IPlan> GetPlanIntf(IDataBase* db, int id, bool readOnly, bool raiseErrors)
 {
-    IPtr<IPlan> plan;
-    GetPlanIntf(db, id, readOnly, plan, raiseErrors);
-    return plan;
+    return OpenedAcnt<IPlan>(db, id, readOnly, raiseErrors);
 }
 
 IPtr<IBaseAcnt> GetNewBaseAcntIntf(IDataBase* db, int parent_ID)
 {
-    IPtr<IBaseAcnt> acnt = db->GetIntf<IBaseAcnt>(true);
-    acnt->New(parent_ID, -1);
-    return acnt;
+    return NewAcnt<IBaseAcnt>(db, parent_ID, -1);
 }
 
 IPtr<IAcnt> GetNewAcntIntf(IDataBase* db, int parent_ID, int copyFrom_ID)
 {
-    IPtr<IAcnt> acnt = db->GetIntf<IAcnt>(true);
-    acnt->New(parent_ID, copyFrom_ID);
-    return acnt;
+    return NewAcnt<IAcnt>(db, parent_ID, copyFrom_ID);
 }
 
 IPtr<IPlan> GetNewPlanIntf(IDataBase* db)
 {
-    IPtr<IPlan> plan = db->GetIntf<IPlan>(true);
-    plan->New(-1, -1);
-    return plan;
+    return NewAcnt<IPlan>(db, -1, -1);
 }
 
 IPtr<IPlanList> GetPlanListIntf(IDataBase* db, int self_ID)
 {
-    IPtr<IPlanList> list = db->GetIntf<IPlanList>(true);
-    list->OpenPlans(self_ID);
-    return list;
+    return AskIntf<IPlanList>(db, [self_ID](IPlanList* list) { list->OpenPlans(self_ID); });
 }
 
 IPtr<IBxUnit> GetBxUnitIntf(IDataBase* db, int unit_ID)
 {
-    IPtr<IBxUnit> unit = db->GetIntfEx<IBxUnit>(1, true);
-    unit->Open(unit_ID);
-    return unit;
+    return AskIntf<IBxUnit>(db, 1, [unit_ID](IBxUnit* unit) { unit->Open(unit_ID); });
 }
 
 IPtr<IBxUnitList> GetBxAcntUnitList(IDataBase* db, int acnt_ID)
 {
-    IPtr<IBxUnitList> list = db->GetIntfEx<IBxUnitList>(1, true);
-    list->OpenByPlan(acnt_ID);
-    return list;
+    return AskIntf<IBxUnitList>(db, 1, [acnt_ID](IBxUnitList* list) { list->OpenByPlan(acnt_ID); });
 }
 
 IPtr<IBxUnit> BxCurrency_N()
 {
-    return DefaultInstance<IBxUnit>(2);
+    return DefaultDataBase()->GetIntfEx<IBxUnit>(2, true);
 }
 
 IPtr<IBxUnitList> BxLinkedUnitList()
 {
-    return DefaultInstance<IBxUnitList>(2);
+    return DefaultDataBase()->GetIntfEx<IBxUnitList>(2, true);
 }
 
 IPtr<IBxUnitList> BxAllUnitList()
 {
-    return DefaultInstance<IBxUnitList>(3);
+    return DefaultDataBase()->GetIntfEx<IBxUnitList>(3, true);
 }
 
 void ReloadBxUnitsCache()

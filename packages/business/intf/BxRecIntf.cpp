@@ -1,22 +1,22 @@
 // Accessors of business operations: the objects are registered with the database session.
 #include "BxRecIntf.h"
 
-#include "DBIntf.h"
+#include "IntfCommon_p.h"
 #include "ObjIntf.h"
 
 TDateTime BxRecDefaultDT = Date();
 
 IPtr<IBxRec> GetBxRecIntf(IDataBase* db, int id, bool readOnly, bool copy)
 {
-    IPtr<IBxRec> rec = db->GetIntf<IBxRec>(true);
-    rec->Open(id, readOnly, copy);
-    return rec;
+    return AskIntf<IBxRec>(db, [=](IBxRec* rec) { rec->Open(id, readOnly, copy); });
 }
 
 bool GetBxRecIntfByDocObjList(IDataBase* db, IDocObjList* docs, bool readOnly, bool must, IPtr<IBxRec>& rec)
 {
-    rec = db->GetIntf<IBxRec>(true);
-    return rec->OpenByDocObjList(docs, readOnly, must);
+    rec = nullptr;
+    bool opened = false;
+    rec = AskIntf<IBxRec>(db, [&](IBxRec* r) { opened = r->OpenByDocObjList(docs, readOnly, must); });
+    return opened;
 }
 
 bool GetBxRecIntfByDocObj(IDataBase* db, const QString& objCode, int id, bool readOnly, bool must, IPtr<IBxRec>& rec)
@@ -24,12 +24,13 @@ bool GetBxRecIntfByDocObj(IDataBase* db, const QString& objCode, int id, bool re
     rec = nullptr;
     IPtr<IDocObj> doc;
     GetDocObj(db, objCode, id, doc);
-    rec = db->GetIntf<IBxRec>(true);
-    return rec->OpenByDocObj(doc.get(), readOnly, must);
+    bool opened = false;
+    rec = AskIntf<IBxRec>(db, [&](IBxRec* r) { opened = r->OpenByDocObj(doc.get(), readOnly, must); });
+    return opened;
 }
 
 void GetBxRecIntfByYearPlan(IDataBase* db, IBpYearPlan* plan, int model_ID, IPtr<IBxRec>& rec)
 {
-    rec = db->GetIntf<IBxRec>(true);
-    rec->OpenByYearPlan(plan, model_ID);
+    rec = nullptr;
+    rec = AskIntf<IBxRec>(db, [=](IBxRec* r) { r->OpenByYearPlan(plan, model_ID); });
 }

@@ -6,9 +6,7 @@
 
 IPtr<IfxDocClass> GetDocClass(IDataBase* db, int id)
 {
-    IPtr<IfxDocClass> docClass = db->GetIntf<IfxDocClass>(true);
-    docClass->Load(id);
-    return docClass;
+    return AskIntf<IfxDocClass>(db, [id](IfxDocClass* docClass) { docClass->Load(id); });
 }
 
 IPtr<IfxDocClass> GetDocClass(int id)
@@ -23,34 +21,28 @@ IPtr<IfxDocClass> DocClass(int id)
 
 bool GetDocClass_RelIntf(IDataBase* db, int docIden, int rel_ID, bool must, IPtr<IfxDocClass_Rel>& rel)
 {
-    rel = db->GetIntf<IfxDocClass_Rel>(true);
-    return rel->Load(docIden, rel_ID, must);
+    rel = nullptr;
+    bool found = false;
+    rel = AskIntf<IfxDocClass_Rel>(db, [&](IfxDocClass_Rel* r) { found = r->Load(docIden, rel_ID, must); });
+    return found;
 }
 
 IPtr<IfxDocState> GetDocStateIntf(IDataBase* db, int proc_ID, int state_ID)
 {
-    IPtr<IfxDocState> state = db->GetIntf<IfxDocState>(true);
-    state->Init(proc_ID, state_ID);
-    return state;
+    return AskIntf<IfxDocState>(db, [=](IfxDocState* state) { state->Init(proc_ID, state_ID); });
 }
 
 IPtr<IfxDocPay_Rules> GetDocPay_RulesIntf(IDataBase* db, int id)
 {
-    IPtr<IfxDocPay_Rules> rules = db->GetIntf<IfxDocPay_Rules>(true);
-    rules->Load(id);
-    return rules;
+    return AskIntf<IfxDocPay_Rules>(db, [id](IfxDocPay_Rules* rules) { rules->Load(id); });
 }
 
 IPtr<IEditDocument> GetDocIntf(IDataBase* db, int id)
 {
-    IPtr<IEditDocument> doc = db->GetIntf<IEditDocument>(true);
-    doc->OpenDocument(id, true, 0);
-    return doc;
+    return AskIntf<IEditDocument>(db, [id](IEditDocument* doc) { doc->OpenDocument(id, true, 0); });
 }
 
 IPtr<IEditDocument> GetDocIntf(IDataBase* db, TDataSet* header)
 {
-    IPtr<IEditDocument> doc = db->GetIntf<IEditDocument>(true);
-    doc->OpenFromData(header);
-    return doc;
+    return AskIntf<IEditDocument>(db, [header](IEditDocument* doc) { doc->OpenFromData(header); });
 }

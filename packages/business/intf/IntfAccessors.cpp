@@ -8,6 +8,7 @@
 #include "MagentoIntf.h"
 #include "PrcIntf.h"
 #include "StocksIntf.h"
+#include "IntfCommon_p.h"
 #include "SysServ.h"
 #include "TOperIntf.h"
 
@@ -57,9 +58,7 @@ TGetGDSearchIntfProc FGetGDSearchIntf = nullptr;
 void GetGDSearchIntf(IDataBase* db, int number, IPtr<IGDSearch>& search)
 {
     search = nullptr;
-    if (!FGetGDSearchIntf)
-        throw Exception(QStringLiteral("IGDSearch: not implemented"));
-    FGetGDSearchIntf(db, number, search);
+    CallAssigned(FGetGDSearchIntf, "IGDSearch: not implemented", db, number, search);
 }
 
 double LastInputQuant = 0;
@@ -69,9 +68,7 @@ TGetDocInputScriptObjProc FGetDocInputScriptObj = nullptr;
 void GetDocInputScriptObj(IUnknown* docInput, QObject*& obj)
 {
     obj = nullptr;
-    if (!FGetDocInputScriptObj)
-        throw Exception(QStringLiteral("IfxERPDocInput: not implemented"));
-    FGetDocInputScriptObj(docInput, obj);
+    CallAssigned(FGetDocInputScriptObj, "IfxERPDocInput: not implemented", docInput, obj);
 }
 
 TBxTOperRegsException::~TBxTOperRegsException() = default;
@@ -97,9 +94,7 @@ TGetCBRIntfProc FGetCBRIntf = nullptr;
 void GetCBRIntf(IPtr<IfxCBR>& service)
 {
     service = nullptr;
-    if (!FGetCBRIntf)
-        throw Exception(QStringLiteral("FGetCBRIntf is not assigned"));
-    FGetCBRIntf(service);
+    CallAssigned(FGetCBRIntf, "FGetCBRIntf is not assigned", service);
 }
 
 TGetMagentoIntfProc FGetMagentoIntf = nullptr;
@@ -107,7 +102,5 @@ TGetMagentoIntfProc FGetMagentoIntf = nullptr;
 void GetMagentoIntf(IPtr<IfxMagento>& client)
 {
     client = nullptr;
-    if (!FGetMagentoIntf)
-        throw Exception(QStringLiteral("FGetMagentoIntf is not assigned"));
-    FGetMagentoIntf(client);
+    CallAssigned(FGetMagentoIntf, "FGetMagentoIntf is not assigned", client);
 }

@@ -1,6 +1,6 @@
 #include "ProdIntf.h"
 
-#include "DBIntf.h"
+#include "IntfCommon_p.h"
 
 namespace {
 
@@ -8,9 +8,8 @@ template <class I>
 bool OpenProdObj(IDataBase* db, int id, bool readOnly, IPtr<I>& out)
 {
     out = nullptr;
-    IPtr<I> obj = db->GetIntf<I>(true);
-    const bool result = obj->Open(id, readOnly);
-    out = obj;
+    bool result = false;
+    out = AskIntf<I>(db, [&](I* obj) { result = obj->Open(id, readOnly); });
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "TOperIntf.h"
 
 #include "DataSetHelpers.h"
+#include "IntfCommon_p.h"
 
 bool GetTOper_IDByObjType(IDataBase* db, const QString& objType, int type_ID, int& tOper_ID)
 {
@@ -14,21 +15,15 @@ bool GetTOper_IDByObjType(IDataBase* db, const QString& objType, int type_ID, in
 
 IPtr<ITOper> GetTOperIntf(IDataBase* db, int id, bool asCopy)
 {
-    IPtr<ITOper> tOper = db->GetIntf<ITOper>(true);
-    tOper->Open(id, asCopy);
-    return tOper;
+    return AskIntf<ITOper>(db, [=](ITOper* tOper) { tOper->Open(id, asCopy); });
 }
 
 IPtr<IBxTTransaction> GetBxTTransactionIntf(IDataBase* db, int id, bool asCopy)
 {
-    IPtr<IBxTTransaction> transaction = db->GetIntf<IBxTTransaction>(true);
-    transaction->Open(id, asCopy);
-    return transaction;
+    return AskIntf<IBxTTransaction>(db, [=](IBxTTransaction* transaction) { transaction->Open(id, asCopy); });
 }
 
 IPtr<IBxRegModel> GetBxRegModelIntf(IDataBase* db, int id)
 {
-    IPtr<IBxRegModel> model = db->GetIntf<IBxRegModel>(true);
-    model->Open(id);
-    return model;
+    return AskIntf<IBxRegModel>(db, [id](IBxRegModel* model) { model->Open(id); });
 }

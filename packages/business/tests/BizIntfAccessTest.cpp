@@ -318,6 +318,7 @@ TEST(BizIntfDocs, AccessorsLoadTheRegisteredObjects)
     EXPECT_TRUE(GetDocClass_RelIntf(db.get(), 1, 2, true, rel));
     EXPECT_FALSE(GetDocClass_RelIntf(db.get(), 7, 2, false, rel));
     EXPECT_EQ(messageOf([&] { GetDocClass_RelIntf(db.get(), 7, 2, true, rel); }), u"нет связи"_qs);
+    EXPECT_FALSE(rel);
     EXPECT_TRUE(GetDocIntf(db.get(), 10));
     TMemTable header;
     header.FieldDefs().Add(u"ID"_qs, ftInteger);
