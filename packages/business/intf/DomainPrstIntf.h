@@ -1,6 +1,7 @@
 #pragma once
 // Persistent domain objects over data sets: adapters, list and tree items, cursors.
 // Interfaces declare the operations their callers use so far; the others come with the objects that implement them.
+#include "DB.h"
 #include "Interfaces.h"
 #include "pkg_business_global.h"
 #include <functional>
