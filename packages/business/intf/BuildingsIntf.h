@@ -13,10 +13,16 @@ struct PKG_BUSINESS_EXPORT IfxBuildingEquipList : IfxEntityList {
 
 struct PKG_BUSINESS_EXPORT IfxBuildingsGroup : IfxEntity {
     FX_INTERFACE(IfxEntity, "{44D19953-B8D3-4780-830D-832A5BA57582}")
+    using IfxEntity::Open;
+    // -1 with the parent of the new group.
+    virtual void Open(int id, int parent_ID) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IfxBuilding : IfxEntity {
     FX_INTERFACE(IfxEntity, "{4DD4B021-73BA-48F0-9646-D4148F51730B}")
+    using IfxEntity::Open;
+    // -1 with the group of the new building.
+    virtual void Open(int id, int group_ID) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IfxBuildingsList : IfxEntityList {
@@ -24,3 +30,6 @@ struct PKG_BUSINESS_EXPORT IfxBuildingsList : IfxEntityList {
 };
 
 enum TfxBuildingEquipKind : int { bekVent, bekCond, bekATM, bekFireAlarm };
+
+PKG_BUSINESS_EXPORT IPtr<IfxBuildingsGroup> GetBuildingsGroupIntf(IDataBase* db, int id, int parent_ID);
+PKG_BUSINESS_EXPORT IPtr<IfxBuilding> GetBuildingIntf(IDataBase* db, int id, int group_ID);

@@ -21,4 +21,10 @@ struct PKG_BUSINESS_EXPORT IfxDocStateChain : IfxEntity {
 
 struct PKG_BUSINESS_EXPORT IfxDocStateChainList : IfxEntityList {
     FX_INTERFACE(IfxEntityList, "{0F37F882-7436-472C-86F2-70466651CC7E}")
+    // The object whose attached chains the list selects.
+    virtual void SetObject(const QString& objCode, int obj_ID) = 0;
 };
+
+// The approval chain of the ID (-1: a new chain); the chains attached to an object.
+PKG_BUSINESS_EXPORT IPtr<IfxDocStateChain> GetChainIntf(IDataBase* db, int id);
+PKG_BUSINESS_EXPORT IPtr<IfxDocStateChainList> GetDocStateChainList(IDataBase* db, const QString& objCode, int obj_ID);

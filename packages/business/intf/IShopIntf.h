@@ -58,6 +58,8 @@ struct PKG_BUSINESS_EXPORT IfxIshopAcntSumsRulesLinks : IfxEntityList {
 
 struct PKG_BUSINESS_EXPORT IfxIShopSyncTask : IfxEntity {
     FX_INTERFACE(IfxEntity, "{0AE4ADC8-72CB-4CAA-AFDA-0134F8A2219A}")
+    // Task -1: a new task of the shop.
+    virtual void OpenTask(int task_ID, int iShop_ID) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IfxIShopSyncTaskGroups : IfxEntityList {
@@ -74,7 +76,13 @@ struct PKG_BUSINESS_EXPORT IfxIShop : IfxEntity {
 
 struct PKG_BUSINESS_EXPORT IfxIShopObj : IfxEntity {
     FX_INTERFACE(IfxEntity, "{6DB659B5-645F-486E-8221-352CBEB5E31C}")
+    virtual void OpenObject(const QString& objCode, int obj_ID, int iShop_ID) = 0;
 };
 
 // The text of a quantity mode of an internet shop (0 to 3); empty for other values.
 PKG_BUSINESS_EXPORT QString IShopStrQntMode(int mode);
+
+// The internet shop of the ID (-1: a new one), a synchronisation task of a shop, the shop's record of an object.
+PKG_BUSINESS_EXPORT IPtr<IfxIShop> GetIShopIntf(IDataBase* db, int id);
+PKG_BUSINESS_EXPORT IPtr<IfxIShopSyncTask> GetIShopSyncTaskIntf(IDataBase* db, int task_ID, int iShop_ID);
+PKG_BUSINESS_EXPORT IPtr<IfxIShopObj> GetIShopObjIntf(IDataBase* db, const QString& objCode, int obj_ID, int iShop_ID);

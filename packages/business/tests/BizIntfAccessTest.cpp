@@ -3,7 +3,12 @@
 // procedure variables that the client programs fill.
 #include "BizIntfTestUtil.h"
 
+#include "AccountIntf.h"
 #include "AcntsIntf.h"
+#include "BankIntf.h"
+#include "BuildingsIntf.h"
+#include "ChainsIntf.h"
+#include "IShopIntf.h"
 #include "BxRecIntf.h"
 #include "CBRIntf.h"
 #include "DocIntf.h"
@@ -524,6 +529,134 @@ TEST(BizIntfBxRecs, AccessorsOpenTheRegisteredObjects)
     EXPECT_EQ(messageOf([&] { GetBxRecIntfByDocObj(db.get(), u"BIZOBJ"_qs, 1, false, false, rec); }),
               u"IDocObj is not supports"_qs);
     EXPECT_FALSE(rec);
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Accounts, banks, buildings, approval chains and internet shops
+
+namespace {
+
+// The table-based entity operations, each call recorded.
+template <class I>
+class TTestTableEntity : public Implements<TInterfacedObject, I> {
+public:
+    int get_ID() override { return 0; }
+    void Open(int id) override { Calls() << u"Open(%1)"_qs.arg(id); }
+    void Close() override {}
+    void Save() override {}
+    void Delete() override {}
+    void InitDataSource(TDataSource*) override {}
+};
+
+class TTestBuilding : public TTestTableEntity<IfxBuilding> {
+public:
+    using TTestTableEntity::Open;
+    void Open(int id, int group_ID) override { Calls() << u"Building.Open(%1,%2)"_qs.arg(id).arg(group_ID); }
+};
+
+class TTestBuildingsGroup : public TTestTableEntity<IfxBuildingsGroup> {
+public:
+    using TTestTableEntity::Open;
+    void Open(int id, int parent_ID) override { Calls() << u"Group.Open(%1,%2)"_qs.arg(id).arg(parent_ID); }
+};
+
+class TTestSyncTask : public TTestTableEntity<IfxIShopSyncTask> {
+public:
+    void OpenTask(int task_ID, int iShop_ID) override { Calls() << u"OpenTask(%1,%2)"_qs.arg(task_ID).arg(iShop_ID); }
+};
+
+class TTestIShopObj : public TTestTableEntity<IfxIShopObj> {
+public:
+    void OpenObject(const QString& objCode, int obj_ID, int iShop_ID) override
+    {
+        Calls() << u"OpenObject(%1,%2,%3)"_qs.arg(objCode).arg(obj_ID).arg(iShop_ID);
+    }
+};
+
+class TTestChainList : public Implements<TInterfacedObject, IfxDocStateChainList> {
+public:
+    int get_Count() override { return 0; }
+    int get_Index() override { return -1; }
+    void set_Index(int) override {}
+    int get_ID() override { return 0; }
+    void set_ID(int) override {}
+    bool IsEmpty() override { return true; }
+    void First() override {}
+    void Last() override {}
+    void Next() override {}
+    void Prior() override {}
+    bool BOF() override { return true; }
+    bool Eof() override { return true; }
+    bool FindBy_ID(int) override { return false; }
+    bool Locate(const QString&, const Variant&, TLocateOptions) override { return false; }
+    void Insert() override {}
+    void Edit() override {}
+    void Post() override {}
+    void Cancel() override {}
+    void Delete() override {}
+    void Clear() override {}
+    void LookupKey_ID() override {}
+    void LookupAll() override {}
+    void Save() override {}
+    void InitDataSource(TDataSource*) override {}
+    void SetObject(const QString& objCode, int obj_ID) override
+    {
+        Calls() << u"SetObject(%1,%2)"_qs.arg(objCode).arg(obj_ID);
+    }
+};
+
+class TTestAccount : public Implements<TInterfacedObject, IAccount> {
+public:
+    void OpenAccount(int id, TDateTime dtLo, TDateTime dtHi) override
+    {
+        Calls() << u"OpenAccount(%1,%2,%3)"_qs.arg(id).arg(dtLo.Value).arg(dtHi.Value);
+    }
+    void NewAccount() override { Calls() << u"NewAccount"_qs; }
+    void SetPeriod(TDateTime dtLo, TDateTime dtHi) override
+    {
+        Calls() << u"SetPeriod(%1,%2)"_qs.arg(dtLo.Value).arg(dtHi.Value);
+    }
+};
+
+class TTestBank : public Implements<TInterfacedObject, IBank> {
+public:
+    void Open(int id) override { Calls() << u"Bank.Open(%1)"_qs.arg(id); }
+    void New() override { Calls() << u"Bank.New"_qs; }
+};
+
+}  // namespace
+
+TEST(BizIntfDomain, AccessorsOpenTheRegisteredObjects)
+{
+    static const bool registered = [] {
+        RegisterPlain<TTestAccount, IAccount>();
+        RegisterPlain<TTestBank, IBank>();
+        RegisterPlain<TTestBuilding, IfxBuilding>();
+        RegisterPlain<TTestBuildingsGroup, IfxBuildingsGroup>();
+        RegisterPlain<TTestTableEntity<IfxDocStateChain>, IfxDocStateChain>();
+        RegisterPlain<TTestChainList, IfxDocStateChainList>();
+        RegisterPlain<TTestTableEntity<IfxIShop>, IfxIShop>();
+        RegisterPlain<TTestSyncTask, IfxIShopSyncTask>();
+        RegisterPlain<TTestIShopObj, IfxIShopObj>();
+        return true;
+    }();
+    (void)registered;
+    IPtr<IDataBase> db = BizIntfDb();
+    Calls().clear();
+    EXPECT_TRUE(GetAccountIntf(db.get(), 5, TDateTime(10), TDateTime(20)));
+    EXPECT_TRUE(GetAccountIntf(db.get(), -1, TDateTime(10), TDateTime(20)));
+    EXPECT_TRUE(GetBankIntf(db.get(), -1));
+    EXPECT_TRUE(GetBuildingIntf(db.get(), 6, -1));
+    EXPECT_TRUE(GetBuildingsGroupIntf(db.get(), -1, 2));
+    EXPECT_TRUE(GetChainIntf(db.get(), 7));
+    EXPECT_TRUE(GetDocStateChainList(db.get(), u"DOC"_qs, 8));
+    EXPECT_TRUE(GetIShopIntf(db.get(), 9));
+    EXPECT_TRUE(GetIShopSyncTaskIntf(db.get(), -1, 9));
+    EXPECT_TRUE(GetIShopObjIntf(db.get(), u"DOC"_qs, 10, 9));
+    EXPECT_EQ(Calls(), (QStringList{u"OpenAccount(5,10,20)"_qs, u"NewAccount"_qs, u"SetPeriod(10,20)"_qs,
+                                    u"Bank.Open(-1)"_qs, u"Building.Open(6,-1)"_qs, u"Group.Open(-1,2)"_qs,
+                                    u"Open(7)"_qs, u"SetObject(DOC,8)"_qs, u"Open(9)"_qs, u"OpenTask(-1,9)"_qs,
+                                    u"OpenObject(DOC,10,9)"_qs}));
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
