@@ -34,3 +34,17 @@ void GetBxRecIntfByYearPlan(IDataBase* db, IBpYearPlan* plan, int model_ID, IPtr
     rec = nullptr;
     rec = AskIntf<IBxRec>(db, [=](IBxRec* r) { r->OpenByYearPlan(plan, model_ID); });
 }
+
+IPtr<IBxObj> GetBxObjIntf(IDataBase* db, IDocObjList* docs)
+{
+    return AskIntf<IBxObj>(db, [docs](IBxObj* obj) { obj->SetDocObjList(docs); });
+}
+
+IPtr<IBxObj> GetBxObjIntf(IDataBase* db, const QString& objCode, int id)
+{
+    IPtr<IDocObj> doc;
+    GetDocObj(db, objCode, id, doc);
+    IPtr<IDocObjList> docs = GetDocObjList(db);
+    docs->Add(doc.get());
+    return GetBxObjIntf(db, docs.get());
+}

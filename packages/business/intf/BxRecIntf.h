@@ -13,6 +13,7 @@ struct IBpYearPlan;
 
 struct PKG_BUSINESS_EXPORT IBxObj : IUnknown {
     FX_INTERFACE(IUnknown, "{3EE12728-3330-4727-98B9-767C119BFC9D}")
+    virtual void SetDocObjList(IDocObjList* docs) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IBxRecItems : IBxTransactions {
@@ -38,3 +39,8 @@ PKG_BUSINESS_EXPORT bool GetBxRecIntfByDocObjList(IDataBase* db, IDocObjList* do
 PKG_BUSINESS_EXPORT bool GetBxRecIntfByDocObj(IDataBase* db, const QString& objCode, int id, bool readOnly, bool must,
                                               IPtr<IBxRec>& rec);
 PKG_BUSINESS_EXPORT void GetBxRecIntfByYearPlan(IDataBase* db, IBpYearPlan* plan, int model_ID, IPtr<IBxRec>& rec);
+
+// The documents of a business operation: over a document list, or over a new list of the one document of the object
+// code and ID (GetDocObj).
+PKG_BUSINESS_EXPORT IPtr<IBxObj> GetBxObjIntf(IDataBase* db, IDocObjList* docs);
+PKG_BUSINESS_EXPORT IPtr<IBxObj> GetBxObjIntf(IDataBase* db, const QString& objCode, int id);

@@ -23,6 +23,10 @@ struct PKG_BUSINESS_EXPORT IDocObj : IObj_ID {
 
 struct PKG_BUSINESS_EXPORT IDocObjList : IUnknown {
     FX_INTERFACE(IUnknown, "{786A28A2-719F-4D49-A897-F3F2130F9D38}")
+    virtual IPtr<IDocObj> GetItem(int index) = 0;
+    virtual void Add(IDocObj* doc) = 0;
+    virtual void Delete(int index) = 0;
+    virtual int GetCount() = 0;
 };
 
 // Makes the object of an object code for a database.

@@ -27,3 +27,8 @@ IPtr<IBxRegModel> GetBxRegModelIntf(IDataBase* db, int id)
 {
     return AskIntf<IBxRegModel>(db, [id](IBxRegModel* model) { model->Open(id); });
 }
+
+IPtr<IBxTProc> GetBxTProcIntf(IDataBase* db, int id)
+{
+    return AskIntf<IBxTProc>(db, [id](IBxTProc* proc) { proc->Open(id); });
+}

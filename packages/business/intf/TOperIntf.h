@@ -53,6 +53,8 @@ struct PKG_BUSINESS_EXPORT IBxTProcTOpers : IUnknown {
 
 struct PKG_BUSINESS_EXPORT IBxTProc : IUnknown {
     FX_INTERFACE(IUnknown, "{07EEE0B1-8407-4174-9101-926D1BF7D77D}")
+    // 0 or less: a new process.
+    virtual void Open(int id) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IfxBkTOper : IUnknown {
@@ -74,3 +76,4 @@ PKG_BUSINESS_EXPORT bool GetTOper_IDByObjType(IDataBase* db, const QString& objT
 PKG_BUSINESS_EXPORT IPtr<ITOper> GetTOperIntf(IDataBase* db, int id, bool asCopy);
 PKG_BUSINESS_EXPORT IPtr<IBxTTransaction> GetBxTTransactionIntf(IDataBase* db, int id, bool asCopy);
 PKG_BUSINESS_EXPORT IPtr<IBxRegModel> GetBxRegModelIntf(IDataBase* db, int id);
+PKG_BUSINESS_EXPORT IPtr<IBxTProc> GetBxTProcIntf(IDataBase* db, int id);

@@ -16,6 +16,7 @@
 #include "MagentoIntf.h"
 #include "ObjIntf.h"
 #include "MemData.h"
+#include "PlanningIntf.h"
 #include "ProdIntf.h"
 #include "TOperIntf.h"
 
@@ -225,7 +226,7 @@ TEST_F(BizIntfAcnts, UnregisteredInterfaceIsTheDataLayersError)
     IPtr<IBaseAcnt> acnt;
     EXPECT_EQ(messageOf([&] { GetBaseAcntIntf(db_.get(), 1, false, acnt, false); }), NotRegistered(IBaseAcnt::IID, 0));
     EXPECT_EQ(messageOf([&] { GetNewBaseAcntIntf(db_.get(), 1); }), NotRegistered(IBaseAcnt::IID, 0));
-    EXPECT_EQ(messageOf([&] { GetDocObjList(db_.get()); }), NotRegistered(IDocObjList::IID, 0));
+    EXPECT_EQ(messageOf([&] { GetBpAnalisisTypeIntf(db_.get(), 1); }), NotRegistered(IBpAnalisisType::IID, 0));
 }
 
 // Instance 1 is made for the database asked; instances 2 and 3 are the default database's, kept by it.
@@ -657,6 +658,73 @@ TEST(BizIntfDomain, AccessorsOpenTheRegisteredObjects)
                                     u"Bank.Open(-1)"_qs, u"Building.Open(6,-1)"_qs, u"Group.Open(-1,2)"_qs,
                                     u"Open(7)"_qs, u"SetObject(DOC,8)"_qs, u"Open(9)"_qs, u"OpenTask(-1,9)"_qs,
                                     u"OpenObject(DOC,10,9)"_qs}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Planning, processes and the documents of business operations
+
+namespace {
+
+template <class I>
+class TTestOpenByID : public Implements<TInterfacedObject, I> {
+public:
+    void Open(int id) override { Calls() << u"Open(%1)"_qs.arg(id); }
+};
+
+class TTestYearPlan : public Implements<TInterfacedObject, IBpYearPlan> {
+public:
+    void Open(int tProc_ID, int year, bool fixed) override
+    {
+        Calls() << u"YearPlan.Open(%1,%2,%3)"_qs.arg(tProc_ID).arg(year).arg(fixed);
+    }
+};
+
+class TTestDocObjList : public Implements<TInterfacedObject, IDocObjList> {
+public:
+    IPtr<IDocObj> GetItem(int index) override { return docs_.at(size_t(index)); }
+    void Add(IDocObj* doc) override { docs_.emplace_back(doc); }
+    void Delete(int index) override { docs_.erase(docs_.begin() + index); }
+    int GetCount() override { return int(docs_.size()); }
+
+private:
+    std::vector<IPtr<IDocObj>> docs_;
+};
+
+class TTestBxObj : public Implements<TInterfacedObject, IBxObj> {
+public:
+    void SetDocObjList(IDocObjList* docs) override
+    {
+        QStringList ids;
+        for (int i = 0; i < docs->GetCount(); ++i)
+            ids << QString::number(docs->GetItem(i)->GetID());
+        Calls() << u"SetDocObjList(%1)"_qs.arg(ids.join(u','));
+    }
+};
+
+}  // namespace
+
+TEST(BizIntfPlanning, AccessorsOpenTheRegisteredObjects)
+{
+    RegisterCodes();
+    static const bool registered = [] {
+        RegisterPlain<TTestOpenByID<IBxTProc>, IBxTProc>();
+        RegisterPlain<TTestOpenByID<IBpLimit>, IBpLimit>();
+        RegisterPlain<TTestOpenByID<IBpPeriodConst>, IBpPeriodConst>();
+        RegisterPlain<TTestYearPlan, IBpYearPlan>();
+        RegisterPlain<TTestDocObjList, IDocObjList>();
+        RegisterPlain<TTestBxObj, IBxObj>();
+        return true;
+    }();
+    (void)registered;
+    IPtr<IDataBase> db = BizIntfDb();
+    Calls().clear();
+    EXPECT_TRUE(GetBxTProcIntf(db.get(), 1));
+    EXPECT_TRUE(GetBpLimitIntf(db.get(), 2));
+    EXPECT_TRUE(GetBpPeriodConstIntf(db.get(), 0));
+    EXPECT_TRUE(GetBpYearPlanIntf(db.get(), 4, 2026, true));
+    EXPECT_TRUE(GetBxObjIntf(db.get(), u"BizDoc"_qs, 42));
+    EXPECT_EQ(Calls(), (QStringList{u"Open(1)"_qs, u"Open(2)"_qs, u"Open(0)"_qs, u"YearPlan.Open(4,2026,1)"_qs,
+                                    u"SetDocObjList(42)"_qs}));
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
