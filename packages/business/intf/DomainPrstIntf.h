@@ -6,6 +6,9 @@
 #include "pkg_business_global.h"
 #include <functional>
 
+struct IDataBase;
+struct IDBGenCache;
+
 struct PKG_BUSINESS_EXPORT IDSAdapter : IUnknown {
     FX_INTERFACE(IUnknown, "{493ADB01-A6D7-4036-9A1F-23E39CB8B0EB}")
 };
@@ -28,6 +31,10 @@ struct PKG_BUSINESS_EXPORT IItemsCursor : IUnknown {
 
 struct PKG_BUSINESS_EXPORT IDomainPersistItemsAbstract : IItemsCursor {
     FX_INTERFACE(IItemsCursor, "{D5B5B454-A999-4D93-B452-84E9ABAA9F0F}")
+    // Binds the list to the data set: new keys from the generator, rows under the parent key (-1: all), the parent and
+    // key columns.
+    virtual void Init(TDataSet* dataSet, const QString& genName, int parentKey, IDBGenCache* genCache,
+                      const QString& parentColumn, const QString& keyColumn) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IDomainPersistListItems : IDomainPersistItemsAbstract {
@@ -39,3 +46,10 @@ struct PKG_BUSINESS_EXPORT IDomainPersistTreeItems : IDomainPersistItemsAbstract
 };
 
 using TDomainPersistSaveEvent = std::function<void(IDomainPersistObj* obj, TUpdateKind uk, bool& applied)>;
+
+// The database's list (tree) of persistent items over the data set, bound with parent key -1 and the columns
+// "PARENT_ID" and "ID".
+PKG_BUSINESS_EXPORT void GetDomainPersistListItems(IDataBase* db, TDataSet* dataSet, const QString& genName,
+                                                   IPtr<IDomainPersistListItems>& items, IDBGenCache* genCache);
+PKG_BUSINESS_EXPORT void GetDomainPersistTreeItems(IDataBase* db, TDataSet* dataSet, const QString& genName,
+                                                   IPtr<IDomainPersistTreeItems>& items, IDBGenCache* genCache);

@@ -17,6 +17,9 @@
 #include "ObjIntf.h"
 #include "MemData.h"
 #include "PlanningIntf.h"
+#include "PrcIntf.h"
+#include "DomainPrstIntf.h"
+#include "GenCache.h"
 #include "ProdIntf.h"
 #include "TOperIntf.h"
 
@@ -725,6 +728,89 @@ TEST(BizIntfPlanning, AccessorsOpenTheRegisteredObjects)
     EXPECT_TRUE(GetBxObjIntf(db.get(), u"BizDoc"_qs, 42));
     EXPECT_EQ(Calls(), (QStringList{u"Open(1)"_qs, u"Open(2)"_qs, u"Open(0)"_qs, u"YearPlan.Open(4,2026,1)"_qs,
                                     u"SetDocObjList(42)"_qs}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The price server and persistent item lists
+
+namespace {
+
+class TTestPriceList : public Implements<TInterfacedObject, IPriceList> {};
+class TTestPriceFormula : public Implements<TInterfacedObject, IfxPriceFormula> {};
+
+class TTestPriceServer : public Implements<TInterfacedObject, IfxPriceServer> {
+public:
+    TPriceListInfo FindPriceListInfo(const QString& key) override
+    {
+        Calls() << u"FindPriceListInfo(%1)"_qs.arg(key);
+        if (key != u"ОПТ"_qs)
+            throw Exception(u"Прайс-лист с кодом \"%1\" не найден. Возможно удален другим пользователем."_qs.arg(key));
+        return {.ID = 31, .Code = key};
+    }
+    IPtr<IfxPriceFormula> NewPriceFormula() override
+    {
+        Calls() << u"NewPriceFormula"_qs;
+        return make_intf<TTestPriceFormula, IfxPriceFormula>();
+    }
+    IPtr<IPriceList> GetPriceList(int id) override
+    {
+        Calls() << u"GetPriceList(%1)"_qs.arg(id);
+        return make_intf<TTestPriceList, IPriceList>();
+    }
+    void UpdatePrice(int priceList_ID, int good_ID, bool touchGood, long double price, int crc_ID,
+                     TDateTime date) override
+    {
+        Calls() << u"UpdatePrice(%1,%2,%3,%4,%5,%6)"_qs.arg(priceList_ID).arg(good_ID).arg(touchGood)
+                       .arg(double(price)).arg(crc_ID).arg(date.Value);
+    }
+};
+
+template <class I>
+class TTestPersistItems : public Implements<TInterfacedObject, I> {
+public:
+    void Init(TDataSet* dataSet, const QString& genName, int parentKey, IDBGenCache* genCache,
+              const QString& parentColumn, const QString& keyColumn) override
+    {
+        Calls() << u"Init(%1,%2,%3,%4,%5,%6)"_qs.arg(dataSet->FieldCount()).arg(genName).arg(parentKey)
+                       .arg(genCache != nullptr).arg(parentColumn, keyColumn);
+    }
+};
+
+}  // namespace
+
+TEST(BizIntfPrices, ServerAccessorsForwardTheirArguments)
+{
+    static const bool registered = [] {
+        RegisterPlain<TTestPriceServer, IfxPriceServer>();
+        RegisterPlain<TTestPersistItems<IDomainPersistListItems>, IDomainPersistListItems>();
+        RegisterPlain<TTestPersistItems<IDomainPersistTreeItems>, IDomainPersistTreeItems>();
+        return true;
+    }();
+    (void)registered;
+    IPtr<IDataBase> db = BizIntfDb();
+    Calls().clear();
+    EXPECT_TRUE(GetPriceServerIntf(db.get()));
+    EXPECT_TRUE(GetPriceFormulaIntf(db.get()));
+    EXPECT_TRUE(GetPriceListIntf(db.get(), 30));
+    EXPECT_TRUE(GetPriceListIntf(db.get(), u"ОПТ"_qs));
+    EXPECT_EQ(messageOf([&] { GetPriceListIntf(db.get(), u"НЕТ"_qs); }),
+              u"Прайс-лист с кодом \"НЕТ\" не найден. Возможно удален другим пользователем."_qs);
+    UpdatePriceProc(db.get(), 30, 7, TDateTime(45000), 2, 12.5L, true);
+
+    TMemTable rows;
+    rows.FieldDefs().Add(u"ID"_qs, ftInteger);
+    rows.FieldDefs().Add(u"PARENT_ID"_qs, ftInteger);
+    rows.CreateDataSet();
+    IPtr<IDomainPersistListItems> list;
+    GetDomainPersistListItems(db.get(), &rows, u"BANKACCOUNTS"_qs, list, nullptr);
+    EXPECT_TRUE(list);
+    IPtr<IDomainPersistTreeItems> tree;
+    GetDomainPersistTreeItems(db.get(), &rows, u"GROUPS"_qs, tree, GetDBGenIntf(db.get()).get());
+    EXPECT_TRUE(tree);
+    EXPECT_EQ(Calls(), (QStringList{u"NewPriceFormula"_qs, u"GetPriceList(30)"_qs, u"FindPriceListInfo(ОПТ)"_qs,
+                                    u"GetPriceList(31)"_qs, u"FindPriceListInfo(НЕТ)"_qs,
+                                    u"UpdatePrice(30,7,1,12.5,2,45000)"_qs,
+                                    u"Init(2,BANKACCOUNTS,-1,0,PARENT_ID,ID)"_qs, u"Init(2,GROUPS,-1,1,PARENT_ID,ID)"_qs}));
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
