@@ -163,14 +163,16 @@ QString GoodInfo(IDataBase* db, int goodID, int seriesID)
     auto value = [&](const char* name) {
         return found ? VarToStr(row->get_ByName(QString::fromLatin1(name))) : QString();
     };
-    const QString series = seriesID > 0 ? GoodSeriesUnpack(db, seriesID, value("UNIT"), QStringLiteral("NAME")) : SNoSeries;
+    const QString series =
+        seriesID > 0 ? GoodSeriesUnpack(db, seriesID, value("UNIT"), QStringLiteral("NAME")) : SNoSeries;
     return Format(QStringLiteral("Артикул: %s\rТовар: %s\rСерия: %s"), {value("CODE"), value("NAME"), series});
 }
 
 bool GetUnit_IDByName(IDataBase* db, const QString& name, int& unitID)
 {
-    const Variant value = RunSQL(db, QStringLiteral("select first 1 ID from UNITS where upper(NAME) = upper(:NAME) order by ID"),
-                                 PutParam(QStringLiteral("NAME"), name));
+    const Variant value =
+        RunSQL(db, QStringLiteral("select first 1 ID from UNITS where upper(NAME) = upper(:NAME) order by ID"),
+               PutParam(QStringLiteral("NAME"), name));
     unitID = value.IsEmptyOrNull() ? -1 : value.ToInt();
     return unitID != -1;
 }
@@ -357,9 +359,9 @@ bool TfxGoodPr::GetGdUnitPack(IfxEntityWorkSet* workSet, int goodID, IPtr<IfxPac
 {
     pack = nullptr;
     IPtr<IDataBase> db = workSet->get_DB();
-    const int packID = FirstID(db.get(),
-                               QStringLiteral("select first 1 ID from PACKS where GOOD_ID = :GOOD_ID and TYPE_ID = 1 order by ID"),
-                               PutParam(QStringLiteral("GOOD_ID"), goodID));
+    const int packID =
+        FirstID(db.get(), QStringLiteral("select first 1 ID from PACKS where GOOD_ID = :GOOD_ID and TYPE_ID = 1 order by ID"),
+                PutParam(QStringLiteral("GOOD_ID"), goodID));
     if (packID <= 0)
         return false;
     IPtr<IfxEntityObject> obj;
@@ -377,6 +379,11 @@ int TfxGoodPr::GdUnk_ID(IDataBase* db)
 void TfxGoodPr::GdUnk_Defrag(IDataBase* db, int packID, int altNameID)
 {
     const int unknownID = GdUnk_ID(db);
+    // Whether a document line of the unknown goods item refers to the row by the column.
+    auto usedByLines = [&](const QString& column, int id) {
+        return FirstID(db, u"select first 1 1 from DOCITEMS where "_qs + column + u" = :ID and GOOD_ID = :GOOD_ID"_qs,
+                       PutParam(QStringLiteral("ID"), id, PutParam(QStringLiteral("GOOD_ID"), unknownID))) != 0;
+    };
     IPtr<IfxEntityWorkSet> ws;
     EntityLib()->GetWorkSet(db, ws);
     if (packID > 0) {
@@ -384,15 +391,12 @@ void TfxGoodPr::GdUnk_Defrag(IDataBase* db, int packID, int altNameID)
         ws->Open(QStringLiteral("pack"), packID, pack);
         const Variant flags = pack->get_FieldValue(QStringLiteral("FLAGS"));
         const bool kept = !flags.IsEmptyOrNull() && (flags.ToInt() & 1) != 0;
-        if (!kept && FirstID(db, QStringLiteral("select first 1 1 from DOCITEMS where PACK_ID = :PACK_ID and GOOD_ID = :GOOD_ID"),
-                             PutParam(QStringLiteral("PACK_ID"), packID, PutParam(QStringLiteral("GOOD_ID"), unknownID))) == 0) {
+        if (!kept && !usedByLines(QStringLiteral("PACK_ID"), packID)) {
             pack->Delete();
             pack->Save();
         }
     }
-    if (altNameID > 0 &&
-        FirstID(db, QStringLiteral("select first 1 1 from DOCITEMS where GOOD_AN_ID = :AN_ID and GOOD_ID = :GOOD_ID"),
-                PutParam(QStringLiteral("AN_ID"), altNameID, PutParam(QStringLiteral("GOOD_ID"), unknownID))) == 0) {
+    if (altNameID > 0 && !usedByLines(QStringLiteral("GOOD_AN_ID"), altNameID)) {
         IPtr<IfxEntityObject> altName;
         ws->Open(QStringLiteral("GDALTNAME"), altNameID, altName);
         altName->Delete();
@@ -404,8 +408,10 @@ void TfxGoodPr::RegBarCodes(IfxEntityWorkSet* workSet, int goodID, int seriesID,
                             const QString& barcodes, const QString& name, bool firstIsMain, IDump* params)
 {
     IPtr<IDump> bag = params ? IPtr<IDump>(params) : GetDumpIntf();
-    const bool useBarcodeName = Dump_DefValue(bag.get(), QStringLiteral("def$use_barcode_name"), Variant(false)).ToBool();
-    const bool regBarcodeName = Dump_DefValue(bag.get(), QStringLiteral("def$reg_barcode_name"), Variant(false)).ToBool();
+    const bool useBarcodeName =
+        Dump_DefValue(bag.get(), QStringLiteral("def$use_barcode_name"), Variant(false)).ToBool();
+    const bool regBarcodeName =
+        Dump_DefValue(bag.get(), QStringLiteral("def$reg_barcode_name"), Variant(false)).ToBool();
     IPtr<IDataBase> db = workSet->get_DB();
     bool first = true;
     for (const QString& piece : barcodes.split(u';', Qt::SkipEmptyParts)) {
