@@ -5,6 +5,7 @@
 #include "pkg_business_global.h"
 
 struct IDataBase;
+struct IDump;
 
 struct PKG_BUSINESS_EXPORT IBankInfo : IUnknown {
     FX_INTERFACE(IUnknown, "{6AFED9B3-5884-40D7-A981-684B59F64FB0}")
@@ -19,10 +20,22 @@ struct PKG_BUSINESS_EXPORT IBank : IUnknown {
     FX_INTERFACE(IUnknown, "{A03451AE-DCDD-49C5-BF2F-D29E24A8E4E8}")
     virtual void Open(int id) = 0;
     virtual void New() = 0;
+    virtual QString get_Name() = 0;
+    // The bank code (БИК).
+    virtual QString get_Code() = 0;
+    // The bank's address values ("City" and the rest); false when it has no address data.
+    virtual bool GetAddressData(IPtr<IDump>& data) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IBankAccount : IUnknown {
     FX_INTERFACE(IUnknown, "{300F20CD-CE86-4278-9102-BBEEA264F126}")
+    // The account number (р/с).
+    virtual QString get_Number() = 0;
+    // The correspondent account (к/с).
+    virtual QString get_CorrAccount() = 0;
+    virtual QString get_AddInfo() = 0;
+    // The bank of the account; false when it has none.
+    virtual bool GetBank(IPtr<IBank>& bank) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IBankAccounts : IUnknown {

@@ -21,6 +21,8 @@ struct PKG_BUSINESS_EXPORT IfxMessageTemplate : IfxEntityObject {
 
 struct PKG_BUSINESS_EXPORT IfxMessage : IfxEntityObject {
     FX_INTERFACE(IfxEntityObject, "{9CCFB87B-F6EC-478D-B148-FAE88838CF43}")
+    // Delivers the message to its recipients.
+    virtual void Send() = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IfxMessageRecipient : IfxEntityObject {

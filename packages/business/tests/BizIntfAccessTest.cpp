@@ -626,6 +626,9 @@ class TTestBank : public Implements<TInterfacedObject, IBank> {
 public:
     void Open(int id) override { Calls() << u"Bank.Open(%1)"_qs.arg(id); }
     void New() override { Calls() << u"Bank.New"_qs; }
+    QString get_Name() override { return QString(); }
+    QString get_Code() override { return QString(); }
+    bool GetAddressData(IPtr<IDump>&) override { return false; }
 };
 
 }  // namespace

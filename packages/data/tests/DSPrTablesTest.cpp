@@ -18,7 +18,7 @@ namespace {
 
 SharedTestDatabase sharedDB(QStringLiteral("DSPRTEST"), u"dstables.fdb"_qs, [](IDataBase* db) {
     db->ExecSQL(u"create table FACES (ID integer not null primary key, NAME varchar(60))"_qs, nullptr);
-    db->ExecSQL(u"create table DOCS (ID integer not null primary key, FACE_ID integer, NOTE varchar(60), "
+    db->ExecSQL(u"create table T_DOCS (ID integer not null primary key, FACE_ID integer, NOTE varchar(60), "
                 "STATE integer default 7)"_qs,
                 nullptr);
 });
@@ -33,7 +33,7 @@ const QString SmallCatalogue = u"<attributes>"
                                "</attributes>"_qs;
 
 const QString JoinSQL = u"select d.ID, d.FACE_ID, d.NOTE, f.NAME as FACE_NAME\n"
-                        "from DOCS d\n"
+                        "from T_DOCS d\n"
                         "join FACES f on (f.ID = d.FACE_ID)\n"
                         "order by d.ID"_qs;
 
@@ -50,12 +50,12 @@ protected:
     void SetUp() override
     {
         db = TestDB();
-        db->ExecSQL(u"delete from DOCS"_qs, nullptr);
+        db->ExecSQL(u"delete from T_DOCS"_qs, nullptr);
         db->ExecSQL(u"delete from FACES"_qs, nullptr);
         db->ExecSQL(u"insert into FACES values (1, 'Иванов')"_qs, nullptr);
         db->ExecSQL(u"insert into FACES values (2, 'Петров')"_qs, nullptr);
-        db->ExecSQL(u"insert into DOCS values (10, 1, 'первый', 1)"_qs, nullptr);
-        db->ExecSQL(u"insert into DOCS values (11, 2, 'второй', 1)"_qs, nullptr);
+        db->ExecSQL(u"insert into T_DOCS values (10, 1, 'первый', 1)"_qs, nullptr);
+        db->ExecSQL(u"insert into T_DOCS values (11, 2, 'второй', 1)"_qs, nullptr);
     }
 
     // The query open on its first row, and its field attributes (parsed on request).
@@ -110,7 +110,7 @@ TEST_F(DSPrTables, JoinedRecordReadTableByTable)
     EXPECT_TRUE(rec->IsEmpty());
 
     ASSERT_TRUE(dsPr->GetQualifiedRec(rec));
-    EXPECT_EQ(DumpText(rec.get()), u"DOCS.ID=10;DOCS.FACE_ID=1;DOCS.NOTE=первый;FACES.NAME=Иванов"_qs);
+    EXPECT_EQ(DumpText(rec.get()), u"T_DOCS.ID=10;T_DOCS.FACE_ID=1;T_DOCS.NOTE=первый;FACES.NAME=Иванов"_qs);
     ASSERT_TRUE(Data_GetPrRec(&query, rec));
     EXPECT_EQ(rec->get_Count(), 4);
     ASSERT_TRUE(dsPr->GetRec(rec));
@@ -125,14 +125,14 @@ TEST_F(DSPrTables, JoinedRecordReadTableByTable)
     TField* field = query.FieldByName(u"ID"_qs);
     EXPECT_FALSE(dsPr->FindFieldByOrigin(u"d"_qs, u"NAME"_qs, field));
     EXPECT_EQ(field, nullptr);
-    EXPECT_TRUE(dsPr->FindFieldByOrigin(u"DOCS"_qs, u"face_id"_qs, field));
+    EXPECT_TRUE(dsPr->FindFieldByOrigin(u"T_DOCS"_qs, u"face_id"_qs, field));
     EXPECT_EQ(field, query.FieldByName(u"FACE_ID"_qs));
 
     // A field the model knows but the data set lacks.
     IPtr<IfxDSPr> other = dsPr->CreateForDataSet(&query);
     query.Close();
     Data_ClearFields(&query);
-    query.SetSQLText(u"select d.ID from DOCS d"_qs);
+    query.SetSQLText(u"select d.ID from T_DOCS d"_qs);
     query.Open();
     EXPECT_EQ(messageOf([&] { other->FieldByOrigin(u"f"_qs, u"NAME"_qs); }), u"Нет поля с именем \"FACE_NAME\""_qs);
     EXPECT_FALSE(other->FindFieldByOrigin(u"f"_qs, u"NAME"_qs, field));
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
     Flags, DSPrTableRec,
     ::testing::Values(
         TableRecCase{"d", "", "", 0, "ID=10;FACE_ID=2;NOTE=первый"},
-        TableRecCase{"DOCS", "", "", IfxDSPr::trColumns, "ID=10;FACE_ID=2;NOTE=первый"},
+        TableRecCase{"T_DOCS", "", "", IfxDSPr::trColumns, "ID=10;FACE_ID=2;NOTE=первый"},
         TableRecCase{"f", "", "", 0, "FACE_NAME=Иванов"},
         TableRecCase{"f", "", "", IfxDSPr::trColumns | IfxDSPr::trAliasPrefix, "f.NAME=Иванов"},
         TableRecCase{"d", "", "", IfxDSPr::trOldValues, "ID=10;FACE_ID=1;NOTE=первый"},
@@ -183,7 +183,7 @@ TEST_F(DSPrTables, CalculatedFieldsAreLeftOutOfDataRecords)
     TfxClientQuery query;
     query.SetDatabaseName(DBName);
     query.SetSQLText(u"select d.ID [@integer], d.NOTE [@string], d.FACE_ID [@integer k=calculated]\n"
-                     "from DOCS d order by d.ID"_qs);
+                     "from T_DOCS d order by d.ID"_qs);
     ConstructFields(&query);
     query.Open();
     IPtr<IfxDSPr> dsPr = GetDSPrIntf(&query);
@@ -212,7 +212,7 @@ TEST_F(DSPrTables, QualifiedAndColumnValuesGoIntoTheirFields)
     EXPECT_EQ(Value(query, "FACE_NAME"), u"Сидоров"_qs);
     EXPECT_EQ(Value(query, "NOTE"), u"новый"_qs);
     EXPECT_EQ(Value(query, "FACE_ID"), u"5"_qs);
-    EXPECT_EQ(Row(u"select NOTE from DOCS where ID = 10"_qs), u"первый"_qs);  // the record only
+    EXPECT_EQ(Row(u"select NOTE from T_DOCS where ID = 10"_qs), u"первый"_qs);  // the record only
 
     values = GetDumpIntf();
     values->set_ByName(u"GOODS.NAME"_qs, u"нет такого"_qs);
@@ -224,7 +224,7 @@ TEST_F(DSPrTables, QualifiedAndColumnValuesGoIntoTheirFields)
     dsPr->SetTableRec(u"FACES"_qs, Dump_ByValues(u"NAME;ID"_qs, VarArrayOf({u"Козлов"_qs, 99})).get());
     EXPECT_EQ(query.State(), dsEdit);
     EXPECT_EQ(Value(query, "FACE_NAME"), u"Козлов"_qs);
-    EXPECT_EQ(Value(query, "ID"), u"10"_qs);  // ID is a column of DOCS, not of FACES
+    EXPECT_EQ(Value(query, "ID"), u"10"_qs);  // ID is a column of T_DOCS, not of FACES
     query.Cancel();
     EXPECT_EQ(Value(query, "FACE_NAME"), u"Сидоров"_qs);
 
@@ -237,7 +237,7 @@ TEST_F(DSPrTables, QualifiedAndColumnValuesGoIntoTheirFields)
 TEST_F(DSPrTables, EmptyDataSetHasNoQualifiedRecord)
 {
     TfxClientQuery query;
-    IPtr<IfxDSPr> dsPr = Open(query, u"select d.ID, d.NOTE from DOCS d where d.ID < 0"_qs);
+    IPtr<IfxDSPr> dsPr = Open(query, u"select d.ID, d.NOTE from T_DOCS d where d.ID < 0"_qs);
     IPtr<IDump> rec;
     EXPECT_FALSE(dsPr->GetQualifiedRec(rec));
     EXPECT_TRUE(rec->IsEmpty());
@@ -313,7 +313,7 @@ TEST_F(DSPrTables, NoLookupWithoutTheKeyInTheSelectList)
 {
     TfxClientQuery query;
     IPtr<IfxDSPr> dsPr =
-        Open(query, u"select d.ID, f.NAME as FACE_NAME from DOCS d join FACES f on (f.ID = d.FACE_ID) order by d.ID"_qs);
+        Open(query, u"select d.ID, f.NAME as FACE_NAME from T_DOCS d join FACES f on (f.ID = d.FACE_ID) order by d.ID"_qs);
     IPtr<IXItem> statement;
     ASSERT_TRUE(dsPr->GetTableItem(1)->FindItem(u"lookup.sql"_qs, statement));
     EXPECT_TRUE(VarToStr(statement->get_Value()).endsWith(u"WHERE\rf.ID = d.FACE_ID"_qs));
@@ -342,32 +342,32 @@ TEST_F(DSPrTables, ModifyWritesOnlyChangedColumnsOfOneTable)
     query.Cancel();
 
     // Another user's change of a column the record did not touch survives: only NOTE is written.
-    db->ExecSQL(u"update DOCS set FACE_ID = 2 where ID = 10"_qs, nullptr);
-    const QString note = u"it's \"quoted\"; drop table DOCS"_qs;
+    db->ExecSQL(u"update T_DOCS set FACE_ID = 2 where ID = 10"_qs, nullptr);
+    const QString note = u"it's \"quoted\"; drop table T_DOCS"_qs;
     query.Edit();
     query.FieldByName(u"NOTE"_qs)->SetAsString(note);
     query.FieldByName(u"FACE_NAME"_qs)->SetAsString(u"не пишется"_qs);
-    EXPECT_TRUE(dsPr->ApplyTableUpdate(ukModify, u"DOCS"_qs, &query, u"ID"_qs));
+    EXPECT_TRUE(dsPr->ApplyTableUpdate(ukModify, u"T_DOCS"_qs, &query, u"ID"_qs));
     query.Post();
-    EXPECT_EQ(Row(u"select FACE_ID, NOTE from DOCS where ID = 10"_qs), u"2|"_qs + note);
+    EXPECT_EQ(Row(u"select FACE_ID, NOTE from T_DOCS where ID = 10"_qs), u"2|"_qs + note);
     EXPECT_EQ(Row(u"select NAME from FACES where ID = 1"_qs), u"Иванов"_qs);
-    EXPECT_EQ(Row(u"select NOTE from DOCS where ID = 11"_qs), u"второй"_qs);
+    EXPECT_EQ(Row(u"select NOTE from T_DOCS where ID = 11"_qs), u"второй"_qs);
 
     // A changed key is written, the row found by its old value.
     query.Edit();
     query.FieldByName(u"ID"_qs)->SetAsInteger(12);
     EXPECT_TRUE(dsPr->ApplyTableUpdate(ukModify, u"d"_qs, &query, u"ID"_qs));
     query.Post();
-    EXPECT_EQ(Row(u"select count(*) from DOCS where ID = 10"_qs), u"0"_qs);
-    EXPECT_EQ(Row(u"select NOTE from DOCS where ID = 12"_qs), note);
+    EXPECT_EQ(Row(u"select count(*) from T_DOCS where ID = 10"_qs), u"0"_qs);
+    EXPECT_EQ(Row(u"select NOTE from T_DOCS where ID = 12"_qs), note);
 
     // Without key fields a modify or a delete would reach every row.
     query.Edit();
     query.FieldByName(u"NOTE"_qs)->SetAsString(u"все"_qs);
     EXPECT_EQ(messageOf([&] { dsPr->ApplyTableUpdate(ukModify, u"d"_qs, &query, u" "_qs); }),
-              u"Не указаны ключевые поля таблицы \"DOCS\""_qs);
+              u"Не указаны ключевые поля таблицы \"T_DOCS\""_qs);
     query.Cancel();
-    EXPECT_EQ(Row(u"select count(*) from DOCS where NOTE = 'все'"_qs), u"0"_qs);
+    EXPECT_EQ(Row(u"select count(*) from T_DOCS where NOTE = 'все'"_qs), u"0"_qs);
 }
 
 TEST_F(DSPrTables, InsertAndDeleteOfOneTable)
@@ -383,19 +383,19 @@ TEST_F(DSPrTables, InsertAndDeleteOfOneTable)
     EXPECT_TRUE(dsPr->ApplyTableUpdate(ukInsert, u"d"_qs, &query, QString()));
     query.Post();
     // A Null column is left out, so the column's default applies.
-    EXPECT_EQ(Row(u"select FACE_ID, NOTE, STATE from DOCS where ID = 20"_qs), u"2||7"_qs);
+    EXPECT_EQ(Row(u"select FACE_ID, NOTE, STATE from T_DOCS where ID = 20"_qs), u"2||7"_qs);
     EXPECT_EQ(Row(u"select count(*) from FACES"_qs), u"2"_qs);
 
     ASSERT_TRUE(query.Locate(u"ID"_qs, 11));
     EXPECT_TRUE(dsPr->ApplyTableUpdate(ukDelete, u"d"_qs, &query, u"ID"_qs));
-    EXPECT_EQ(Row(u"select list(ID) from DOCS"_qs), u"10,20"_qs);
+    EXPECT_EQ(Row(u"select list(ID) from T_DOCS"_qs), u"10,20"_qs);
     EXPECT_EQ(Row(u"select count(*) from FACES where ID = 2"_qs), u"1"_qs);
 }
 
 namespace {
 
 // The relational catalogue offered to the library as "*.rdb.xml".
-const QString RDBCatalogue = u"<rdb><object name=\"DOCS\" key=\"ID\"><table>DOCS</table><attributes>"
+const QString RDBCatalogue = u"<rdb><object name=\"T_DOCS\" key=\"ID\"><table>T_DOCS</table><attributes>"
                              "<attribute name=\"ID\"/><attribute name=\"NOTE\"/></attributes></object></rdb>"_qs;
 
 }  // namespace
@@ -414,8 +414,8 @@ TEST_F(DSPrTables, KeyOfTheRelationalObject)
     query.FieldByName(u"NOTE"_qs)->SetAsString(u"по ключу"_qs);
     EXPECT_TRUE(dsPr->ApplyTableUpdate(ukModify, u"d"_qs));
     query.Post();
-    EXPECT_EQ(Row(u"select NOTE from DOCS where ID = 10"_qs), u"по ключу"_qs);
-    EXPECT_EQ(Row(u"select NOTE from DOCS where ID = 11"_qs), u"второй"_qs);
+    EXPECT_EQ(Row(u"select NOTE from T_DOCS where ID = 10"_qs), u"по ключу"_qs);
+    EXPECT_EQ(Row(u"select NOTE from T_DOCS where ID = 11"_qs), u"второй"_qs);
 
     // A table the catalogue does not describe.
     query.Edit();

@@ -16,19 +16,19 @@ namespace {
 
 // The relational description of the tests: documents with their firm, lines, goods and a one-to-one extension.
 const char* const SCatalogue = R"(<rdb>
-  <object name="DOCS"><table>DOCS</table><attributes>
+  <object name="T_DOCS"><table>T_DOCS</table><attributes>
     <attribute name="ID"/><attribute name="NUM"/><attribute name="FACE_ID"><link to="FACES" key="FACE_ID"/></attribute>
     <attribute name="NAME"/><attribute name="DT"/></attributes></object>
   <object name="FACES"><table>FACES</table>
     <attributes><attribute name="ID"/><attribute name="NAME"/><attribute name="ACTIVED"/></attributes>
     <constraint>ACTIVED = 1</constraint></object>
   <object name="DOCLINES"><table>DOCLINES</table><attributes><attribute name="ID"/>
-    <attribute name="DOC_ID"><link to="DOCS" key="DOC_ID"/></attribute>
-    <attribute name="GOOD_ID"><link to="GOODS" key="GOOD_ID"/></attribute><attribute name="QNT"/></attributes></object>
-  <object name="GOODS"><table>GOODS</table><attributes><attribute name="ID"/><attribute name="NAME"/></attributes>
+    <attribute name="DOC_ID"><link to="T_DOCS" key="DOC_ID"/></attribute>
+    <attribute name="GOOD_ID"><link to="T_GOODS" key="GOOD_ID"/></attribute><attribute name="QNT"/></attributes></object>
+  <object name="T_GOODS"><table>T_GOODS</table><attributes><attribute name="ID"/><attribute name="NAME"/></attributes>
   </object>
   <object name="DOCEXT"><table>DOCEXT</table><attributes><attribute name="ID"/>
-    <attribute name="DOC_ID"><link to="DOCS" key="DOC_ID" one-to-one="1"/></attribute><attribute name="NOTE"/>
+    <attribute name="DOC_ID"><link to="T_DOCS" key="DOC_ID" one-to-one="1"/></attribute><attribute name="NOTE"/>
   </attributes></object>
   <object name="LONELY"><table>LONELY</table><attributes><attribute name="ID"/><attribute name="NAME"/></attributes>
   </object>
@@ -36,7 +36,7 @@ const char* const SCatalogue = R"(<rdb>
 
 // Names a user may type; document 100 + i belongs to firm i + 1 and bears its name.
 const QStringList SNames = {
-    "O'Brien", "x' or '1'='1", "a -- b", "/* c */", "q; delete from DOCS", "Ёлка зелёная", "50%", "5_0", "plain",
+    "O'Brien", "x' or '1'='1", "a -- b", "/* c */", "q; delete from T_DOCS", "Ёлка зелёная", "50%", "5_0", "plain",
 };
 
 // Firms 1 to 9 are active, firm 10 is closed with its document 109; document 110 has no name. Documents 100 and 101
@@ -45,10 +45,10 @@ void createData(IDataBase* db)
 {
     for (const char* ddl : {
              "create table FACES (ID integer, NAME varchar(60), ACTIVED integer, ACC$BROWSE ACC$MASK_T)",
-             "create table DOCS (ID integer, NUM integer, DT date, FACE_ID integer, NAME varchar(60), "
+             "create table T_DOCS (ID integer, NUM integer, DT date, FACE_ID integer, NAME varchar(60), "
              "ACC$BROWSE ACC$MASK_T)",
              "create table DOCLINES (ID integer, DOC_ID integer, GOOD_ID integer, QNT integer)",
-             "create table GOODS (ID integer, NAME varchar(60))",
+             "create table T_GOODS (ID integer, NAME varchar(60))",
              "create table DOCEXT (ID integer, DOC_ID integer, NOTE varchar(60))",
              "create table LONELY (ID integer, NAME varchar(60))",
          })
@@ -58,18 +58,18 @@ void createData(IDataBase* db)
         db->ExecSQL("insert into FACES values (:ID, :NAME, 1, :ACC)",
                     Dump_ByValues("ID;NAME;ACC", Variant{i + 1, SNames[i], i == 0 ? Variant(right2) : Variant(Null)})
                         .get());
-        db->ExecSQL("insert into DOCS values (:ID, :ID, '2024-01-01', :FID, :NAME, :ACC)",
+        db->ExecSQL("insert into T_DOCS values (:ID, :ID, '2024-01-01', :FID, :NAME, :ACC)",
                     Dump_ByValues("ID;FID;NAME;ACC",
                                   Variant{100 + i, i + 1, SNames[i], i < 2 ? Variant(right2) : Variant(Null)})
                         .get());
     }
     for (const char* dml : {
-             "update DOCS set DT = '2024-03-07' where ID = 100",
+             "update T_DOCS set DT = '2024-03-07' where ID = 100",
              "insert into FACES (ID, NAME, ACTIVED) values (10, 'Закрытая', 0)",
-             "insert into DOCS (ID, NUM, DT, FACE_ID, NAME) values (109, 109, '2024-01-01', 10, 'closed')",
-             "insert into DOCS (ID, NUM, DT) values (110, 110, '2024-01-01')",
-             "insert into GOODS values (1, 'Gear')",
-             "insert into GOODS values (2, 'Bolt')",
+             "insert into T_DOCS (ID, NUM, DT, FACE_ID, NAME) values (109, 109, '2024-01-01', 10, 'closed')",
+             "insert into T_DOCS (ID, NUM, DT) values (110, 110, '2024-01-01')",
+             "insert into T_GOODS values (1, 'Gear')",
+             "insert into T_GOODS values (2, 'Bolt')",
              "insert into DOCLINES values (1, 100, 1, 10)",
              "insert into DOCLINES values (2, 101, 2, 10)",
              "insert into DOCLINES values (3, 101, 1, 1)",
@@ -136,23 +136,23 @@ TEST_F(SQLBuilder, JoinsTheTablesThatConditionsName)
         QList<int> expected;
     };
     const std::vector<Case> cases = {
-        {"left join to the key's target", "select d.ID from docs d order by d.ID",
+        {"left join to the key's target", "select d.ID from t_docs d order by d.ID",
          [](TfxSQLFilter* f) { f->Add("[FACES f].NAME", "=", "plain"); }, {108}},
-        {"the target's constraint joins no closed firm", "select d.ID from docs d order by d.ID",
+        {"the target's constraint joins no closed firm", "select d.ID from t_docs d order by d.ID",
          [](TfxSQLFilter* f) { f->Add("[FACES f].NAME", "=", QStringLiteral("Закрытая")); }, {}},
         {"inner join for one-to-one next to its table",
-         "select d.ID from docs d, faces f where f.ID = d.FACE_ID order by d.ID",
+         "select d.ID from t_docs d, faces f where f.ID = d.FACE_ID order by d.ID",
          [](TfxSQLFilter* f) { f->AddFldCond("DOCEXT e", "NOTE", "like", "x%"); }, {100}},
-        {"exists for one-to-many, items of one chain together", "select d.ID from docs d where d.NUM > 0 order by 1",
+        {"exists for one-to-many, items of one chain together", "select d.ID from t_docs d where d.NUM > 0 order by 1",
          [](TfxSQLFilter* f) {
              f->Add("[DOCLINES l].QNT", ">", 5);
-             f->Add("[GOODS g].NAME", "=", "Gear*");
+             f->Add("[T_GOODS g].NAME", "=", "Gear*");
              f->Add("d.NUM", "<", 101);
          },
          {100}},
         {"a table two steps away joins after the table between", "select l.ID from DOCLINES l order by l.ID",
          [](TfxSQLFilter* f) { f->Add("[FACES f].NAME", "=", "O'Brien"); }, {1}},
-        {"or-filter and nested groups", "select d.ID from docs d order by d.ID",
+        {"or-filter and nested groups", "select d.ID from t_docs d order by d.ID",
          [](TfxSQLFilter* f) {
              f->set_Logic(2);
              f->Add("[d].NUM", "between", Variant{100, 101});
@@ -160,9 +160,9 @@ TEST_F(SQLBuilder, JoinsTheTablesThatConditionsName)
              f->AddGroup(1)->AddGroup(2);  // empty groups add nothing
          },
          {100, 101, 110}},
-        {"upper-case search", "select d.ID from docs d order by d.ID",
+        {"upper-case search", "select d.ID from t_docs d order by d.ID",
          [](TfxSQLFilter* f) { f->Add("[d].NAME", "=", "!^o'b*"); }, {100}},
-        {"unified search", "select d.ID from docs d order by d.ID",
+        {"unified search", "select d.ID from t_docs d order by d.ID",
          [](TfxSQLFilter* f) { f->Add("[d].NAME", "=", QStringLiteral("!$ёлка-Зелёная")); }, {105}},
     };
     for (const Case& c : cases) {
@@ -195,7 +195,7 @@ TEST_F(SQLBuilder, ValuesAndParameters)
     };
     IPtr<IDump> params = Dump_ByValues("NUM", Variant{102});
     for (const Case& c : cases) {
-        IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from docs d order by d.ID");
+        IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from t_docs d order by d.ID");
         c.fill(builder->get_Filter());
         EXPECT_EQ(idsOf(builder.get(), params.get()), c.expected) << c.name;
     }
@@ -205,7 +205,7 @@ TEST_F(SQLBuilder, WhereSectionKeepsTheStatementsOwnCondition)
 {
     // Without parentheses around the statement's own "or" the document 100 would come along.
     IPtr<IfxSQLBuilder> builder =
-        GetSQLBuilderIntf("select d.ID from docs d where d.NUM = 100 or d.NUM = 101 order by 1");
+        GetSQLBuilderIntf("select d.ID from t_docs d where d.NUM = 100 or d.NUM = 101 order by 1");
     builder->get_Filter()->Add("[d].NAME", "=", "x' or '1'='1");
     EXPECT_EQ(idsOf(builder.get()), QList<int>{101});
     builder->get_Filter()->set_Logic(3);
@@ -214,7 +214,7 @@ TEST_F(SQLBuilder, WhereSectionKeepsTheStatementsOwnCondition)
 
 TEST_F(SQLBuilder, ChangesResetThePreparedState)
 {
-    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from docs d");
+    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from t_docs d");
     TfxSQLCondition* item = builder->get_Filter()->Add("[FACES f].NAME", "=", "plain");
     const QString first = generate(builder.get());
     EXPECT_EQ(generate(builder.get()), first);
@@ -225,7 +225,7 @@ TEST_F(SQLBuilder, ChangesResetThePreparedState)
     item->set_Value("a -- b");
     EXPECT_EQ(idsOf(builder.get()), QList<int>{102});
     TfxSQLBuilder* object = static_cast<TfxSQLBuilder*>(builder.get());
-    object->set_SourceSQL("select x.ID from docs x");
+    object->set_SourceSQL("select x.ID from t_docs x");
     EXPECT_EQ(messageOf([&] { generate(builder.get()); }), "RDB object for table [d] not found");
     item->set_FieldName("[x].NAME");
     EXPECT_EQ(idsOf(builder.get()), QList<int>{102});
@@ -233,17 +233,17 @@ TEST_F(SQLBuilder, ChangesResetThePreparedState)
 
 TEST_F(SQLBuilder, RelationMacrosOfTheSource)
 {
-    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from {rdb#DOCS} d");
+    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from {rdb#T_DOCS} d");
     builder->get_Filter()->Add("[FACES f].NAME", "=", "plain");
     EXPECT_EQ(idsOf(generate(builder.get(), true)), QList<int>{108});
     const QString kept = generate(builder.get(), false);
-    EXPECT_TRUE(kept.contains("{rdb#DOCS} d")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("{rdb#T_DOCS} d")) << kept.toStdString();
     EXPECT_TRUE(kept.contains("left join FACES f")) << kept.toStdString();
 }
 
 TEST_F(SQLBuilder, LoadsConditionsFromXML)
 {
-    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from docs d order by d.ID");
+    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from t_docs d order by d.ID");
     TfxSQLFilter* filter = builder->get_Filter();
     filter->Load(xml(R"(<filter logic="OR">
         <condition field="ID" tablealias="d" key="ID"/>
@@ -260,7 +260,7 @@ TEST_F(SQLBuilder, LoadsConditionsFromXML)
     IPtr<IDump> params = Dump_ByValues("ID", Variant{108});
     EXPECT_EQ(idsOf(builder.get(), params.get()), (QList<int>{100, 102, 108}));
 
-    IPtr<IfxSQLBuilder> inactive = GetSQLBuilderIntf("select * from docs d");
+    IPtr<IfxSQLBuilder> inactive = GetSQLBuilderIntf("select * from t_docs d");
     inactive->get_Filter()->Load(xml(R"(<filter active="false"><condition field="ID" value="1"/></filter>)").get());
     EXPECT_EQ(inactive->get_Filter()->get_Count(), 0);
 }
@@ -269,17 +269,17 @@ TEST_F(SQLBuilder, LoadsConditionsFromXML)
 TEST_F(SQLBuilder, RejectsFieldsAndKeysThatAreNotNames)
 {
     const QStringList badFields = {
-        "ID = 1 or 1",  "ID) or (1=1", "ID --", "ID /* x */", "ID; delete from DOCS", "[d x y].ID", "[d;x].ID",
+        "ID = 1 or 1",  "ID) or (1=1", "ID --", "ID /* x */", "ID; delete from T_DOCS", "[d x y].ID", "[d;x].ID",
         "[d].ID, NAME", "",
     };
     for (const QString& field : badFields) {
-        IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select * from docs d");
+        IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select * from t_docs d");
         EXPECT_THROW(builder->get_Filter()->Load(
                          xml("<filter><condition field=\"" + field.toHtmlEscaped() + "\" value=\"1\"/></filter>").get()),
                      Exception)
             << field.toStdString();
     }
-    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select * from docs d");
+    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select * from t_docs d");
     EXPECT_EQ(messageOf([&] {
                   builder->get_Filter()->Load(
                       xml(R"(<filter><condition field="ID" tablealias="d) or (1=1" value="1"/></filter>)").get());
@@ -301,13 +301,13 @@ TEST_F(SQLBuilder, ReportsBadConditionsAndLinks)
         QString message;
     };
     const std::vector<Case> cases = {
-        {"select * from docs d", "[d.NAME", "=", "Invalid condition syntax \"[d.NAME\".\rRecognize fieldname error."},
-        {"select * from docs d", "[d].NAME", "~",
+        {"select * from t_docs d", "[d.NAME", "=", "Invalid condition syntax \"[d.NAME\".\rRecognize fieldname error."},
+        {"select * from t_docs d", "[d].NAME", "~",
          "unknown operator: ~\r\r" + SBugSentence},
-        {"select * from docs d", "[NOWHERE n].ID", "=", "RDB object for table [NOWHERE] not found"},
-        {"select * from docs d", "[LONELY n].ID", "=", "Link info for object [LONELY] not found"},
-        {"select * from docs d", "[rdb#MISSING m].ID", "=", "RDB: object \"MISSING\" not found"},
-        {"select * from docs d, faces f", "[GOODS f].ID", "=", "Duplicate table alias: f"},
+        {"select * from t_docs d", "[NOWHERE n].ID", "=", "RDB object for table [NOWHERE] not found"},
+        {"select * from t_docs d", "[LONELY n].ID", "=", "Link info for object [LONELY] not found"},
+        {"select * from t_docs d", "[rdb#MISSING m].ID", "=", "RDB: object \"MISSING\" not found"},
+        {"select * from t_docs d, faces f", "[T_GOODS f].ID", "=", "Duplicate table alias: f"},
     };
     for (const Case& c : cases) {
         IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf(c.source);
@@ -320,7 +320,7 @@ TEST_F(SQLBuilder, AccessConditions)
 {
     // The user holds right 2; the quote in the mask must stay inside its literal.
     TfxAccessMaskPr::Init(QString(QChar(0x82)) + u'\'');
-    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from docs d order by d.ID");
+    IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from t_docs d order by d.ID");
     builder->get_Filter()->AddAccOk("d", "acc$browse");
     builder->get_Filter()->AddAccCond("FACES f", "acc$browse", 0);
     const QList<int> ids = idsOf(builder.get());
@@ -332,7 +332,7 @@ TEST_F(SQLBuilder, ScriptsReachConditionsByName)
 {
     const TRTTIClass* cls = FindRTTIClass("TfxSQLBuilder");
     ASSERT_NE(cls, nullptr);
-    Variant params = Variant{"select d.ID from docs d order by d.ID"};
+    Variant params = Variant{"select d.ID from t_docs d order by d.ID"};
     Variant created = cls->Binding()->CallMethod(nullptr, "TfxSQLBuilder", "CREATE", params);
     IPtr<IObjectRTTI> builder = created.ToIntf<IObjectRTTI>();
     ASSERT_TRUE(builder);
@@ -349,7 +349,7 @@ TEST_F(SQLBuilder, ScriptsReachConditionsByName)
 
 TEST_F(SQLBuilder, AddJoinAddsColumnsAndTheJoin)
 {
-    const QString sql = "select d.ID, d.NUM, d.NAME\rfrom docs d\rwhere d.ID < 102 order by d.ID";
+    const QString sql = "select d.ID, d.NUM, d.NAME\rfrom t_docs d\rwhere d.ID < 102 order by d.ID";
     const QString joined = TfxSQLBuilder::AddJoin(sql, "left", "FACES", "f", {"NAME"}, "d", "FACE_ID");
     IPtr<IQuery> q = data.Get()->OpenQuery(joined, true);
     QStringList columns;
@@ -372,7 +372,7 @@ TEST_F(SQLBuilder, RunsWithHostileValuesInTheDatabase)
     IPtr<IDataBase> db = data.Get();
     const QStringList& names = SNames;
     auto ids = [&](const std::function<void(TfxSQLFilter*)>& fill) {
-        IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from DOCS d order by d.ID");
+        IPtr<IfxSQLBuilder> builder = GetSQLBuilderIntf("select d.ID from T_DOCS d order by d.ID");
         fill(builder->get_Filter());
         QList<int> result;
         IPtr<IQuery> q = db->OpenQuery(generate(builder.get()), true);
@@ -406,13 +406,13 @@ TEST_F(SQLBuilder, RunsWithHostileValuesInTheDatabase)
     }
     // One-to-many: documents having a line of goods "Gear" with more than 5.
     EXPECT_EQ(ids([](TfxSQLFilter* f) {
-                  f->Add("[GOODS g].NAME", "=", "Gear");
+                  f->Add("[T_GOODS g].NAME", "=", "Gear");
                   f->Add("[DOCLINES l].QNT", ">", 5);
               }),
               QList<int>{100});
     EXPECT_EQ(ids([](TfxSQLFilter* f) {
                   TfxSQLCondition* g = f->AddGroup(2);
-                  g->Add("[GOODS g].NAME", "=", "Bolt");
+                  g->Add("[T_GOODS g].NAME", "=", "Bolt");
                   g->Add("[d].NAME", "=", "plain");
               }),
               (QList<int>{101, 108}));
