@@ -249,12 +249,13 @@ struct TCalcItem {
 // list stays the same.
 class TDocFields {
 public:
-    static const TDocFields& Of(TDataSet* ds)
+    // Shared, so that a caller keeps its lookups while a nested call looks up another data set.
+    static std::shared_ptr<const TDocFields> Of(TDataSet* ds)
     {
-        static std::unique_ptr<TDocFields> last;
+        static std::shared_ptr<const TDocFields> last;
         if (!last || !last->Valid(ds))
-            last = std::make_unique<TDocFields>(ds);
-        return *last;
+            last = std::make_shared<const TDocFields>(ds);
+        return last;
     }
 
     explicit TDocFields(TDataSet* ds) : ds_(ds)
@@ -320,9 +321,10 @@ struct TVal {
     static TVal Of(Extended v) { return TVal{false, v}; }
     static TVal Of(const TField* f)
     {
-        if (!f || f->IsNull())
+        if (!f)
             return TVal{};
-        return TVal{false, f->AsFloat()};
+        const Variant v = f->Value();
+        return v.IsEmptyOrNull() ? TVal{} : TVal{false, v.ToDouble()};
     }
     Variant AsVariant() const { return Null ? Variant(::Null) : Variant(double(V)); }
     Extended Or0() const { return Null ? 0 : V; }
@@ -380,7 +382,7 @@ public:
     TDocCalc(int crc, TDateTime dt, int docCrc, bool pricesWithVAT, Extended docRatio, TDataSet* ds, bool byRate,
              bool fromP0, bool calcSums)
         : crc_(crc), dt_(dt), docCrc_(docCrc), pricesWithVAT_(pricesWithVAT), docRatio_(docRatio), ds_(ds),
-          byRate_(byRate), fromP0_(fromP0), calcSums_(calcSums), f_(TDocFields::Of(ds))
+          byRate_(byRate), fromP0_(fromP0), calcSums_(calcSums), fields_(TDocFields::Of(ds)), f_(*fields_)
     {
     }
 
@@ -438,11 +440,13 @@ private:
         const bool own = crc_ == docCrc_ && crc_ != Currency_N;
         const TField* source = own ? s.I : s.N;
         TVal v;
-        if (!source)
+        if (!source) {
             v = def();
-        else if (!source->IsNull())
-            v = TVal::Of(own ? Extended(source->AsFloat())
-                             : FromNational(source->AsFloat()));
+        } else {
+            v = TVal::Of(source);
+            if (!v.Null && !own)
+                v.V = FromNational(v.V);
+        }
         put(s.F, v);
         return v;
     }
@@ -758,6 +762,7 @@ private:
     Extended docRatio_;
     TDataSet* ds_;
     bool byRate_, fromP0_, calcSums_;
+    std::shared_ptr<const TDocFields> fields_;
     const TDocFields& f_;
     TVal sum0_, sumNDS_, sumNSP_, sumWNDS_, sumWNSP_, sumOver_, sum_;
     int linkEnabled_ = -1;
@@ -860,20 +865,25 @@ void DocCalcPrcFields(int displayCrc, TDataSet* data)
 
 void DocCalcSerFields(TDataSet* data)
 {
-    if (TField* desc = data->FindField(QStringLiteral("PACKDESC")); desc && FDocPackInfoStr)
+    const std::shared_ptr<const TDocFields> fields = TDocFields::Of(data);
+    const TDocFields& f = *fields;
+    if (TField* desc = f.F(fPACKDESC); desc && FDocPackInfoStr)
         put(desc, Variant(FDocPackInfoStr(data)));
-    auto ratio = [&](const char* target, const char* dividend, const char* divisor) {
-        TField* t = data->FindField(QString::fromLatin1(target));
-        TField* d = data->FindField(QString::fromLatin1(divisor));
-        TField* v = data->FindField(QString::fromLatin1(dividend));
-        if (!t || !d || !v || v->IsNull() || d->AsFloat() <= 0)
+    auto ratio = [&](TDocFld target, TDocFld dividend, TDocFld divisor) {
+        TField* t = f.F(target);
+        TField* d = f.F(divisor);
+        TField* v = f.F(dividend);
+        if (!t || !d || !v)
             return;
-        put(t, Variant(double(rnd4(v->AsFloat() / d->AsFloat()))));
+        const TVal value = TVal::Of(v);
+        const Extended by = d->AsFloat();
+        if (!value.Null && by > 0)
+            put(t, Variant(double(rnd4(value.V / by))));
     };
-    ratio("PAKQNT", "QUANT", "PACKQUANT");
-    ratio("SUBPAKQNT", "QUANT", "SUBPACKQUANT");
-    ratio("ACCPAKQNT", "ACCQNT", "PACKQUANT");
-    ratio("ACCSUBPAKQNT", "ACCQNT", "SUBPACKQUANT");
+    ratio(fPAKQNT, fQUANT, fPACKQUANT);
+    ratio(fSUBPAKQNT, fQUANT, fSUBPACKQUANT);
+    ratio(fACCPAKQNT, fACCQNT, fPACKQUANT);
+    ratio(fACCSUBPAKQNT, fACCQNT, fSUBPACKQUANT);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

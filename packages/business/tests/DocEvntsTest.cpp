@@ -266,7 +266,7 @@ protected:
         header_.CreateDataSet();
         header_.AppendRecord({Variant(CrcTestDate(2024, 1, 5)), Variant(USD), Variant(95.0)});
 
-        for (const char* name : {"CURRENCY_ID", "PayType_ID"})
+        for (const char* name : {"CURRENCY_ID", "PayType_ID", "GOOD_ID", "SERIES_ID"})
             dataField(&lines_, name, ftInteger);
         for (const char* name : {"QUANT", "NDS", "NSP", "SUM0_I", "SUM0_N", "SUMNDS_I", "SUMNDS_N", "P0_I", "P0_N",
                                  "DISCOUNT", "PACKQUANT", "uc_weight", "SUMJOIN_N", "SUMRMN_N", "SUMAFS_N", "RSUM_I"})
@@ -278,6 +278,8 @@ protected:
             Data_AddCalcField(&lines_, QString::fromLatin1(name), ftInteger);
         Data_AddCalcField(&lines_, u"CRCCODE"_qs, ftString, 10);
         Data_AddCalcField(&lines_, u"PayTypeName"_qs, ftString, 60);
+        Data_AddCalcField(&lines_, u"PACKDESC"_qs, ftString, 60);
+        Data_AddCalcField(&lines_, u"BARCODE"_qs, ftString, 40);
         setCalc(u"RSUM"_qs, u"rule_sum_by_i"_qs, QString());
         setCalc(u"EST1"_qs, u"est"_qs, u"SUMJOIN_N;SUMNDS_N"_qs);
         setCalc(u"COLOR1"_qs, u"est_color"_qs, u"SUMJOIN_N;SUM0_N"_qs);
@@ -307,7 +309,8 @@ protected:
             {"SUM0_N", Variant(2850.0)},   {"SUMNDS_I", Variant(6.0)},   {"SUMNDS_N", Variant(570.0)},
             {"P0_I", Variant(10.0)},       {"P0_N", Variant(950.0)},     {"DISCOUNT", Variant(10.0)},
             {"PACKQUANT", Variant(1.5)},   {"uc_weight", Variant(0.25)}, {"SUMJOIN_N", Variant(570.0)},
-            {"SUMRMN_N", Variant(2850.0)}, {"SUMAFS_N", Variant(190.0)}, {"RSUM_I", Variant(30.0)}};
+            {"SUMRMN_N", Variant(2850.0)}, {"SUMAFS_N", Variant(190.0)}, {"RSUM_I", Variant(30.0)},
+            {"GOOD_ID", Variant(7)},       {"SERIES_ID", Variant(8)}};
         for (const auto& [name, value] : values)
             lines_.FieldByName(QString::fromLatin1(name))->SetValue(value);
         lines_.Post();
@@ -375,8 +378,21 @@ TEST_F(DocLinesTest, LinesShowTheirSumsInTheDisplayCurrency)
 
 TEST_F(DocLinesTest, WithoutSumCalculationOnlyTheOtherFieldsAreFilled)
 {
-    CalcSums = false;
+    // Packing and barcode come from the goods services when they are there.
     appendLine();
+    EXPECT_TRUE(value("PACKDESC").IsEmptyOrNull());
+    EXPECT_TRUE(value("BARCODE").IsEmptyOrNull());
+    HookGuard<TDocPackInfoStrProc> pack(FDocPackInfoStr, [](TDataSet* ds) {
+        return u"уп. по "_qs + ds->FieldByName(u"PACKQUANT"_qs)->AsString();
+    });
+    HookGuard<TDocGoodBarCodeProc> barcode(FDocGoodBarCode, [](int good, int series) {
+        return u"46%1%2"_qs.arg(good).arg(series);
+    });
+    CalcSums = false;
+    lines_.EmptyTable();
+    appendLine();
+    EXPECT_EQ(VarToStr(value("PACKDESC")), u"уп. по 1,5"_qs);
+    EXPECT_EQ(VarToStr(value("BARCODE")), u"4678"_qs);
     for (const char* name : {"SUM0", "SUMNDS", "SUMWNDS", "SUM", "PRICE", "PRICE0", "SUMDIS0", "SUMJOIN", "SUMAFS",
                              "EST_SUMJOIN"})
         EXPECT_TRUE(value(name).IsEmptyOrNull()) << name;
@@ -464,6 +480,58 @@ TEST_F(DocLinesTest, QuantityZeroTakesPricesFromP0AndMissingRequiredFieldsRaise)
     EXPECT_EQ(messageOf([&] { payments.AppendRecord({Variant(5.0)}); }), u"Нет поля с именем \"SUMJOIN_N\""_qs);
 }
 
+TEST_F(DocEventsTest, OldAndNewPricesAndPriceFieldsInTheDisplayCurrency)
+{
+    TMemTable header;
+    header.FieldDefs().Add(u"DT"_qs, ftDateTime);
+    header.FieldDefs().Add(u"CURRENCY_ID"_qs, ftInteger);
+    header.CreateDataSet();
+    header.AppendRecord({Variant(CrcTestDate(2024, 1, 5)), Variant(USD)});
+    TDataSource source(&header);
+    TMemTable data;
+    for (const char* name : {"QUANT", "PRICE_I", "PRICE_N", "PRICE_OLD_I", "PRICE_OLD_N", "PRICE0_I", "PRICE0_N"})
+        dataField(&data, name, ftFloat);
+    for (const char* name : {"PRICE", "PRICE_OLD", "SUM", "SUM_OLD", "SUM_RSS", "PRICE0"})
+        Data_AddCalcField(&data, QString::fromLatin1(name), ftFloat);
+    data.CreateDataSet();
+    data.SetMasterSource(&source);
+    int display = JPY;
+    bool prcOnly = false;
+    data.OnCalcFields = [&](TDataSet* ds) {
+        if (prcOnly)
+            DocCalcPrcFields(display, ds);
+        else
+            DocCalcRssFields(display, &header, ds);
+    };
+    data.AppendRecord({Variant(2.0), Variant(11.0), Variant(990.0), Variant(10.0), Variant(900.0), Variant(9.0),
+                       Variant(810.0)});
+    // National prices at the yen's rate of the header's date (0.6), sums by the quantity, and their difference.
+    EXPECT_DOUBLE_EQ(data.FieldByName(u"PRICE"_qs)->AsFloat(), 1650);
+    EXPECT_DOUBLE_EQ(data.FieldByName(u"PRICE_OLD"_qs)->AsFloat(), 1500);
+    EXPECT_DOUBLE_EQ(data.FieldByName(u"SUM"_qs)->AsFloat(), 3300);
+    EXPECT_DOUBLE_EQ(data.FieldByName(u"SUM_RSS"_qs)->AsFloat(), 300);
+    EXPECT_TRUE(data.FieldByName(u"PRICE0"_qs)->IsNull()) << "not a field of the old and new prices";
+    // The document's own currency shows the _I values.
+    display = USD;
+    data.Refresh();
+    EXPECT_DOUBLE_EQ(data.FieldByName(u"SUM_RSS"_qs)->AsFloat(), 2);
+    prcOnly = true;
+    data.Refresh();
+    EXPECT_DOUBLE_EQ(data.FieldByName(u"PRICE0"_qs)->AsFloat(), 9);
+    EXPECT_DOUBLE_EQ(data.FieldByName(u"PRICE"_qs)->AsFloat(), 11);
+    EXPECT_TRUE(data.FieldByName(u"SUM"_qs)->IsNull());
+
+    // Without the header's currency nothing is guessed.
+    TMemTable noCurrency;
+    dataField(&noCurrency, "PRICE_I", ftFloat);
+    dataField(&noCurrency, "PRICE_N", ftFloat);
+    Data_AddCalcField(&noCurrency, u"PRICE"_qs, ftFloat);
+    noCurrency.CreateDataSet();
+    noCurrency.OnCalcFields = [&](TDataSet* ds) { DocCalcPrcFields(USD, ds); };
+    EXPECT_EQ(messageOf([&] { noCurrency.AppendRecord({Variant(1.0), Variant(90.0)}); }),
+              u"Нет поля с именем \"DT\""_qs);
+}
+
 TEST_F(DocEventsTest, AreFoundByAnnotationsAndFormatTheirFields)
 {
     TMemTable table;
@@ -506,6 +574,29 @@ TEST_F(DocEventsTest, AreFoundByAnnotationsAndFormatTheirFields)
     EXPECT_EQ(display("QUANT"), u"12 (2; 3)"_qs);
     EXPECT_EQ(display("TAXSETUP"), u"не учит."_qs);
     EXPECT_EQ(display("NUM"), u"17"_qs);
+
+    // Texts that depend on other fields of the record.
+    TMemTable docs;
+    ConstructFields(&docs,
+                    u"select d.NUM [@string t=GetTextDocNumberAuto], d.CLOSED [@integer],"
+                    " d.DT_CLOSED [@string t=GetTextDTClosed], d.LOADED [@integer], d.DT_LOADED [@string t=GetTextDTx],"
+                    " d.AMOUNT [@float t=GetTextNumFmt], d.EDQ [@float t=GetTextEditQuant] from DOCS d"_qs,
+                    {});
+    docs.Open();
+    docs.AppendRecord({Variant(u"  "_qs), Variant(0), Variant(u"01.02.2024"_qs), Variant(1), Variant(u"03.02.2024"_qs),
+                       Variant(1.0 / 3), Variant(0.0)});
+    auto docText = [&](const char* name) { return docs.FieldByName(QString::fromLatin1(name))->DisplayText(); };
+    EXPECT_EQ(docText("NUM"), u"<авто>"_qs);
+    EXPECT_EQ(docText("DT_CLOSED"), QString()) << "not closed";
+    EXPECT_EQ(docText("DT_LOADED"), u"03.02.2024"_qs);
+    EXPECT_EQ(docText("AMOUNT"), u"0,333333333333333"_qs);
+    EXPECT_EQ(docText("EDQ"), QString());
+    docs.Edit();
+    docs.FieldByName(u"CLOSED"_qs)->SetValue(Variant(1));
+    docs.FieldByName(u"LOADED"_qs)->SetValue(Variant(0));
+    docs.Post();
+    EXPECT_EQ(docText("DT_CLOSED"), u"01.02.2024"_qs);
+    EXPECT_EQ(docText("DT_LOADED"), QString());
 
     // The rate check as a field's validation.
     TMemTable rates;
