@@ -3,6 +3,7 @@
 #include "AppServ.h"
 #include "DBClasses.h"
 #include "Format.h"
+#include "IntfCommon_p.h"
 #include "SQLParams.h"
 #include "SysServ.h"
 
@@ -227,9 +228,7 @@ TCrcParams* DefaultCrcParams()
 {
     std::unique_ptr<TCrcParams>& params = defaultParams();
     if (!params) {
-        IPtr<IDataBase> db = DBSession()->GetDefaultDataBase();
-        if (!db)
-            DIE(QStringLiteral("Отсутствует подлючение к базе данных \"%s\"."), {QString()});
+        IPtr<IDataBase> db = DefaultDataBase();
         auto made = std::make_unique<TCrcParams>();
         made->SetDataBaseName(db->get_Name());
         made->Reload();

@@ -3,6 +3,7 @@
 #include "DBClasses.h"
 #include "DataSetHelpers.h"
 #include "Format.h"
+#include "IntfCommon_p.h"
 #include "SQLParams.h"
 #include "SysServ.h"
 
@@ -55,9 +56,7 @@ private:
 
     static Extended Read(int id, TDateTime dt)
     {
-        IPtr<IDataBase> db = DBSession()->GetDefaultDataBase();
-        if (!db)
-            DIE(QStringLiteral("Отсутствует подлючение к базе данных \"%s\"."), {QString()});
+        IPtr<IDataBase> db = DefaultDataBase();
         IPtr<IDump> out;
         RunSQLProc(db.get(), QStringLiteral("CRC_GETRATIO_N"),
                    PutParam(QStringLiteral("CURRENCY_N"), Variant(Currency_N),
