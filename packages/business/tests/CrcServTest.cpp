@@ -244,6 +244,11 @@ TEST_F(CrcTest, CurrentCurrencySetsTheProcessAndTellsFormsAndBoxes)
     EXPECT_EQ(follows.Synced, QList<int>{USD});
     EXPECT_TRUE(stays.Synced.isEmpty());
 
+    // The core's check of the process settings puts the table's current currency back.
+    Currency_ID = RUB;
+    VerifyCrcSystemParams();
+    EXPECT_EQ(Currency_ID, USD);
+
     // The same currency again: no message, no box touched.
     params->SetCurCurrency(USD);
     EXPECT_EQ(form.Received.size(), 1);
