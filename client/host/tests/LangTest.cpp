@@ -288,11 +288,12 @@ TEST(LangNumToText, SettingsFileAndDatabaseNamesReachAmountsInWords)
     // The database's names, for Russian; rows without a code or a unit name are passed over.
     IPtr<IDataBase> db = ConnectTestDB("lang_currencies");
     db->ExecSQL(QStringLiteral("delete from CURRENCYREFERENCE"), nullptr);
-    db->ExecSQL(QStringLiteral("insert into CURRENCYREFERENCE values ('BYN', 'белорусск|ий|их|их рубл|ь|я|ей:m', "
-                               "'копе|йка|йки|ек:f')"),
+    const QString insert =
+        QStringLiteral("insert into CURRENCYREFERENCE (ID, TXTCODE, SYMBINTNAME, SYMBFRCNAME) values ");
+    db->ExecSQL(insert + QStringLiteral("(901, 'BYN', 'белорусск|ий|их|их рубл|ь|я|ей:m', 'копе|йка|йки|ек:f')"),
                 nullptr);
-    db->ExecSQL(QStringLiteral("insert into CURRENCYREFERENCE values ('Q''X', 'ед''иница:f', null)"), nullptr);
-    db->ExecSQL(QStringLiteral("insert into CURRENCYREFERENCE values ('NON', '', 'x')"), nullptr);
+    db->ExecSQL(insert + QStringLiteral("(902, 'Q''X', 'ед''иница:f', null)"), nullptr);
+    db->ExecSQL(insert + QStringLiteral("(903, 'NON', '', 'x')"), nullptr);
     LoadCurrencyNames(db.get());
     ASSERT_TRUE(TfxNumToTextPr::GetCrcRec("ru", "BYN", crc, false));
     EXPECT_EQ(crc.FracUnit, "копе|йка|йки|ек:f");
