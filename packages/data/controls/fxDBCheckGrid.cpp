@@ -219,14 +219,14 @@ void TfxDBCheckGrid::DrawColumnCell(const TRect& rect, int dataCol, TColumn*, TG
 void TfxDBCheckGrid::keyPressEvent(QKeyEvent* e)
 {
     TCustomDBGrid::keyPressEvent(e);
-    if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier && !ReadOnly())
+    if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier)
         SafeHandle([this] { ToggleRowChecked(); });
 }
 
 void TfxDBCheckGrid::mousePressEvent(QMouseEvent* e)
 {
     TCustomDBGrid::mousePressEvent(e);
-    if (e->button() != Qt::LeftButton || ReadOnly())
+    if (e->button() != Qt::LeftButton)
         return;
     const QPoint p = e->position().toPoint();
     int c, r;

@@ -163,6 +163,27 @@ TEST_F(FilterTable, SwitchedOffLeavesAnUnfilteredDataSetUnfiltered)
     EXPECT_EQ(visibleIDs().size(), 10);
 }
 
+TEST(FilterCalculated, CalculatedFieldsTakePartInTheFilter)
+{
+    TMemTable t;
+    t.FieldDefs().Add("ID", ftInteger);
+    t.FieldDefs().Add("QTY", ftInteger);
+    Data_CreateDefFields(&t);
+    Data_AddCalcField(&t, "TOTAL", ftInteger);
+    t.OnCalcFields = [](TDataSet* ds) {
+        ds->FieldByName("TOTAL")->SetAsInteger(ds->FieldByName("QTY")->AsInteger() * 3);
+    };
+    t.CreateDataSet();
+    for (int i = 1; i <= 5; ++i)
+        t.AppendRecord({i, i * 10});
+    TDBFilter filter;
+    filter.SetDataSet(&t);
+    filter.SetMappings({"TOTAL=>=120"});
+    filter.SetActive(true);
+    EXPECT_TRUE(filter.Parser().HasCalcFields());
+    EXPECT_EQ(ColumnTexts(&t, "ID"), (QStringList{"4", "5"}));
+}
+
 TEST(FilterQuery, FollowsTheDataSetClosingAndOpening)
 {
     IPtr<IDataBase> db = SortRowsDB();

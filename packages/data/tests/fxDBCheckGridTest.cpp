@@ -83,10 +83,6 @@ TEST_F(CheckGrid, SpaceAndClicksOnTheBoxToggleTheRowsOwnMark)
     EXPECT_FALSE(grid->AllMarked());
     QApplication::processEvents();
     shot(&form, "fxDBCheckGrid");
-
-    grid->SetReadOnly(true);
-    QTest::keyClick(grid, Qt::Key_Space);
-    EXPECT_EQ(grid->GetSelFldValues("ID", ","), "1,3,8");
 }
 
 TEST_F(CheckGrid, MarkAllAndNoneKeepTheCurrentRow)
