@@ -1,5 +1,6 @@
 #include "DSActions.h"
 
+#include "AppActns.h"
 #include "DBClasses.h"
 #include "DataObjs.h"
 #include "ModuleIntf.h"
@@ -10,15 +11,13 @@
 
 #include <dlfcn.h>
 
-QString CommonDialogsLib = QStringLiteral("common_dialogs.DLL");
-
 namespace {
 // Binds the library for one call of one entry and releases it after, whatever the call does.
 template <class Entry, class... Args>
 bool callDialogEntry(const char* name, Args&&... args)
 {
     void* handle = nullptr;
-    auto entry = reinterpret_cast<Entry>(GetDLLProc(CommonDialogsLib, QString::fromLatin1(name), handle));
+    auto entry = reinterpret_cast<Entry>(GetDLLProc(CommonDialogsLibName, QString::fromLatin1(name), handle));
     struct Release {
         void* handle;
         ~Release()

@@ -25,10 +25,8 @@ FX_EVENT(TOnGenerateHtmlEvent, const TExportParams&, QString&)
 // (var SettingsPrefix)
 FX_EVENT(TOnGetSettingsPrefixEvent, QString&)
 
-// The file name of the common dialogs library, loaded afresh for every dialog.
-PKG_DATA_EXPORT extern QString CommonDialogsLib;
-
-// The entries of the common dialogs library.
+// The entries of the common dialogs library (its file name is CommonDialogsLibName of AppActns.h; the library is
+// loaded afresh for every dialog).
 extern "C" {
 using TShowColumnsDlgEntry = bool (*)(TCustomDBGrid* grid);
 using TShowSortDlgEntry = bool (*)(TSortSQL* sort);

@@ -1,3 +1,4 @@
+#include "AppActns.h"
 #include "DSActions.h"
 #include "DataObjs.h"
 #include "DataTestUtil.h"
@@ -63,7 +64,7 @@ protected:
         w->setFocus();
         QApplication::processEvents();
     }
-    HookGuard<QString> lib_{CommonDialogsLib, Fixture};
+    HookGuard<QString> lib_{CommonDialogsLibName, Fixture};
     QWidget form;
     TfxClientDataSet t;
     TDataSource source;
@@ -138,21 +139,21 @@ TEST_F(ActionForm, TheColumnsDialogBindsTheLibraryForTheCallOnly)
 TEST_F(ActionForm, AMissingLibraryOrEntryIsAnErrorAndNothingElse)
 {
     auto* action = new TColumnsAction(&form);
-    CommonDialogsLib = QStringLiteral("no_such_dialogs.DLL");
+    CommonDialogsLibName = QStringLiteral("no_such_dialogs.DLL");
     try {
         action->Execute();
         FAIL();
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().endsWith(": no_such_dialogs.DLL")) << e.Message().toStdString();
     }
-    CommonDialogsLib = QStringLiteral("fixture_data_handler.DLL");
+    CommonDialogsLibName = QStringLiteral("fixture_data_handler.DLL");
     try {
         action->Execute();
         FAIL();
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Процедура \"ShowColumnsDlg\" не найдена в модуле \"fixture_data_handler.DLL\"");
     }
-    CommonDialogsLib = Fixture;
+    CommonDialogsLibName = Fixture;
     ASSERT_TRUE(action->Execute());  // the program goes on
     EXPECT_EQ(calls().size(), 1);
 }
