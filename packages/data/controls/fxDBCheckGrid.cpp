@@ -41,15 +41,15 @@ TField* TfxDBCheckGrid::GetField() const
     return ds && !dataField_.isEmpty() ? ds->FindField(dataField_) : nullptr;
 }
 
-// The grid shows the one field and nothing else.
+// The grid shows one column: the field and nothing else.
 void TfxDBCheckGrid::mapColumn()
 {
     TDBGridColumns* columns = Columns();
     BeginLayout();
     columns->BeginUpdate();
     columns->Clear();
-    if (!dataField_.isEmpty())
-        columns->Add()->SetFieldName(dataField_);
+    // Without a field the rows still show their boxes, with no text.
+    columns->Add()->SetFieldName(dataField_);
     columns->SetState(csCustomized);
     columns->EndUpdate();
     EndLayout();

@@ -61,6 +61,19 @@ TEST_F(CheckGrid, ShowsOneFullWidthColumnOfTheDataField)
     QApplication::processEvents();
     EXPECT_EQ(grid->ColWidths(0), grid->viewport()->width());
     EXPECT_EQ(grid->GetField(), t.FieldByName("NAME"));
+    grid->SetDataField(QString());  // no field: boxes without text
+    EXPECT_EQ(grid->GetField(), nullptr);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_TRUE(grid->GetRowChecked());
+    QApplication::processEvents();
+    shot(&form, "fxDBCheckGrid_nofield");
+    const QImage image = grid->viewport()->grab().toImage();
+    const TRect r = grid->CellRect(0, 1);  // a row that is not the current one
+    int dark = 0;
+    for (int x = r.Left; x < r.Left + r.Height(); ++x)
+        for (int y = r.Top; y < r.Bottom; ++y)
+            dark += qGray(image.pixel(x, y)) < 200;
+    EXPECT_GT(dark, 5);  // the box is painted
 }
 
 TEST_F(CheckGrid, SpaceAndClicksOnTheBoxToggleTheRowsOwnMark)
