@@ -3,6 +3,8 @@
 #include "MemData.h"
 #include "SysServ.h"
 
+#include <QHash>
+
 namespace {
 bool HasNull(const Variant& v)
 {
@@ -364,25 +366,78 @@ void TfxDBSummator::DoOpen()
             item->field_ = dataSet_->FieldByName(item->FieldName);
             item->resultField_ = r->FieldByName(item->CurrentResultName());
         }
-        const TBookmark bookmark = Data_LockCtrls(dataSet_);
-        try {
-            for (dataSet_->First(); !dataSet_->Eof(); dataSet_->Next()) {
-                SaveGroup();
-                SaveNew();
-                SaveOld(true);
-                Sum(1, 0);
-            }
-        } catch (...) {
-            Data_UnLockCtrls(dataSet_, bookmark);
-            throw;
-        }
-        Data_UnLockCtrls(dataSet_, bookmark);
+        SumAll();
         HookEditEvents(true);
         open_ = true;
     } catch (...) {
         open_ = true;
         DoClose();
         throw;
+    }
+}
+
+// Summing every record in one by one would locate and post a result row per record; the totals of each group are
+// added up first and each result row is written once, with the same sums.
+void TfxDBSummator::SumAll()
+{
+    std::vector<TField*> groupFields;
+    if (!GroupBy.isEmpty())
+        dataSet_->GetFieldList(groupFields, GroupBy);
+    struct Group {
+        Variant values;
+        std::vector<double> sums;
+    };
+    std::vector<Group> groups;
+    QHash<QString, int> index;
+    const int count = items_->Count();
+    const TBookmark bookmark = Data_LockCtrls(dataSet_);
+    try {
+        for (dataSet_->First(); !dataSet_->Eof(); dataSet_->Next()) {
+            QString key;
+            Variant values;
+            if (!groupFields.empty()) {
+                bool hasNull = false;
+                std::vector<Variant> list;
+                for (TField* f : groupFields) {
+                    if (f->IsNull()) {
+                        hasNull = true;
+                        break;
+                    }
+                    list.push_back(f->Value());
+                    key += VarToStr(list.back()).toUpper() + QChar(0x1F);
+                }
+                if (hasNull)
+                    continue;
+                values = list.size() == 1 ? list.front() : VarArrayOf(list);
+            }
+            auto it = index.constFind(key);
+            int g;
+            if (it == index.constEnd()) {
+                g = int(groups.size());
+                index.insert(key, g);
+                groups.push_back({values, std::vector<double>(size_t(count), 0.0)});
+            } else {
+                g = it.value();
+            }
+            std::vector<double>& sums = groups[size_t(g)].sums;
+            for (int i = 0; i < count; ++i) {
+                TfxDBSummaryItem* item = items_->Items(i);
+                if (item->Active && item->field_ && !item->field_->IsNull())
+                    sums[size_t(i)] += item->field_->AsFloat();
+            }
+        }
+    } catch (...) {
+        Data_UnLockCtrls(dataSet_, bookmark);
+        throw;
+    }
+    Data_UnLockCtrls(dataSet_, bookmark);
+    for (const Group& group : groups) {
+        group_ = group.values;
+        for (int i = 0; i < count; ++i) {
+            items_->Items(i)->new_ = group.sums[size_t(i)];
+            items_->Items(i)->old_ = Null;
+        }
+        Sum(1, 0);
     }
 }
 

@@ -80,6 +80,7 @@ private:
     void SaveNew();
     void SaveOld(bool nulls);
     void Sum(double newFactor, double oldFactor);
+    void SumAll();
     void ClearResult();
 
     TfxDBSummaryItems* items_;
