@@ -388,43 +388,71 @@ void TfxDBSummator::SumAll()
         std::vector<double> sums;
     };
     std::vector<Group> groups;
+    // Groups by their values' text (case aside, as the result is searched), or by an integer when the one grouping
+    // field holds integers.
     QHash<QString, int> index;
+    QHash<qint64, int> intIndex;
     const int count = items_->Count();
+    std::vector<TField*> summed(size_t(count), nullptr);
+    for (int i = 0; i < count; ++i)
+        if (items_->Items(i)->Active)
+            summed[size_t(i)] = items_->Items(i)->field_;
     const TBookmark bookmark = Data_LockCtrls(dataSet_);
     try {
         for (dataSet_->First(); !dataSet_->Eof(); dataSet_->Next()) {
-            QString key;
             Variant values;
-            if (!groupFields.empty()) {
-                bool hasNull = false;
+            int g = -1;
+            if (groupFields.size() == 1) {
+                values = groupFields.front()->Value();
+                if (values.IsEmptyOrNull())
+                    continue;
+                const TVarType vt = values.VarType();
+                if (vt == varInteger || vt == varSmallint || vt == varInt64 || vt == varShortInt || vt == varByte ||
+                    vt == varWord || vt == varLongWord) {
+                    const qint64 k = values.ToInt64();
+                    auto it = intIndex.constFind(k);
+                    if (it == intIndex.constEnd())
+                        intIndex.insert(k, g = int(groups.size()));
+                    else
+                        g = it.value();
+                }
+            } else if (!groupFields.empty()) {
                 std::vector<Variant> list;
+                list.reserve(groupFields.size());
+                bool hasNull = false;
                 for (TField* f : groupFields) {
-                    if (f->IsNull()) {
+                    list.push_back(f->Value());
+                    if (list.back().IsEmptyOrNull()) {
                         hasNull = true;
                         break;
                     }
-                    list.push_back(f->Value());
-                    key += VarToStr(list.back()).toUpper() + QChar(0x1F);
                 }
                 if (hasNull)
                     continue;
-                values = list.size() == 1 ? list.front() : VarArrayOf(list);
+                values = VarArrayOf(list);
             }
-            auto it = index.constFind(key);
-            int g;
-            if (it == index.constEnd()) {
-                g = int(groups.size());
-                index.insert(key, g);
+            if (g < 0) {
+                QString key;
+                if (values.IsArray())
+                    for (int i = 0; i <= values.ArrayHighBound(); ++i)
+                        key += VarToStr(values[i]).toUpper() + QChar(0x1F);
+                else if (!values.IsEmpty())
+                    key = VarToStr(values).toUpper();
+                auto it = index.constFind(key);
+                if (it == index.constEnd())
+                    index.insert(key, g = int(groups.size()));
+                else
+                    g = it.value();
+            }
+            if (g == int(groups.size()))
                 groups.push_back({values, std::vector<double>(size_t(count), 0.0)});
-            } else {
-                g = it.value();
-            }
             std::vector<double>& sums = groups[size_t(g)].sums;
-            for (int i = 0; i < count; ++i) {
-                TfxDBSummaryItem* item = items_->Items(i);
-                if (item->Active && item->field_ && !item->field_->IsNull())
-                    sums[size_t(i)] += item->field_->AsFloat();
-            }
+            for (int i = 0; i < count; ++i)
+                if (TField* f = summed[size_t(i)]) {
+                    const Variant v = f->Value();
+                    if (!v.IsEmptyOrNull())
+                        sums[size_t(i)] += v.ToDouble();
+                }
         }
     } catch (...) {
         Data_UnLockCtrls(dataSet_, bookmark);

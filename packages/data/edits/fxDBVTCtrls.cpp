@@ -50,6 +50,29 @@ QStringList SplitNames(const QString& names)
 }
 }  // namespace
 
+// The rows of a tree query: read through the cursor, or through its data set when a load handler wants to see the
+// rows as a data set (the data set keeps every row it reads, which a plain load does not need).
+class TfxDBVTRows {
+public:
+    TfxDBVTRows(IQuery* query, bool asDataSet) : query_(query), ds_(asDataSet ? query->get_DataSet() : nullptr) {}
+    bool Eof() const { return ds_ ? ds_->Eof() : query_->Eof(); }
+    void Next()
+    {
+        if (ds_)
+            ds_->Next();
+        else
+            query_->Next();
+    }
+    int Count() const { return ds_ ? ds_->FieldCount() : query_->get_FieldCount(); }
+    Variant Value(int i) const { return ds_ ? ds_->Fields()[i]->Value() : query_->get_FieldValue(i); }
+    TDataSet* DataSet() const { return ds_; }
+
+private:
+    IQuery* query_;
+    TDataSet* ds_;
+};
+
+
 TfxCustomDBVirtualTree::TfxCustomDBVirtualTree(QObject* AOwner) : TfxVirtualTree(AOwner)
 {
     SetNodeDataSize(int(sizeof(TfxDBVTKeyData*)));
@@ -240,11 +263,12 @@ IPtr<IQuery> TfxCustomDBVirtualTree::DoCreateTreeQuery(const QString& text)
 }
 
 // ---- node values ------------------------------------------------------------------------------------------------------
-Variant TfxCustomDBVirtualTree::RowValues(TDataSet* ds) const
+Variant TfxCustomDBVirtualTree::RowValues(const TfxDBVTRows& rows) const
 {
     Variant values = VarArrayCreate(0, int(columns_.size()) - 1);
-    for (int i = 0; i < columns_.size() && i < ds->FieldCount(); ++i)
-        values[i] = ds->Fields()[i]->Value();
+    const int count = std::min(int(columns_.size()), rows.Count());
+    for (int i = 0; i < count; ++i)
+        values[i] = rows.Value(i);
     return values;
 }
 
@@ -306,14 +330,14 @@ void TfxCustomDBVirtualTree::DoPaintText(PVirtualNode node, TCanvas* canvas, int
 }
 
 // ---- loading ----------------------------------------------------------------------------------------------------------
-bool TfxCustomDBVirtualTree::LoadNode(PVirtualNode node, TDataSet* ds)
+bool TfxCustomDBVirtualTree::LoadNode(PVirtualNode node, const TfxDBVTRows& rows, const Variant& values)
 {
-    Data(node, true)->Values = RowValues(ds);
+    Data(node, true)->Values = values;
     if (CheckSupport() && CheckType(node) == ctNone)
         SetCheckType(node, ctCheckBox);
     bool accept = true;
     if (OnLoadNode.Assigned())
-        OnLoadNode(this, node, ds, accept);
+        OnLoadNode(this, node, rows.DataSet(), accept);
     if (!accept)
         TBaseVirtualTree::DeleteNode(node);
     return accept;
@@ -333,10 +357,10 @@ void TfxCustomDBVirtualTree::FullLoad()
         sql = TfxSQLPr::SetSection(sql, sqlOrderBy, order, false);
     }
     IPtr<IQuery> q = DoCreateTreeQuery(sql);
-    TDataSet* ds = q->get_DataSet();
+    TfxDBVTRows rows(q.get(), OnLoadNode.Assigned());
     if (listOnly_) {
-        for (; !ds->Eof(); ds->Next())
-            LoadNode(AddChild(nullptr), ds);
+        for (; !rows.Eof(); rows.Next())
+            LoadNode(AddChild(nullptr), rows, RowValues(rows));
         return;
     }
     // Nodes by key, and rows waiting for their parent's row (by the parent's key); rows left waiting at the end
@@ -363,8 +387,8 @@ void TfxCustomDBVirtualTree::FullLoad()
     QString lastParentKey;
     PVirtualNode lastParent = nullptr;
     bool haveLast = false;
-    for (; !ds->Eof(); ds->Next()) {
-        const Variant values = RowValues(ds);
+    for (; !rows.Eof(); rows.Next()) {
+        const Variant values = RowValues(rows);
         const Variant parentKey = ValuesOf(values, parentIdx_);
         const Variant rootCmp = !rootIdx_.isEmpty() ? ValuesOf(values, rootIdx_)
                                 : rootVisible_      ? ValuesOf(values, keyIdx_)
@@ -384,7 +408,7 @@ void TfxCustomDBVirtualTree::FullLoad()
             parent = lastParent;
         }
         PVirtualNode node = AddChild(parent);
-        if (!LoadNode(node, ds)) {
+        if (!LoadNode(node, rows, values)) {
             haveLast = false;
             continue;
         }
@@ -399,18 +423,18 @@ void TfxCustomDBVirtualTree::QueryRoot()
     PVirtualNode top = nullptr;
     if (rootVisible_) {
         IPtr<IQuery> q = DoCreateTreeQuery(GenerateSQL(2, rootValue_));
-        TDataSet* ds = q->get_DataSet();
-        if (!ds->Eof()) {
+        TfxDBVTRows rows(q.get(), OnLoadNode.Assigned());
+        if (!rows.Eof()) {
             top = AddChild(nullptr);
-            if (!LoadNode(top, ds))
+            if (!LoadNode(top, rows, RowValues(rows)))
                 top = nullptr;
         }
     }
     {
         IPtr<IQuery> q = DoCreateTreeQuery(GenerateSQL(3, rootValue_));
-        TDataSet* ds = q->get_DataSet();
-        for (; !ds->Eof(); ds->Next())
-            LoadNode(AddChild(top), ds);
+        TfxDBVTRows rows(q.get(), OnLoadNode.Assigned());
+        for (; !rows.Eof(); rows.Next())
+            LoadNode(AddChild(top), rows, RowValues(rows));
     }
     if (top) {
         Data(top, true)->Flags |= kLoaded;
@@ -428,11 +452,11 @@ void TfxCustomDBVirtualTree::QueryBrChilds(PVirtualNode node)
     try {
         const Variant key = node ? NodeKey(node) : rootValue_;
         IPtr<IQuery> q = DoCreateTreeQuery(GenerateSQL(4, key));
-        TDataSet* ds = q->get_DataSet();
+        TfxDBVTRows rows(q.get(), OnLoadNode.Assigned());
         PVirtualNode last = nullptr;
         Variant lastKey;
-        for (; !ds->Eof(); ds->Next()) {
-            const Variant values = RowValues(ds);
+        for (; !rows.Eof(); rows.Next()) {
+            const Variant values = RowValues(rows);
             const Variant parentKey = ValuesOf(values, parentIdx_);
             if (!last || !SameValue(lastKey, parentKey)) {
                 last = nullptr;
@@ -444,7 +468,7 @@ void TfxCustomDBVirtualTree::QueryBrChilds(PVirtualNode node)
                     }
             }
             if (last)
-                LoadNode(AddChild(last), ds);
+                LoadNode(AddChild(last), rows, values);
         }
         for (PVirtualNode c = GetFirstChild(node); c; c = GetNextSibling(c)) {
             Data(c, true)->Flags |= kLoaded;

@@ -7,6 +7,8 @@
 #include "FxVTCtrls.h"
 #include "pkg_data_global.h"
 
+class TfxDBVTRows;
+
 // What each node carries: its row's values in column-list order and its flags.
 struct TfxDBVTKeyData {
     Variant Values;
@@ -83,9 +85,9 @@ private:
     void ParseSQL();
     int ColumnIndex(const QString& name) const;
     IPtr<IQuery> DoCreateTreeQuery(const QString& sql);
-    Variant RowValues(TDataSet* ds) const;
+    Variant RowValues(const TfxDBVTRows& rows) const;
     Variant ValuesOf(const Variant& values, const QList<int>& indexes) const;
-    bool LoadNode(PVirtualNode node, TDataSet* ds);
+    bool LoadNode(PVirtualNode node, const TfxDBVTRows& rows, const Variant& values);
     void FullLoad();
     void QueryRoot();
     void QueryBrChilds(PVirtualNode node);
