@@ -1,7 +1,10 @@
 #include "fxDBSums.h"
 #include "MemData.h"
 #include "TestUtil.h"
+#include "fxDBGrid.h"
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,4 +131,44 @@ TEST_F(Summator, ResultThatIsItsOwnSourceIsRefused)
     EXPECT_TRUE(src.Active());
     EXPECT_EQ(messageOf([&] { sum.FindByResultFieldName("NONE", true); }),
               "Summary item with result field name \"NONE\" not found");
+}
+
+TEST_F(Summator, TotalsBesideAGridBeingEdited)
+{
+    sum.GroupBy = "GRP";
+    sum.ClearZeroValues = true;
+    sum.Open();
+    QWidget form;
+    TDataSource source(&src);
+    auto* grid = new TfxDBGrid(&form);
+    grid->setGeometry(0, 0, 400, 200);
+    grid->SetDataSource(&source);
+    TDBGridOptions o = grid->Options();
+    o.Include(dgEditing);
+    grid->SetOptions(o);
+    grid->SetEditOptions(TfxDBGridEditOptions{dgPostOnEnter, dgAllowDelete});
+    DBGrid_SetOption(grid, dgConfirmDelete, false);
+    form.resize(400, 200);
+    form.show();
+    grid->setFocus();
+    QApplication::processEvents();
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid, k, m);
+    };
+    // Row 1 moves from group A to group B in one post.
+    src.First();
+    grid->SetSelectedIndex(1);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(grid->EditorMode());
+    grid->InplaceEditor()->setText("B");
+    key(Qt::Key_Return);
+    EXPECT_EQ(src.State(), dsBrowse);
+    EXPECT_EQ(Totals("A"), "1/4,5");
+    EXPECT_EQ(Totals("B"), "7/30,5");
+    // Deleting the last row of group A removes its total.
+    src.Locate("ID", 2);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(src.Locate("ID", 2));
+    EXPECT_EQ(Totals("A"), "-");
+    EXPECT_EQ(res.RecordCount(), 1);
 }
