@@ -951,6 +951,21 @@ void TfxDBImage::DoLoadPicture()
     }
 }
 
+void TfxDBImage::UpdateData()
+{
+    if (!Field())
+        return;
+    if (!Picture().HasGraphic()) {
+        Field()->Clear();
+        return;
+    }
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    TfxPictureLoader(&Picture()).SaveToStream(&buffer);
+    Field()->SetAsString(QString::fromLatin1(data));
+}
+
 void TfxDBImage::Paint()
 {
     QPainter* p = Canvas()->Painter();

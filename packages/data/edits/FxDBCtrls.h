@@ -362,6 +362,7 @@ public:
 
 protected:
     void DoLoadPicture() override;
+    void UpdateData() override;
     void Paint() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "EditsTestDB.h"
 #include "FxDBTV.h"
+#include "FormResource.h"
 #include "MemData.h"
 #include "SysClasses.h"
 #include "TestUtil.h"
@@ -261,4 +262,24 @@ TEST_F(VirtualTree, ChecksMarksAndFilterMode)
     EXPECT_FALSE(tree->NodeFiltered(tree->GetNodeByKey(21)));
     tree->FullExpand();
     EXPECT_EQ(VisibleCount(), 62);
+}
+
+TEST(TreeViewResource, RootValueTravelsAsRootValueProp)
+{
+    TForm source;
+    source.setObjectName("Form1");
+    auto* tree = new TfxDBTreeView(&source);
+    SetComponentName(tree, "tvGroups");
+    tree->TableName = "GRP";
+    const QString plain = WriteComponentRes(&source);
+    EXPECT_FALSE(plain.contains("RootValueProp")) << plain.toStdString();
+    tree->RootValue = 12;
+    const QString text = WriteComponentRes(&source);
+    EXPECT_TRUE(text.contains("RootValueProp = '12'")) << text.toStdString();
+    TForm copy;
+    ReadComponentRes(&copy, text);
+    auto* read = copy.findChild<TfxDBTreeView*>("tvGroups");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(VarToStr(read->RootValue), "12");
+    EXPECT_EQ(read->TableName, "GRP");
 }

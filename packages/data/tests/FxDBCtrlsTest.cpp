@@ -388,6 +388,16 @@ TEST_F(InputForm, ImageOfBytesThatAreNoPictureIsEmpty)
         t.Cancel();
     }
     EXPECT_TRUE(image->HasPicture());
+    // The picture is written back through the loader and reads again as the same picture.
+    t.Edit();
+    image->Picture().Graphic = QImage(8, 6, QImage::Format_RGB32);
+    image->Picture().Graphic.fill(Qt::red);
+    image->DataLink()->Modified();
+    image->DataLink()->UpdateRecord();
+    t.Post();
+    EXPECT_TRUE(image->HasPicture());
+    EXPECT_EQ(image->Picture().Graphic.size(), QSize(8, 6));
+    EXPECT_EQ(image->Picture().Graphic.pixelColor(2, 2), QColor(Qt::red));
     t.Edit();
     t.FieldByName("PIC")->Clear();
     EXPECT_FALSE(image->HasPicture());
