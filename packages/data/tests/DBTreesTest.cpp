@@ -235,6 +235,29 @@ TEST_F(VirtualTree, QueryModeLoadsLevelsAndMissingBranches)
     EXPECT_TRUE(tree->Expanded(tree->GetNodeByKey(1)));
 }
 
+TEST_F(VirtualTree, QueryModeConfigurationErrors)
+{
+    tree->QueryMode = true;
+    struct Case {
+        const char* sql;
+        const char* keys;
+        const char* parents;
+        const char* message;
+    } const cases[] = {
+        {"select g.ID, g.PARENT_ID, g.NAME from GRP g", "", "PARENT_ID", "DBVirtuaTree: KeyFields not assigned"},
+        {"select ID, PARENT_ID, NAME from GRP", "ID", "PARENT_ID", "DBVirtuaTree: TableAlias not defined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        tree->SQL = QStringList{c.sql};
+        tree->SetKeyFields(c.keys);
+        tree->SetParentKeyFields(c.parents);
+        EXPECT_EQ(messageOf([&] { tree->Open(); }), c.message);
+        EXPECT_FALSE(tree->Active());
+        EXPECT_EQ(tree->TotalCount(), 0);
+    }
+}
+
 TEST_F(VirtualTree, ChecksMarksAndFilterMode)
 {
     tree->TreeOptionsBase()->SetMiscOptions(TVTMiscOptions(tree->TreeOptionsBase()->MiscOptions()).Include(toCheckSupport));
