@@ -364,27 +364,77 @@ void TfxCustomDBVirtualTree::FullLoad()
         return;
     }
     // Nodes by key, and rows waiting for their parent's row (by the parent's key); rows left waiting at the end
-    // have no parent in the result and are dropped with their descendants.
-    QHash<QString, PVirtualNode> nodes;
-    QHash<QString, std::vector<Variant>> waiting;
-    nodes.reserve(4096);
-    std::function<void(PVirtualNode, const QString&)> attachWaiting = [&](PVirtualNode parent, const QString& key) {
-        auto it = waiting.find(key);
-        if (it == waiting.end())
-            return;
-        std::vector<Variant> rows = std::move(it.value());
-        waiting.erase(it);
-        for (Variant& values : rows) {
-            PVirtualNode child = AddChild(parent);
-            Data(child, true)->Values = values;
-            if (CheckSupport())
-                SetCheckType(child, ctCheckBox);
-            const QString childKey = KeyText(ValuesOf(values, keyIdx_));
-            nodes.insert(childKey, child);
-            attachWaiting(child, childKey);
+    // have no parent in the result and are dropped with their descendants. Integer keys are indexed as numbers,
+    // others by their text.
+    struct TKey {
+        bool isInt = false;
+        qint64 n = 0;
+        QString s;
+        bool operator==(const TKey& o) const { return isInt == o.isInt && (isInt ? n == o.n : s == o.s); }
+    };
+    auto keyOf = [](const Variant& v) {
+        TKey k;
+        const TVarType vt = v.VarType();
+        if (vt == varInteger || vt == varSmallint || vt == varInt64 || vt == varShortInt || vt == varByte ||
+            vt == varWord || vt == varLongWord) {
+            k.isInt = true;
+            k.n = v.ToInt64();
+        } else {
+            k.s = KeyText(v);
+        }
+        return k;
+    };
+    QHash<qint64, PVirtualNode> intNodes;
+    QHash<QString, PVirtualNode> textNodes;
+    QHash<qint64, std::vector<Variant>> intWaiting;
+    QHash<QString, std::vector<Variant>> textWaiting;
+    intNodes.reserve(4096);
+    auto addNode = [&](const TKey& k, PVirtualNode node) {
+        if (k.isInt)
+            intNodes.insert(k.n, node);
+        else
+            textNodes.insert(k.s, node);
+    };
+    auto findNode = [&](const TKey& k) {
+        return k.isInt ? intNodes.value(k.n, nullptr) : textNodes.value(k.s, nullptr);
+    };
+    auto takeWaiting = [&](const TKey& k, std::vector<Variant>& out) {
+        if (k.isInt) {
+            auto it = intWaiting.find(k.n);
+            if (it == intWaiting.end())
+                return false;
+            out = std::move(it.value());
+            intWaiting.erase(it);
+        } else {
+            auto it = textWaiting.find(k.s);
+            if (it == textWaiting.end())
+                return false;
+            out = std::move(it.value());
+            textWaiting.erase(it);
+        }
+        return true;
+    };
+    // Attaches the rows waiting for this node, and theirs in turn (without recursion: chains may be long).
+    auto attachWaiting = [&](PVirtualNode first, const TKey& firstKey) {
+        std::vector<std::pair<PVirtualNode, TKey>> todo{{first, firstKey}};
+        while (!todo.empty()) {
+            auto [parent, key] = std::move(todo.back());
+            todo.pop_back();
+            std::vector<Variant> waitingRows;
+            if (!takeWaiting(key, waitingRows))
+                continue;
+            for (Variant& values : waitingRows) {
+                PVirtualNode child = AddChild(parent);
+                Data(child, true)->Values = values;
+                if (CheckSupport())
+                    SetCheckType(child, ctCheckBox);
+                const TKey childKey = keyOf(ValuesOf(values, keyIdx_));
+                addNode(childKey, child);
+                todo.emplace_back(child, childKey);
+            }
         }
     };
-    QString lastParentKey;
+    TKey lastParentKey;
     PVirtualNode lastParent = nullptr;
     bool haveLast = false;
     for (; !rows.Eof(); rows.Next()) {
@@ -395,14 +445,17 @@ void TfxCustomDBVirtualTree::FullLoad()
                                                     : parentKey;
         PVirtualNode parent = nullptr;
         if (!SameValue(rootCmp, rootValue_)) {
-            const QString pk = KeyText(parentKey);
-            if (!haveLast || pk != lastParentKey) {
-                lastParentKey = pk;
-                lastParent = nodes.value(pk, nullptr);
+            TKey pk = keyOf(parentKey);
+            if (!haveLast || !(pk == lastParentKey)) {
+                lastParent = findNode(pk);
+                lastParentKey = std::move(pk);
                 haveLast = true;
             }
             if (!lastParent) {
-                waiting[pk].push_back(values);
+                if (lastParentKey.isInt)
+                    intWaiting[lastParentKey.n].push_back(values);
+                else
+                    textWaiting[lastParentKey.s].push_back(values);
                 continue;
             }
             parent = lastParent;
@@ -412,8 +465,8 @@ void TfxCustomDBVirtualTree::FullLoad()
             haveLast = false;
             continue;
         }
-        const QString key = KeyText(ValuesOf(values, keyIdx_));
-        nodes.insert(key, node);
+        const TKey key = keyOf(ValuesOf(values, keyIdx_));
+        addNode(key, node);
         attachWaiting(node, key);
     }
 }
