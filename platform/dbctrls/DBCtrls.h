@@ -1,0 +1,149 @@
+#pragma once
+// The class library's data-aware memo, combo box and image: each shows one field of a data source's data set through
+// a field data link, writes it back when the record is written, and answers the data-link query with its link.
+#include "Controls.h"
+#include "DB.h"
+#include "Graphics.h"
+#include "Menus.h"
+#include "platform_dbctrls_global.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <memory>
+
+// Binding shared by the three controls: the link, the data-source property and clearing it when the source goes.
+class DBCTRLS_EXPORT TDBControlLink {
+public:
+    explicit TDBControlLink(QObject* control);
+    ~TDBControlLink();
+    TFieldDataLink* Link() const { return link_.get(); }
+    TField* Field() const { return link_->Field(); }
+    TDataSource* DataSource() const { return link_->DataSource(); }
+    void SetDataSource(TDataSource* value);
+    QString DataField() const { return link_->FieldName(); }
+    void SetDataField(const QString& value) { link_->SetFieldName(value); }
+    bool ReadOnly() const { return link_->ReadOnly; }
+    // True when the control answered the data-link query.
+    bool Answer(QEvent* e);
+
+private:
+    QObject* control_;
+    std::unique_ptr<TFieldDataLink> link_;
+    QMetaObject::Connection destroyed_;
+};
+
+class DBCTRLS_EXPORT TDBMemo : public QPlainTextEdit, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+public:
+    explicit TDBMemo(QObject* AOwner = nullptr);
+    ~TDBMemo() override;
+    QString DataField() const { return binding_.DataField(); }
+    void SetDataField(const QString& value) { binding_.SetDataField(value); }
+    TDataSource* DataSource() const { return binding_.DataSource(); }
+    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
+    bool ReadOnly() const { return binding_.ReadOnly(); }
+    void SetReadOnly(bool value);
+    TField* Field() const { return binding_.Field(); }
+    TFieldDataLink* DataLink() const { return binding_.Link(); }
+    // Writes the text into the field when it was changed.
+    void UpdateRecord() { DataLink()->UpdateRecord(); }
+
+protected:
+    virtual void DataChange();
+    virtual void UpdateData();
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    TDBControlLink binding_;
+    bool showing_ = false;
+};
+
+class DBCTRLS_EXPORT TDBComboBox : public QComboBox, public TComponentHooks {
+    Q_OBJECT
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+public:
+    explicit TDBComboBox(QObject* AOwner = nullptr);
+    ~TDBComboBox() override;
+    QString DataField() const { return binding_.DataField(); }
+    void SetDataField(const QString& value) { binding_.SetDataField(value); }
+    TDataSource* DataSource() const { return binding_.DataSource(); }
+    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
+    bool ReadOnly() const { return binding_.ReadOnly(); }
+    void SetReadOnly(bool value) { binding_.Link()->ReadOnly = value; }
+    TField* Field() const { return binding_.Field(); }
+    TFieldDataLink* DataLink() const { return binding_.Link(); }
+    // Writes the shown value into the field when it was changed.
+    void UpdateRecord() { DataLink()->UpdateRecord(); }
+    QStringList Items() const;
+    void SetItems(const QStringList& items);
+    // The list-only box (no typing) shows only its items.
+    bool ListOnly() const { return !isEditable(); }
+    void SetListOnly(bool value) { setEditable(!value); }
+    // The selected item's text for a list-only box (empty when none), else the typed text.
+    QString ComboText() const;
+    // Shows a text: selects the item of that text, or, for a box that takes typing, types it.
+    void SetComboText(const QString& text);
+
+protected:
+    virtual void DataChange();
+    virtual void UpdateData();
+    void focusOutEvent(QFocusEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    TDBControlLink binding_;
+    bool showing_ = false;
+};
+
+// The image shows a blob field as a picture; AutoDisplay loads it as soon as the record changes.
+class DBCTRLS_EXPORT TDBImage : public TCustomControl {
+    Q_OBJECT
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(bool AutoDisplay MEMBER AutoDisplay)
+    Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
+    Q_PROPERTY(bool Center READ Center WRITE SetCenter)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+public:
+    explicit TDBImage(QObject* AOwner = nullptr);
+    ~TDBImage() override;
+    QString DataField() const { return binding_.DataField(); }
+    void SetDataField(const QString& value) { binding_.SetDataField(value); }
+    TDataSource* DataSource() const { return binding_.DataSource(); }
+    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
+    bool ReadOnly() const { return binding_.ReadOnly(); }
+    void SetReadOnly(bool value) { binding_.Link()->ReadOnly = value; }
+    TField* Field() const { return binding_.Field(); }
+    TFieldDataLink* DataLink() const { return binding_.Link(); }
+    TPicture& Picture() { return picture_; }
+    bool PictureLoaded() const { return loaded_; }
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool value);
+    bool Center() const { return center_; }
+    void SetCenter(bool value);
+    bool AutoDisplay = true;
+    // Reads the field's picture now.
+    void LoadPicture();
+
+protected:
+    virtual void DataChange();
+    virtual void UpdateData();
+    // Fills the picture from the field's blob (the base reads any format the image readers know).
+    virtual void DoLoadPicture();
+    bool event(QEvent* e) override;
+    bool loaded_ = false;
+
+private:
+    TDBControlLink binding_;
+    TPicture picture_;
+    bool stretch_ = false;
+    bool center_ = true;
+};
