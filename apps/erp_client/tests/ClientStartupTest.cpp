@@ -17,6 +17,7 @@
 #include "FBIntf.h"
 #include "SQLParams.h"
 #include "SessionDlgs.h"
+#include "StgFile.h"
 #include "SysControl.h"
 #include "SysEnv.h"
 #include "SysNum.h"
@@ -116,7 +117,14 @@ struct ClientDB : ::testing::Test, StartupFirst {
                 shown << (ex ? ex->Message() : QString::fromUtf8(e.what()));
         };
     }
-    void TearDown() override { FHandleExceptionProc = savedHandler; }
+    void TearDown() override
+    {
+        FHandleExceptionProc = savedHandler;
+        // The settings file of the test is written now, while its folder and user are there.
+        env.set("APP$UID", "SYSDBA");
+        StgFile_Shutdown();
+        StgFile_Startup();
+    }
 
     // A statement on the test's database over a connection of its own, closed again at once.
     void exec(const QString& sql)

@@ -134,7 +134,12 @@ TEST(ErpClientRun, DirectLogonFromTheCommandLineShowsTheMainWindow)
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
     expectShot(shot);
     EXPECT_EQ(selectFrom(path, QStringLiteral("select count(*) from SYS$INFO")).ToInt(), 1);
-    EXPECT_FALSE(folder.DskFile().isEmpty());
+    const QString dsk = folder.DskFile();
+    ASSERT_FALSE(dsk.isEmpty());
+    EXPECT_GT(QFileInfo(dsk).size(), 0);
+    // Nothing went wrong on the way out either, and the password was not repeated.
+    EXPECT_FALSE(run.Errors.contains(QStringLiteral("message:"))) << run.Errors.toStdString();
+    EXPECT_FALSE(run.Errors.contains(QStringLiteral("Ошибка"))) << run.Errors.toStdString();
     EXPECT_FALSE(run.Errors.contains(QStringLiteral("a b")));
 }
 

@@ -35,8 +35,9 @@ const QList<TClientStartupStep>& ClientStartupSteps()
     // A unit after the units it uses; the session's services before the factories that need them.
     static const QList<TClientStartupStep> steps = {
         {"RWObjs", false, RWObjs_Startup, RWObjs_Shutdown},
-        {"StgFile", false, StgFile_Startup, StgFile_Shutdown},
         {"FxEnv", false, EnvUnit_Startup, EnvUnit_Shutdown},
+        // The settings file is written at its clean-up, which still asks the environment where it goes.
+        {"StgFile", false, StgFile_Startup, StgFile_Shutdown},
         {"LcInit", false, LcInit_Startup, LcInit_Shutdown},
         {"AccessSystem", false, AccessSystem_Startup, AccessSystem_Shutdown},
         {"IBClient", false, RegisterClientDriver, nullptr},

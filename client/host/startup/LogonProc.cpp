@@ -128,10 +128,32 @@ QString userProfile(IDataBase* db)
     return q->Eof() ? QString() : VarToStr(q->get_FieldValue(0));
 }
 
+const char* const LoginNames[] = {"APP$UID", "APP$PWD", "APP$PROFILE", "APP$DB", "APP$DBN"};
+
+// The application environment's own bag, when it has one: the logon's values are read there too (the settings file
+// takes its user from it).
+IPtr<IDump> envBag()
+{
+    IPtr<IfxEnv> env = FGetEnvIntf ? Env() : IPtr<IfxEnv>();
+    return env ? env.query<IDump>() : IPtr<IDump>();
+}
+
+// The process environment (the programs the client starts inherit it) and the application environment.
+void recordLoginValue(const QString& name, const QString& value)
+{
+    SetEnv(name, value);
+    if (IPtr<IDump> bag = envBag())
+        bag->set_ByName(name, Variant(value));
+}
+
 void clearLoginEnv()
 {
-    for (const char* name : {"APP$UID", "APP$PWD", "APP$PROFILE", "APP$DB", "APP$DBN"})
+    IPtr<IDump> bag = envBag();
+    for (const char* name : LoginNames) {
         qunsetenv(name);
+        if (bag && bag->IndexOf(QLatin1String(name)) >= 0)
+            bag->Delete(bag->IndexOf(QLatin1String(name)));
+    }
 }
 
 // A plain path opens the database in process: a missing file is said as such before the engine's own words.
@@ -300,9 +322,11 @@ void Connect(const QString& dbName, IDump* params, void* userData)
             }
         }
         SetEnvLoginInfo(db->get_UserName(), db->get_Password());
-        SetEnv(QStringLiteral("APP$PROFILE"), userProfile(db.get()));
-        SetEnv(QStringLiteral("APP$DB"), db->get_ConnectStr());
-        SetEnv(QStringLiteral("APP$DBN"), dbName);
+        recordLoginValue(QStringLiteral("APP$UID"), db->get_UserName());
+        recordLoginValue(QStringLiteral("APP$PWD"), db->get_Password());
+        recordLoginValue(QStringLiteral("APP$PROFILE"), userProfile(db.get()));
+        recordLoginValue(QStringLiteral("APP$DB"), db->get_ConnectStr());
+        recordLoginValue(QStringLiteral("APP$DBN"), dbName);
         sysData = GetDBSysDataIntf(db.get());
         if (data && (data->Checks & lcDBVersion))
             checkDBVersion(db.get(), sysData);
