@@ -22,6 +22,7 @@
 
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,10 +64,44 @@ private:
     std::function<void(TfxDeskItem*)> onItem_;
 };
 
+// Where the last mouse button event on a tree's rows happened: the click and double-click handlers look at the node
+// there, which need not be where the cursor is by the time they run.
+class TTreeMouse : public QObject {
+public:
+    explicit TTreeMouse(TfxVirtualTree* tree) : QObject(tree) { tree->viewport()->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            Pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+            Valid = true;
+            break;
+        case QEvent::Leave:
+            Valid = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    QPoint Pos;
+    bool Valid = false;
+};
+
 TVirtualNode* nodeUnderMouse(TfxVirtualTree* tree)
 {
-    const QPoint at = tree->viewport()->mapFromGlobal(QCursor::pos());
-    return tree->GetNodeAt(at.x(), at.y());
+    TTreeMouse* mouse = nullptr;
+    for (QObject* child : tree->children())
+        if ((mouse = dynamic_cast<TTreeMouse*>(child)))
+            break;
+    if (!mouse)
+        mouse = new TTreeMouse(tree);
+    if (!mouse->Valid)
+        return nullptr;
+    return tree->GetNodeAt(mouse->Pos.x(), mouse->Pos.y());
 }
 
 }  // namespace
@@ -136,6 +171,7 @@ TfmDeskJumpDlg::TfmDeskJumpDlg(QObject* AOwner) : TfxForm(AOwner)
     Images->SetHeight(16);
     trvData->SetImages(Images);
     InitDeskTree(trvData);
+    nodeUnderMouse(trvData);
     trvData->OnDblClick = [this](QObject*) {
         PVirtualNode node = nodeUnderMouse(trvData);
         TfxDeskItem* item = DeskNodeItem(trvData, node);
@@ -314,6 +350,7 @@ TfrJump::TfrJump(QObject* AOwner) : TFrame(AOwner)
         mnuData->Items()->Add(entry);
     }
 
+    nodeUnderMouse(trvData);
     auto clicked = [this](TfxDeskItem* item) {
         if (TfxDeskShell* shell = DeskShell())
             shell->ItemClicked(item);

@@ -28,9 +28,30 @@ namespace {
 const QString kModuleLink = QStringLiteral("__imodulelink__");
 const char* const kFormerParent = "_fx_dock_parent";
 
+// A control that implements several interfaces holds several IUnknown bases, so the cast to IUnknown is ambiguous;
+// any one interface of it answers for all the others.
+IUnknown* unknownOfControl(QObject* control)
+{
+    if (!control)
+        return nullptr;
+    if (auto* intf = dynamic_cast<IUnknown*>(control))
+        return intf;
+    if (auto* intf = dynamic_cast<IfxViewNotify*>(control))
+        return intf;
+    if (auto* intf = dynamic_cast<IfxViewHost*>(control))
+        return intf;
+    if (auto* intf = dynamic_cast<IfxViewHook*>(control))
+        return intf;
+    if (auto* intf = dynamic_cast<IfxViewData*>(control))
+        return intf;
+    if (auto* intf = dynamic_cast<IfxEventHandler*>(control))
+        return intf;
+    return nullptr;
+}
+
 IPtr<IUnknown> unknownOf(QWidget* control)
 {
-    return IPtr<IUnknown>(dynamic_cast<IUnknown*>(static_cast<QObject*>(control)));
+    return IPtr<IUnknown>(unknownOfControl(control));
 }
 
 template <class T>
@@ -82,7 +103,7 @@ HRESULT TfxViewInstance::QueryInterface(const GUID& iid, void** obj)
     const HRESULT own = Implements::QueryInterface(iid, obj);
     if (own == S_OK || !control_)
         return own;
-    if (IUnknown* intf = dynamic_cast<IUnknown*>(static_cast<QObject*>(control_.data())))
+    if (IUnknown* intf = unknownOfControl(control_.data()))
         return intf->QueryInterface(iid, obj);
     return own;
 }
