@@ -1,29 +1,17 @@
 #include "MainWindow.h"
 
-#include "AppServ.h"
-#include "SysEnv.h"
+#include "DeskForm.h"
+#include "DeskItems.h"
 #include "ViewIntf.h"
 
-#include <QGuiApplication>
-#include <QLabel>
-#include <QMainWindow>
-
-QString MainWindowCaption()
+TfmDesk* CreateMainWindow()
 {
-    return QStringLiteral("%1 [%2: %3]")
-        .arg(QGuiApplication::applicationDisplayName(), GetEnv(QStringLiteral("APP$UID")),
-             GetEnv(QStringLiteral("APP$DBN")));
+    auto* desk = new TfmDesk(nullptr);
+    SetMainForm(desk);
+    return desk;
 }
 
-QWidget* CreateMainWindow()
+bool MainWindowNavigated(TfmDesk* desk)
 {
-    auto* window = new QMainWindow;
-    window->setObjectName(QStringLiteral("fmMain"));
-    window->setWindowTitle(MainWindowCaption());
-    auto* label = new QLabel(MainWindowCaption(), window);
-    label->setAlignment(Qt::AlignCenter);
-    window->setCentralWidget(label);
-    window->setWindowState(Qt::WindowMaximized);
-    SetMainForm(window);
-    return window;
+    return desk && desk->DeskItems() && desk->DeskItems()->Current() != nullptr;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The program's main window after the logon.
+// The program's main window after the logon: the desk.
 #include <QWidget>
 
-// Creates the main window (not shown yet); the window that closes ends the program.
-QWidget* CreateMainWindow();
-// "Тарвел Корпорация [user: database]": the title of the main window.
-QString MainWindowCaption();
+class TfmDesk;
+
+// Creates the desk (not shown yet) and names it the main form; the first show navigates to its start item.
+TfmDesk* CreateMainWindow();
+// True once the desk has navigated to an item.
+bool MainWindowNavigated(TfmDesk* desk);

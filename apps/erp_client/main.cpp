@@ -1,12 +1,13 @@
 // erp_client: the main client program. The start-up table fills the hooks and registries first; then the program
-// block: the guards, the splash, the main data module (logon and session), the main window and the window loop.
+// block: the guards, the splash, the main data module (logon and session), the desk and the window loop.
 //
 // -screenshot=FILE (any switch form of the environment: -screenshot FILE, /screenshot:FILE) runs the program without
-// a person: once the main window is up it is saved as a PNG picture to FILE and the program closes; every message
+// a person: once the desk has navigated it is saved as a PNG picture to FILE and the program ends; every message
 // box on the way is written to standard error and answered with its default button, any other dialog is written and
 // cancelled. -news_url=URL sets the address of the system news feed (a deployment setting) for the run.
 #include "AppServ.h"
 #include "ClientStartup.h"
+#include "DeskForm.h"
 #include "DMData.h"
 #include "DeploySettings.h"
 #include "Forms.h"
@@ -97,18 +98,26 @@ QString screenshotFile()
     return env ? env->GetStr(QStringLiteral("screenshot"), QString()).trimmed() : QString();
 }
 
-// Saves the window once it is up and drawn, then closes it.
-void scheduleScreenshot(QWidget* window, const QString& file)
+// Saves the desk once it has navigated and is drawn, then ends the run (the desk's own close would ask the user).
+void scheduleScreenshot(TfmDesk* desk, const QString& file)
 {
-    QPointer<QWidget> target = window;
-    QTimer::singleShot(500, window, [target, file] {
-        if (!target)
+    QPointer<TfmDesk> target = desk;
+    auto* poll = new QTimer(desk);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, desk, [target, poll, file] {
+        if (!target || !MainWindowNavigated(target))
             return;
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        if (!target->grab().save(file, "PNG"))
-            tell(QStringLiteral("screenshot not saved: ") + file);
-        target->close();
+        poll->stop();
+        QTimer::singleShot(300, target, [target, file] {
+            if (!target)
+                return;
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            if (!target->grab().save(file, "PNG"))
+                tell(QStringLiteral("screenshot not saved: ") + file);
+            QCoreApplication::exit(0);
+        });
     });
+    poll->start();
 }
 
 int runProgram()
@@ -122,7 +131,7 @@ int runProgram()
         QCoreApplication::processEvents();
     }
     std::unique_ptr<TdmData> data;
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<TfmDesk> window;
     try {
         data = std::make_unique<TdmData>(nullptr);
         window.reset(CreateMainWindow());

@@ -163,10 +163,10 @@ TEST(ClientStartup, RunsEachStepOnceAndGuardsAgainstOtherModules)
     EXPECT_FALSE(FGetEnvIntf);
     ClientStartup_Run(SFirstRunAlias.constData());
     FMessageBoxProc = savedBox;
-    ASSERT_EQ(boxes.size(), 3);
-    EXPECT_TRUE(boxes[0].startsWith("Unit \"DBInit\" linked in module \"")) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[1].startsWith("Unit \"ErrList\""));
-    EXPECT_TRUE(boxes[2].startsWith("Unit \"XchgInit\""));
+    const QStringList guarded{"DBInit", "ErrList", "viewinst", "PagerDlg", "XchgInit"};
+    ASSERT_EQ(boxes.size(), guarded.size()) << boxes.join("\n").toStdString();
+    for (int i = 0; i < guarded.size(); ++i)
+        EXPECT_TRUE(boxes[i].startsWith("Unit \"" + guarded[i] + "\" linked in module \"")) << boxes[i].toStdString();
     EXPECT_EQ(ClientStartup_Ran(), all);
 }
 

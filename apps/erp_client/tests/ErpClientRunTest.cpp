@@ -122,7 +122,7 @@ void expectShot(const QString& file)
 
 }  // namespace
 
-TEST(ErpClientRun, DirectLogonFromTheCommandLineShowsTheMainWindow)
+TEST(ErpClientRun, DirectLogonFromTheCommandLineShowsTheDesk)
 {
     TClientFolder folder;
     const QString path = freshDatabase(QStringLiteral("run_direct.fdb"));

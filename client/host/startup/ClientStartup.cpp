@@ -3,11 +3,13 @@
 #include "AccessSystem.h"
 #include "DBConfig.h"
 #include "DBLocks.h"
+#include "DeskForm.h"
 #include "FxClientQuery.h"
 #include "ErrListFm.h"
 #include "FxEnv.h"
 #include "IBClient.h"
 #include "LcInit.h"
+#include "PagerDlg.h"
 #include "RWObjs.h"
 #include "SessionDlgs.h"
 #include "StgFile.h"
@@ -44,6 +46,9 @@ const QList<TClientStartupStep>& ClientStartupSteps()
         {"DBInit", true, dbInitStartup, nullptr},
         {"ErrList", true, ErrListUnit_Startup, ErrListUnit_Shutdown},
         {"LogoutDlg", false, LogoutUnit_Startup, LogoutUnit_Shutdown},
+        // The event host, view instances and sites with their "class" and "dll" procedures, the jump frame's class.
+        {"viewinst", true, Desk_Startup, Desk_Shutdown},
+        {"PagerDlg", true, PagerUnit_Startup, PagerUnit_Shutdown},
         {"XchgInit", true, XchgInit_Startup, nullptr},
     };
     return steps;
