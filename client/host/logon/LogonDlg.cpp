@@ -15,6 +15,7 @@
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 #include <dlfcn.h>
 
@@ -210,7 +211,8 @@ void TfrLogon::Init(IDBConfig* config, const QString& regPath)
     showPath_ = Env()->GetInt(QStringLiteral("logon_show_db_path"), 1) > 0;
 
     const QStringList names =
-        config_ ? config_->GetAliases().split(u'\n', Qt::SkipEmptyParts) : QStringList();
+        config_ ? config_->GetAliases().split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)
+                : QStringList();
     QStringList items;
     for (QString name : names) {
         name = name.trimmed();
