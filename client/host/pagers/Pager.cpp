@@ -250,6 +250,8 @@ void TfrPager::layoutParts()
     if (trvSelector->isVisibleTo(layData)) {
         const int w = qMin(qMax(trvSelector->width(), 60), qMax(60, r.width() / 2));
         trvSelector->setGeometry(0, 0, w, r.height());
+        if (trvSelector->Header()->Columns()->Count() > 0)  // the one column fills the tree
+            trvSelector->Header()->Columns()->Items(0)->Width = qMax(20, trvSelector->viewport()->width());
         x = w + 4;
     }
     int y = 0;

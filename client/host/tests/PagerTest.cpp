@@ -1,6 +1,7 @@
 // The pager frame, its card pages and page configuration, the pager parameters and the pager dialog, over a small view
 // site of the test (views whose frames record the commands they get and hold one edit each).
 #include "LogonTestUtil.h"
+#include "DeskOptions.h"
 #include "PagerDlg.h"
 #include "StgFile.h"
 #include "StoreTestUtil.h"
@@ -769,4 +770,62 @@ TEST_F(PagerTest, TheDialogChecksOnOkAndCloseOnlyModeGivesNoResult)
     EXPECT_FALSE(dump->Execute(true, params.get()));
     dump->GetDump(result);
     EXPECT_EQ(result->get_ByName(QStringLiteral("stocksvalue")).ToString(), QStringLiteral("Главный"));
+}
+
+TEST_F(PagerTest, TheDeskSettingsPagerAndItsApplicationStylePage)
+{
+    // the shipped catalogue: "desk.options" with one page of a registered frame class
+    QFile file(QStringLiteral(FX_CATALOGS_DIR "/desk.dm.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(0, text.indexOf(QLatin1String("?>")) + 2);  // the UTF-8 declaration: the text is already decoded
+    IPtr<IXItem> root = xml(text);
+    IPtr<IXItem> pager = FindXItem(root.get(), QStringLiteral("pager"), QStringLiteral("id"),
+                                   Variant(QStringLiteral("desk.options")), true);
+    EXPECT_EQ(VarToStr(XValue(pager.get(), QStringLiteral("caption"))), QStringLiteral("Настройка"));
+    IPtr<IXItem> items = FindXItem(pager.get(), QStringLiteral("items"), true);
+    ASSERT_GT(items->get_Count(), 0);
+    for (int i = 0; i < items->get_Count(); ++i) {
+        IPtr<IXItem> instance = FindXItem(items->get_Items(i).get(), QStringLiteral("instance"), true);
+        EXPECT_EQ(VarToStr(instance->get_Attr(QStringLiteral("type"))), QStringLiteral("class"));
+        EXPECT_NE(FindClass(VarToStr(instance->get_Attr(QStringLiteral("src")))), nullptr);
+    }
+
+    ScopedConfigHome home;  // the style is saved into a registry of the test's own
+    ASSERT_NE(AppStyle, nullptr);
+    const int savedScaling = AppStyle->Scaling;
+    const bool savedShortCuts = AppStyle->MainMenuShortCuts;
+    auto* frame = qobject_cast<TfrAppStyleOptions*>(CreateComponent(QStringLiteral("TfrAppStyleOptions"), nullptr));
+    ASSERT_NE(frame, nullptr);
+    std::unique_ptr<TfrAppStyleOptions> owner(frame);
+    frame->show();
+    saveScreenshot(frame, QStringLiteral("PagerDeskOptions"));
+    EXPECT_EQ(frame->edtScaling->text(), QString::number(AppStyle->Scaling));
+    IPtr<IfxErrList> list;
+    GetErrListIntf(frame, QString(), list);
+    IPtr<IDump> bag = GetDumpIntf();
+    bag->set_ByName(QStringLiteral("__errlist__"), Variant(list));
+    for (const char* bad : {"", "abc", "49", "301"}) {
+        frame->edtScaling->setText(QString::fromLatin1(bad));
+        list->Clear();
+        frame->Notify(102, nullptr, bag.get());
+        EXPECT_EQ(list->Count(2), 1) << bad;
+        frame->Notify(103, nullptr, bag.get());  // a bad value is never applied
+        EXPECT_EQ(AppStyle->Scaling, savedScaling) << bad;
+    }
+    frame->edtScaling->setFocus();
+    frame->edtScaling->clear();
+    typeText(frame->edtScaling, QStringLiteral("125"));
+    frame->chkShortCuts->setChecked(!savedShortCuts);
+    list->Clear();
+    frame->Notify(102, nullptr, bag.get());
+    EXPECT_EQ(list->Count(2), 0);
+    frame->Notify(103, nullptr, bag.get());
+    EXPECT_EQ(AppStyle->Scaling, 125);
+    EXPECT_EQ(AppStyle->MainMenuShortCuts, !savedShortCuts);
+    AppStyle->Scaling = 0;
+    AppStyle->Load();  // saved
+    EXPECT_EQ(AppStyle->Scaling, 125);
+    AppStyle->setMainMenuShortCuts(savedShortCuts);
+    AppStyle->Update(AppStyle->FontName, savedScaling, AppStyle->get_BorderStyle());
 }
