@@ -219,6 +219,11 @@ TfrPager::TfrPager(QObject* AOwner) : TFrame(AOwner)
 TfrPager::~TfrPager()
 {
     eventPoint_ = nullptr;
+    // the pages' sites tell their owner (this frame) of the views they close: close them while it is whole
+    try {
+        wizard_->CloseAll();
+    } catch (...) {
+    }
 }
 
 HRESULT TfrPager::QueryInterface(const GUID& iid, void** obj)
