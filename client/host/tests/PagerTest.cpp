@@ -829,3 +829,39 @@ TEST_F(PagerTest, TheDeskSettingsPagerAndItsApplicationStylePage)
     AppStyle->setMainMenuShortCuts(savedShortCuts);
     AppStyle->Update(AppStyle->FontName, savedScaling, AppStyle->get_BorderStyle());
 }
+
+TEST_F(PagerTest, ResetDataClearsTheActivePageAndCtrlTabStaysInTheFrame)
+{
+    QWidget host;
+    host.resize(500, 300);
+    auto* pager = new TfrPager(&host);
+    pager->setGeometry(host.rect());
+    pager->Open(xml(threePages()).get(), nullptr, nullptr, false);
+    host.show();
+    QTest::qWaitForWindowExposed(&host);
+    TCardDetailsPage* goods = pager->Wizard()->CardPage(0);
+    TPgTestFrame* frame = frameOf(goods);
+    ASSERT_NE(frame, nullptr);
+    // a page whose state was never read cannot be reset
+    goods->State = 0;
+    pager->actResetData->Update();
+    EXPECT_FALSE(pager->actResetData->isEnabled());
+    frame->edit->setFocus();
+    typeText(frame->edit, QStringLiteral("abc"));
+    pager->ReadPageState(goods);
+    EXPECT_EQ(goods->State, 0x21u);
+    pager->actResetData->Update();
+    EXPECT_TRUE(pager->actResetData->isEnabled());
+    pager->actResetData->Execute();
+    EXPECT_TRUE(frame->edit->text().isEmpty());
+    EXPECT_EQ(goods->State, 1u);
+    // Ctrl+Tab and Ctrl+Shift+Tab go no further than the frame: the focus stays where it was
+    QTest::keyClick(frame->edit, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(frame->edit, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pager->Wizard()->ActivePage(), goods);
+    // a page's view shown through its site activates that page (the site owner's hook)
+    TCardDetailsPage* stocks = pager->Wizard()->CardPage(1);
+    stocks->View()->Open(nullptr);
+    stocks->View()->Show(nullptr);
+    EXPECT_EQ(pager->Wizard()->ActivePage(), stocks);
+}
