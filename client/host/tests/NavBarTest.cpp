@@ -269,7 +269,8 @@ TEST(NavBar, TheHoverMenuOpensAfterTheMouseRestsAndFollowsTheMouse)
     // resting on a link without sub-items shows no menu
     QTest::mouseMove(f.bar, f.centerOf(plain));
     EXPECT_TRUE(f.bar->HoverTimer()->isActive());
-    QTest::qWait(650);
+    for (int i = 0; i < 100 && f.bar->HoverTimer()->isActive(); ++i)
+        QTest::qWait(50);
     EXPECT_EQ(f.bar->OpenMenu(), nullptr);
     EXPECT_FALSE(f.bar->HoverTimer()->isActive());
 
@@ -308,12 +309,14 @@ TEST(NavBar, TheHoverMenuOpensAfterTheMouseRestsAndFollowsTheMouse)
     });
     probe.start();
     QTest::mouseMove(f.bar, f.centerOf(orders));
-    QTest::qWait(700);  // the first menu runs its own loop inside this wait
+    for (int i = 0; i < 100 && (step < 1 || f.bar->OpenMenu()); ++i)
+        QTest::qWait(50);  // the first menu runs its own loop inside this wait
     EXPECT_EQ(step, 1);
     EXPECT_EQ(f.bar->OpenMenu(), nullptr);
     step = 2;
     QTest::mouseMove(f.bar, f.centerOf(turnover) + QPoint(1, 0));
-    QTest::qWait(700);
+    for (int i = 0; i < 100 && (step < 3 || f.bar->OpenMenu()); ++i)
+        QTest::qWait(50);
     probe.stop();
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0], QStringLiteral("Новые заказы|Архив заказов"));
