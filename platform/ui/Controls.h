@@ -221,7 +221,8 @@ public:
     bool Modal() const { return inModal_; }
     TCanvas* Canvas() const { return canvas_; }
 
-    int ShowModal();
+    // Runs the form as a modal window until it gets a modal result; a form class prepares its window first.
+    virtual int ShowModal();
     void Show();
     void Close();
     void Release() { deleteLater(); }

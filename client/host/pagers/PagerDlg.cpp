@@ -197,8 +197,6 @@ bool TfmPagerDlg::Run(bool showModal, IPtr<IDump>& result)
     bool done = false;
     try {
         if (showModal) {
-            // a modal window has no minimize button; dropping it while the window is shown would hide it
-            setWindowFlag(Qt::WindowMinimizeButtonHint, false);
             done = ShowModal() == mrOk;
         } else {
             SetModalResult(mrOk);

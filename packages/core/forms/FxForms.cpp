@@ -336,9 +336,16 @@ void TfxCustomForm::showEvent(QShowEvent* e)
 {
     if (BorderStyle() == bsSingle || BorderStyle() == bsDialog)
         FitSize();
-    if (Modal())
-        setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     TForm::showEvent(e);
+}
+
+int TfxCustomForm::ShowModal()
+{
+    // A modal window has no minimize button. The flag changes before the window is shown: changing a window flag of
+    // a shown window hides it, and the modal loop would then wait for a window nobody sees.
+    if (!isVisible())
+        setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    return TForm::ShowModal();
 }
 
 void TfxCustomForm::resizeEvent(QResizeEvent* e)

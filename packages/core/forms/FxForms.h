@@ -89,6 +89,8 @@ public:
 
     // Reads the resource and makes the form owned by its interface references.
     void CreateFromResource() override;
+    // Drops the minimize button before the window is shown.
+    int ShowModal() override;
 
     HRESULT QueryInterface(const GUID& iid, void** obj) override;
     int32_t _AddRef() override;
