@@ -431,25 +431,39 @@ void TfmDesk::buildParts()
 
 void TfmDesk::initToolImages()
 {
-    // Without pictures of the picture module the navigator's buttons take the style's standard icons.
+    // Actions without a picture of the picture module take the style's standard icons.
     TCustomImageList* images = ActionList->Images();
-    if (!images || images->Count() == 0) {
+    if (!images) {
         images = newPart<TCustomImageList>(this, QStringLiteral("NavImages"));
         images->SetWidth(16);
         images->SetHeight(16);
-        const std::pair<TAction*, QStyle::StandardPixmap> pictures[] = {
-            {actJumpPrev, QStyle::SP_ArrowBack},        {actJumpNext, QStyle::SP_ArrowForward},
-            {actJumpRoot, QStyle::SP_ArrowUp},          {actJumpHome, QStyle::SP_DirHomeIcon},
-            {actBarShow, QStyle::SP_FileDialogListView}, {actSpecConfig, QStyle::SP_FileDialogDetailedView},
-            {actHelp, QStyle::SP_DialogHelpButton}};
-        for (const auto& [action, picture] : pictures)
-            action->SetImageIndex(images->Add(style()->standardIcon(picture).pixmap(16, 16).toImage()));
         ActionList->SetImages(images);
     }
+    const std::pair<TAction*, QStyle::StandardPixmap> pictures[] = {
+        {actJumpPrev, QStyle::SP_ArrowBack},        {actJumpNext, QStyle::SP_ArrowForward},
+        {actJumpRoot, QStyle::SP_ArrowUp},          {actJumpHome, QStyle::SP_DirHomeIcon},
+        {actBarShow, QStyle::SP_FileDialogListView}, {actSpecConfig, QStyle::SP_FileDialogDetailedView},
+        {actHelp, QStyle::SP_DialogHelpButton}};
+    auto blank = [images](int index) {
+        if (index < 0 || index >= images->Count())
+            return true;
+        const QImage image = images->GetImage(index);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return false;
+        return true;
+    };
+    for (const auto& [action, picture] : pictures)
+        if (blank(action->ImageIndex()))
+            action->SetImageIndex(images->Add(style()->standardIcon(picture).pixmap(images->Width(), images->Height()).toImage()));
     tbrNavigator->SetImages(images);
     tbrDetConfig->SetImages(images);
     for (TToolButton* b : {btnJumpPrev, btnJumpNext, btnJumpRoot, btnJumpHome, btnBarShow, btnSpecConfig})
-        b->SetAction(b->Action());
+        if (TContainedAction* action = b->Action()) {
+            b->SetAction(nullptr);  // the button takes its picture again from the bar's images
+            b->SetAction(action);
+        }
     tbrNavigator->DoAutoSize(true);
     tbrDetConfig->DoAutoSize(true);
 }
