@@ -362,6 +362,33 @@ TEST_F(DeskFixture, SettingsComeBackInANewWindow)
     ASSERT_TRUE(desk->StartupItem());
     EXPECT_EQ(desk->StartupItem()->ViewName(), "v.clients");
     EXPECT_EQ(currentCode(desk.get()), "refs");  // the section holding the last used view
+    desk->GoHome();
+    auto* jump = qobject_cast<TfrJump*>(desk->GetSite()->GetActiveView()->GetControl());
+    ASSERT_TRUE(jump && jump->HomeShown());
+    TfxDeskItem* selected = DeskNodeItem(jump->trvData, jump->trvData->GetFirstSelected());
+    ASSERT_TRUE(selected);
+    EXPECT_TRUE(selected->IsPanelRef());  // the panel last used is preselected
+    EXPECT_EQ(selected->Code(), "sales");
+}
+
+TEST_F(DeskFixture, PanelDropDownAndHoverMenuNavigate)
+{
+    auto desk = makeDesk();
+    QStringList captions;
+    for (QAction* a : desk->mnuJumpHome->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions.join(u'|'), "Продажи|-|Главная|Альфа|Бета|Ключи включены|Без порядка|-");
+    desk->mnuJumpHome->actions().first()->trigger();
+    EXPECT_EQ(currentCode(desk.get()), "sales");
+    emit desk->mnuJumpHome->aboutToShow();
+    EXPECT_TRUE(desk->mnuJumpHome->actions().first()->isChecked());  // the shown panel is marked
+
+    TMenuItem menu;
+    desk->NavFillMenu(&menu, byUrl(desk.get(), "sales/v.orders")->Parent(), nullptr,
+                      [&](QObject* entry) { desk->NavBar->MenuItemClick(static_cast<TMenuItem*>(entry)); });
+    ASSERT_EQ(menu.Count(), 2);
+    menu.Items(1)->Click();  // a hover-menu entry without sub-items opens its item
+    EXPECT_EQ(activeID(desk.get()), "v.invoices");
 }
 
 TEST_F(DeskFixture, ClosingAsksTheLogoutProcedureOrTheUser)
