@@ -179,6 +179,7 @@ TfrDetailsWizard::TfrDetailsWizard(QObject* AOwner) : TFrame(AOwner)
 {
     pcDetails = new TfxPageControl(this);
     pcDetails->setParent(this);
+    pcDetails->show();
     SetComponentName(pcDetails, QStringLiteral("pcDetails"));
     pcDetails->SetStyle(tsFlatButtons);
     SetControlAlign(pcDetails, alClient);
@@ -453,7 +454,7 @@ Variant TfrCardsDetailsWizard::GetActiveKey() const
 {
     TDetailsPage* page = ActivePage();
     if (!page)
-        return Variant(varNull);
+        return Variant(Null);
     Variant key;
     page->GetKey(key);
     return key;

@@ -66,6 +66,19 @@ TAction* newAction(TActionList* list, QObject* owner, const QString& name, const
 
 IPtr<IfxViewInstance> viewOf(TCardDetailsPage* page) { return IPtr<IfxViewInstance>(page ? page->View() : nullptr); }
 
+// An interface of a view's control: the control's own class, else through its interface base.
+template <class T>
+IPtr<T> controlIntf(QWidget* control)
+{
+    if (!control)
+        return {};
+    if (auto* direct = dynamic_cast<T*>(control))
+        return IPtr<T>(direct);
+    if (auto* unknown = dynamic_cast<IUnknown*>(control))
+        return IPtr<IUnknown>(unknown).query<T>();
+    return {};
+}
+
 QString parentFormCaption(QWidget* w)
 {
     QWidget* window = w ? w->window() : nullptr;
@@ -76,10 +89,10 @@ QString parentFormCaption(QWidget* w)
 
 TfrPager::TfrPager(QObject* AOwner) : TFrame(AOwner)
 {
-    SetComponentName(this, QStringLiteral("frPager"));
     layData = new TCustomControl(this);
     layData->setParent(this);
     SetComponentName(layData, QStringLiteral("layData"));
+    layData->show();
     layData->installEventFilter(this);
 
     trvSelector = new TfxVirtualTree(this);
@@ -106,6 +119,7 @@ TfrPager::TfrPager(QObject* AOwner) : TFrame(AOwner)
     pnCards = new TfxPanel(this);
     pnCards->setParent(layData);
     SetComponentName(pnCards, QStringLiteral("pnCards"));
+    pnCards->show();
     static_cast<TPanel*>(pnCards)->BevelOuter = bvNone;
 
     mnuSelectorItems = new TPopupMenu(this);
@@ -129,7 +143,9 @@ TfrPager::TfrPager(QObject* AOwner) : TFrame(AOwner)
 
     actSelectView->OnExecute = [this](QObject*) { TitleBar->DropDown(); };
     actShowSelector->OnExecute = [this](QObject*) {
-        actShowSelector->SetChecked(!actShowSelector->isChecked());
+        // a menu's trigger has toggled the check already; a direct execution toggles it here
+        if (actShowSelector->isChecked() == trvSelector->isVisibleTo(layData))
+            actShowSelector->SetChecked(!actShowSelector->isChecked());
         trvSelector->setVisible(actShowSelector->isChecked());
         layoutParts();
     };
@@ -203,6 +219,11 @@ TfrPager::TfrPager(QObject* AOwner) : TFrame(AOwner)
 TfrPager::~TfrPager()
 {
     eventPoint_ = nullptr;
+    // the pages' sites tell their owner (this frame) of the views they close: close them while it is whole
+    try {
+        wizard_->CloseAll();
+    } catch (...) {
+    }
 }
 
 HRESULT TfrPager::QueryInterface(const GUID& iid, void** obj)
@@ -234,6 +255,8 @@ void TfrPager::layoutParts()
     if (trvSelector->isVisibleTo(layData)) {
         const int w = qMin(qMax(trvSelector->width(), 60), qMax(60, r.width() / 2));
         trvSelector->setGeometry(0, 0, w, r.height());
+        if (trvSelector->Header()->Columns()->Count() > 0)  // the one column fills the tree
+            trvSelector->Header()->Columns()->Items(0)->Width = qMax(20, trvSelector->viewport()->width());
         x = w + 4;
     }
     int y = 0;
@@ -431,8 +454,8 @@ void TfrPager::Open(IXItem* description, IDump* params, IPersistStg* storage, bo
         Variant shown;
         if (storage->ReadValue(actShowSelector->objectName(), shown) && !isNullVar(shown))
             actShowSelector->SetChecked(shown.ToInt() > 0);
-        else
-            actShowSelector->SetChecked(wizard_->VisibleCount() > 1);
+        else  // nothing stored: the description's option stands
+            actShowSelector->SetChecked(actShowSelector->isChecked() && wizard_->VisibleCount() > 1);
         Variant focus;
         if (storage->ReadValue(QStringLiteral("focus_id"), focus) && !isNullVar(focus)) {
             wizard_->SelectByKey(focus);
@@ -446,6 +469,12 @@ void TfrPager::Open(IXItem* description, IDump* params, IPersistStg* storage, bo
         }
         trvSelector->setVisible(actShowSelector->isChecked() && SelectorNodeCount() >= 2);
     }
+    if (!wizard_->ActivePage())  // a page control shows no page until one is made active
+        for (int i = 0; i < wizard_->PageCount(); ++i)
+            if (wizard_->Pages(i)->TabVisible()) {
+                wizard_->pcDetails->SetActivePage(wizard_->Pages(i));
+                break;
+            }
     actSpecConfig->setVisible(true);
     layoutParts();
 }
@@ -554,12 +583,7 @@ void TfrPager::ReadPageState(TCardDetailsPage* page)
         return;
     IPtr<IfxViewInstance> view = viewOf(page);
     QWidget* control = view ? view->GetControl() : nullptr;
-    if (!control)
-        return;
-    auto* unknown = dynamic_cast<IUnknown*>(control);
-    if (!unknown)
-        return;
-    IPtr<IfxViewData2> data = IPtr<IUnknown>(unknown).query<IfxViewData2>();
+    IPtr<IfxViewData2> data = controlIntf<IfxViewData2>(control);
     if (!data)
         return;
     int flags = 0;
@@ -576,8 +600,7 @@ void TfrPager::resetData()
     QWidget* control = view ? view->GetControl() : nullptr;
     if (!control || !(page->State & psStateRead))
         return;
-    auto* unknown = dynamic_cast<IUnknown*>(control);
-    IPtr<IfxViewData2> data = unknown ? IPtr<IUnknown>(unknown).query<IfxViewData2>() : IPtr<IfxViewData2>();
+    IPtr<IfxViewData2> data = controlIntf<IfxViewData2>(control);
     if (!data)
         return;
     data->ClearData();
@@ -637,7 +660,6 @@ void TfrPager::Validate(IDump* params)
             if (!name.startsWith(QLatin1String("__")))
                 params->set_ByName(name, bag->get_Value(i));
         }
-    bag->set_ByName(QStringLiteral("__errlist__"), Variant(varNull));
     list->Show(1);
 }
 
@@ -659,8 +681,12 @@ void TfrPager::Apply(IDump* params, IDump* result)
             page->Refresh();
             ReadPageState(page);
         }
-        if (view)
+        if (view) {
             view->Notify(103, bag.get());
+            // the state read when the page was last shown or focused may be older than what was entered since
+            if (result)
+                ReadPageState(page);
+        }
         if (result) {
             bool written = false;
             if (view && (!(page->State & psStateRead) || (page->State & (psDataSet | psGroupSet)))) {
@@ -678,7 +704,6 @@ void TfrPager::Apply(IDump* params, IDump* result)
         }
         total |= page->State;
     }
-    bag->set_ByName(QStringLiteral("__result__"), Variant(varNull));
     if (result)
         result->set_ByName(QStringLiteral("pager.state"), Variant(int(total)));
     if (params) {

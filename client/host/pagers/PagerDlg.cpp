@@ -62,7 +62,7 @@ void TfxPagerDump::GetValue(const QString& name, Variant& value)
     else if (params_->IndexOf(name) >= 0)
         value = params_->get_ByName(name);
     else
-        value = Variant(varNull);
+        value = Variant(Null);
 }
 
 void TfxPagerDump::SetValue(const QString& name, const Variant& value)
@@ -108,11 +108,15 @@ TfmPagerDlg::TfmPagerDlg(QObject* AOwner) : TfxForm(AOwner)
     NewOkCancel(this, QPoint(0, 0), _("Отмена"), btnOk, btnCancel);
     btnOk->setParent(panButtons);
     btnCancel->setParent(panButtons);
+    btnOk->show();
+    btnCancel->show();
     panBorder = NewCtrl<TfxPanel>(this, QStringLiteral("panBorder"), QRect(0, 0, 480, 320));
     static_cast<TPanel*>(panBorder)->BevelOuter = bvNone;
     panBorder->SetBorderWidth(4);
     frPager = new TfrPager(this);
+    SetComponentName(frPager, QStringLiteral("frPager"));
     frPager->setParent(panBorder);
+    frPager->show();
     SetClientWidth(520);
     SetClientHeight(380);
     InitForm();
@@ -140,7 +144,8 @@ void TfmPagerDlg::layoutParts()
         bottom -= 40;
         const int x = client.width() - 8 - 80 - 86;
         btnOk->move(x, 8);
-        btnCancel->move(btnOk->isVisibleTo(panButtons) ? x + 86 : x + 86, 8);
+        // without "OK" the cancelling button takes its place
+        btnCancel->move(btnOk->isVisibleTo(panButtons) ? x + 86 : x, 8);
     }
     panBorder->setGeometry(0, top, client.width(), qMax(0, bottom - top));
     const int b = panBorder->BorderWidth();
@@ -192,6 +197,8 @@ bool TfmPagerDlg::Run(bool showModal, IPtr<IDump>& result)
     bool done = false;
     try {
         if (showModal) {
+            // a modal window has no minimize button; dropping it while the window is shown would hide it
+            setWindowFlag(Qt::WindowMinimizeButtonHint, false);
             done = ShowModal() == mrOk;
         } else {
             SetModalResult(mrOk);
