@@ -3,6 +3,7 @@
 #include "ComponentModel.h"
 #include "Controls.h"
 #include "DeskForm.h"
+#include "PagerDlg.h"
 #include "DeskTestCatalog.h"
 #include "FxVTCtrls.h"
 #include "JumpDlg.h"
@@ -434,6 +435,28 @@ TEST_F(DeskFixture, JumpDialogClosesOnAViewNodeOnly)
     desk->actJumpDlg->trigger();
     EXPECT_TRUE(sectionKeptOpen);
     EXPECT_EQ(activeID(desk.get()), "v.orders");
+}
+
+TEST_F(DeskFixture, SettingsActionShowsTheDeskOptionsPager)
+{
+    Members members = DeskTestMembers();
+    members.emplace_back("desk.dm.xml", ReadText(QStringLiteral(FX_CATALOGS_DIR "/desk.dm.xml")));
+    StgFile_Shutdown();
+    box.reset();
+    box = std::make_unique<EnvSandbox>(members);
+    Env()->GetVars()->set_ByName("dsk_file", Variant(dsk.path() + "/user.dsk"));
+    StgFile_Startup();
+    auto desk = makeDesk();
+    ModalScript script;
+    QString caption;
+    script.Steps << [&](QWidget* w) {
+        caption = w->windowTitle();
+        saveScreenshot(w, "desk_settings_pager");
+        QTest::keyClick(w, Qt::Key_Escape);
+    };
+    desk->actSettings->trigger();
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 }
 
 #include "DeskWindowTest.moc"
