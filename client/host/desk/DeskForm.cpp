@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +61,37 @@ void setActionItem(QAction* action, TfxDeskItem* item)
 
 using TShowPanEditorProc = void (*)(IDump* params);
 
+// The rebar sizes itself to its bands; inside the window's layout its height is held at the bands' bottom.
+class TRebarHeight : public QObject {
+public:
+    explicit TRebarHeight(TfxRebar* rebar) : QObject(rebar), rebar_(rebar) { rebar->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::LayoutRequest:
+            Sync();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    void Sync()
+    {
+        rebar_->ArrangeBands();
+        const int h = qMax(rebar_->BandsBottom(), 1);
+        if (rebar_->minimumHeight() != h || rebar_->maximumHeight() != h)
+            rebar_->setFixedHeight(h);
+    }
+
+private:
+    TfxRebar* rebar_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -74,6 +106,7 @@ TfmDesk::TfmDesk(QObject* AOwner) : TfxForm(AOwner)
     items_ = std::make_unique<TfxDeskItems>();
     history_ = std::make_unique<TfxDeskHistory>(kHistoryCapacity);
     Form_InitActions(this);
+    initToolImages();
     buildPanelMenu();
     GetViewSiteIntf(ViewHost(), panView, site_);
     site_->GetParams()->set_ByName(QStringLiteral("host"), Variant(ViewHost()));
@@ -283,6 +316,8 @@ void TfmDesk::buildParts()
     });
     tbrDetConfig = newPart<TfxToolBar>(this, QStringLiteral("tbrDetConfig"), Rebar);
     btnSpecConfig = button(tbrDetConfig, "btnSpecConfig", actSpecConfig);
+    tbrDetConfig->hide();
+    (new TRebarHeight(Rebar))->Sync();
 
     splNavBar = new QSplitter(Qt::Horizontal, this);
     splNavBar->setObjectName(QStringLiteral("splNavBar"));
@@ -337,6 +372,8 @@ void TfmDesk::buildParts()
     clientLayout->setContentsMargins(0, 0, 0, 0);
     clientLayout->setSpacing(0);
     TitleBar = newPart<TfxTitleBar>(this, QStringLiteral("TitleBar"), panClient);
+    TitleBar->AdjustBounds(false);
+    TitleBar->setFixedHeight(qMax(TitleBar->height(), 20));
     clientLayout->addWidget(TitleBar);
     splDetail = new QSplitter(Qt::Vertical, panClient);
     splDetail->setObjectName(QStringLiteral("splDetail"));
@@ -390,6 +427,45 @@ void TfmDesk::buildParts()
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     help->setContext(Qt::ApplicationShortcut);
     connect(help, &QShortcut::activated, this, [this] { SafeHandle([this] { THelpIntf::ShowHelpFile(QString(), this); }); });
+}
+
+void TfmDesk::initToolImages()
+{
+    // Actions without a picture of the picture module take the style's standard icons.
+    TCustomImageList* images = ActionList->Images();
+    if (!images) {
+        images = newPart<TCustomImageList>(this, QStringLiteral("NavImages"));
+        images->SetWidth(16);
+        images->SetHeight(16);
+        ActionList->SetImages(images);
+    }
+    const std::pair<TAction*, QStyle::StandardPixmap> pictures[] = {
+        {actJumpPrev, QStyle::SP_ArrowBack},        {actJumpNext, QStyle::SP_ArrowForward},
+        {actJumpRoot, QStyle::SP_ArrowUp},          {actJumpHome, QStyle::SP_DirHomeIcon},
+        {actBarShow, QStyle::SP_FileDialogListView}, {actSpecConfig, QStyle::SP_FileDialogDetailedView},
+        {actHelp, QStyle::SP_DialogHelpButton}};
+    auto blank = [images](int index) {
+        if (index < 0 || index >= images->Count())
+            return true;
+        const QImage image = images->GetImage(index);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return false;
+        return true;
+    };
+    for (const auto& [action, picture] : pictures)
+        if (blank(action->ImageIndex()))
+            action->SetImageIndex(images->Add(style()->standardIcon(picture).pixmap(images->Width(), images->Height()).toImage()));
+    tbrNavigator->SetImages(images);
+    tbrDetConfig->SetImages(images);
+    for (TToolButton* b : {btnJumpPrev, btnJumpNext, btnJumpRoot, btnJumpHome, btnBarShow, btnSpecConfig})
+        if (TContainedAction* action = b->Action()) {
+            b->SetAction(nullptr);  // the button takes its picture again from the bar's images
+            b->SetAction(action);
+        }
+    tbrNavigator->DoAutoSize(true);
+    tbrDetConfig->DoAutoSize(true);
 }
 
 void TfmDesk::buildMenus()
@@ -900,6 +976,8 @@ void TfmDesk::UpdateDetail()
 {
     const bool has = HasDetail();
     tbrDetConfig->setVisible(has);
+    if (has)
+        tbrDetConfig->DoAutoSize(true);
     TToolButton* button = nullptr;
     TMenuItem* detailMenu = nullptr;
     for (int i = 0; i < mnuMain->Items()->Count(); ++i)

@@ -178,6 +178,7 @@ private:
     void buildParts();
     void buildActions();
     void buildMenus();
+    void initToolImages();
     void buildPanelMenu();
     void fillHistoryMenu(QMenu* menu, bool back);
     void showItem(TfxDeskItem* item, IDump* params);

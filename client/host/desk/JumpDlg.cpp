@@ -285,7 +285,8 @@ TfrJump::TfrJump(QObject* AOwner) : TFrame(AOwner)
     layout->setSpacing(0);
     tbrJump = newPart<TToolBar>(this, QStringLiteral("tbrJump"), this);
     edtJump = newPart<TfxEdit>(this, QStringLiteral("edtJump"), nullptr);
-    edtJump->setMinimumWidth(240);
+    edtJump->setFixedSize(260, 22);
+    tbrJump->setFixedHeight(30);
     tbrJump->addWidget(edtJump);
     layout->addWidget(tbrJump);
     layMain = newPart<TfxLayoutGrid>(this, QStringLiteral("layMain"), this);

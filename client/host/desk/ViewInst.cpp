@@ -730,9 +730,9 @@ void TfxViewSite::EndUpdate()
 void TfxViewSite::AddView(const QString& id, IfxViewInstance* view)
 {
     if (!id.isEmpty())
-        if (IPtr<IfxViewInstance> other = FindView(id))
+        if (FindView(id))
             DIE(QStringLiteral("Просмотровый объект \"%s\" уже зарегистрирован с id = \"%s\" "),
-                {other->GetCaption(), id});
+                {view->GetCaption(), id});
     view->SetID(id);
     view->SetSite(this);
 }

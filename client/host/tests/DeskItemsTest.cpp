@@ -7,6 +7,7 @@
 #include "FxVTCtrls.h"
 #include "JumpDlg.h"
 #include "Menus.h"
+#include "ViewIntf.h"
 
 #include <gtest/gtest.h>
 
@@ -212,4 +213,21 @@ TEST(DeskHistory, BackTwiceThenAVisitKeepsTheOthersBehind)
         small.Add(reinterpret_cast<TfxDeskItem*>(i * 16));
     EXPECT_EQ(small.Count(), 20);
     EXPECT_EQ(small.Items(0), reinterpret_cast<TfxDeskItem*>(25 * 16));
+}
+
+TEST(DeskItems, ShippedCataloguesMakeADesk)
+{
+    Members members;
+    for (const char* name : {"desk.pan.xml", "desk.toc.xml", "desk.views.xml"})
+        members.emplace_back(name, ReadText(QStringLiteral(FX_CATALOGS_DIR "/") + name));
+    EnvSandbox box(members);
+    TfxDeskItems items;
+    EXPECT_EQ(items.Home(), items.PanelById("home"));
+    const QList<TfxDeskItem*> sections = items.StartSection()->Children();
+    ASSERT_EQ(sections.size(), 1);
+    EXPECT_EQ(sections[0]->Caption(), "Основное");
+    EXPECT_EQ(items.Resolve(sections[0]->NextChild()), items.Home());
+    IPtr<IXItem> jump;
+    ASSERT_TRUE(TfxViewPr::GetItem("__jump__", jump, false));
+    EXPECT_EQ(VarToStr(FindXItem(jump.get(), "instance", true)->get_Attr("src")), "TfrJump");
 }

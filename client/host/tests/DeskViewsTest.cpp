@@ -2,6 +2,7 @@
 // create procedures "class" and "dll", and the errors that leave no half-made view behind.
 #include "ComponentModel.h"
 #include "Controls.h"
+#include "FxForms.h"
 #include "Menus.h"
 #include "EnvTestSupport.h"
 #include "SysClasses.h"
@@ -264,6 +265,19 @@ TEST_F(ViewsFixture, DetailViewTakesItsParametersFromTheMastersData)
     EXPECT_TRUE(detail->ApplyDetailParams(bag.get()));
     EXPECT_EQ(bag->get_ByName("doc_id").ToInt(), 12);
     EXPECT_LT(bag->IndexOf("gone"), 0);
+}
+
+TEST_F(ViewsFixture, ActivatingAControlOfAHiddenViewShowsTheView)
+{
+    IPtr<IfxViewInstance> a = classView("a");
+    IPtr<IfxViewInstance> b = classView("b");
+    a->Show(nullptr);
+    auto* edit = new TEdit(a->GetControl());
+    b->Show(nullptr);
+    ASSERT_FALSE(a->IsActive());
+    ActivateCtrl(edit);  // no form around the site here, so nothing takes the focus
+    EXPECT_TRUE(a->IsActive());
+    EXPECT_EQ(a->GetControl()->parentWidget(), &parent);
 }
 
 #include "DeskViewsTest.moc"

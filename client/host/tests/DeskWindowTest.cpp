@@ -3,6 +3,7 @@
 #include "ComponentModel.h"
 #include "Controls.h"
 #include "DeskForm.h"
+#include "PagerDlg.h"
 #include "DeskTestCatalog.h"
 #include "FxVTCtrls.h"
 #include "JumpDlg.h"
@@ -362,6 +363,33 @@ TEST_F(DeskFixture, SettingsComeBackInANewWindow)
     ASSERT_TRUE(desk->StartupItem());
     EXPECT_EQ(desk->StartupItem()->ViewName(), "v.clients");
     EXPECT_EQ(currentCode(desk.get()), "refs");  // the section holding the last used view
+    desk->GoHome();
+    auto* jump = qobject_cast<TfrJump*>(desk->GetSite()->GetActiveView()->GetControl());
+    ASSERT_TRUE(jump && jump->HomeShown());
+    TfxDeskItem* selected = DeskNodeItem(jump->trvData, jump->trvData->GetFirstSelected());
+    ASSERT_TRUE(selected);
+    EXPECT_TRUE(selected->IsPanelRef());  // the panel last used is preselected
+    EXPECT_EQ(selected->Code(), "sales");
+}
+
+TEST_F(DeskFixture, PanelDropDownAndHoverMenuNavigate)
+{
+    auto desk = makeDesk();
+    QStringList captions;
+    for (QAction* a : desk->mnuJumpHome->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions.join(u'|'), "Продажи|-|Главная|Альфа|Бета|Ключи включены|Без порядка|-");
+    desk->mnuJumpHome->actions().first()->trigger();
+    EXPECT_EQ(currentCode(desk.get()), "sales");
+    emit desk->mnuJumpHome->aboutToShow();
+    EXPECT_TRUE(desk->mnuJumpHome->actions().first()->isChecked());  // the shown panel is marked
+
+    TMenuItem menu;
+    desk->NavFillMenu(&menu, byUrl(desk.get(), "sales/v.orders")->Parent(), nullptr,
+                      [&](QObject* entry) { desk->NavBar->MenuItemClick(static_cast<TMenuItem*>(entry)); });
+    ASSERT_EQ(menu.Count(), 2);
+    menu.Items(1)->Click();  // a hover-menu entry without sub-items opens its item
+    EXPECT_EQ(activeID(desk.get()), "v.invoices");
 }
 
 TEST_F(DeskFixture, ClosingAsksTheLogoutProcedureOrTheUser)
@@ -407,6 +435,28 @@ TEST_F(DeskFixture, JumpDialogClosesOnAViewNodeOnly)
     desk->actJumpDlg->trigger();
     EXPECT_TRUE(sectionKeptOpen);
     EXPECT_EQ(activeID(desk.get()), "v.orders");
+}
+
+TEST_F(DeskFixture, SettingsActionShowsTheDeskOptionsPager)
+{
+    Members members = DeskTestMembers();
+    members.emplace_back("desk.dm.xml", ReadText(QStringLiteral(FX_CATALOGS_DIR "/desk.dm.xml")));
+    StgFile_Shutdown();
+    box.reset();
+    box = std::make_unique<EnvSandbox>(members);
+    Env()->GetVars()->set_ByName("dsk_file", Variant(dsk.path() + "/user.dsk"));
+    StgFile_Startup();
+    auto desk = makeDesk();
+    ModalScript script;
+    QString caption;
+    script.Steps << [&](QWidget* w) {
+        caption = w->windowTitle();
+        saveScreenshot(w, "desk_settings_pager");
+        QTest::keyClick(w, Qt::Key_Escape);
+    };
+    desk->actSettings->trigger();
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 }
 
 #include "DeskWindowTest.moc"
