@@ -8,6 +8,26 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
+
+void WriteOnExit(QWidget* control, const std::function<void()>& write, const std::function<void()>& onFailure)
+{
+    try {
+        write();
+    } catch (...) {
+        if (onFailure)
+            onFailure();
+        QPointer<QWidget> target(control);
+        QMetaObject::invokeMethod(
+            control,
+            [target] {
+                if (target && target->isVisible() && target->isEnabled())
+                    target->setFocus();
+            },
+            Qt::QueuedConnection);
+        throw;
+    }
+}
 
 TDBControlLink::TDBControlLink(QObject* control) : control_(control), link_(std::make_unique<TFieldDataLink>()) {}
 
@@ -91,14 +111,7 @@ void TDBMemo::focusOutEvent(QFocusEvent* e)
     QPlainTextEdit::focusOutEvent(e);
     if (!Field())
         return;
-    SafeHandle([this] {
-        try {
-            DataLink()->UpdateRecord();
-        } catch (...) {
-            setFocus();
-            throw;
-        }
-    });
+    SafeHandle([this] { WriteOnExit(this, [this] { DataLink()->UpdateRecord(); }); });
 }
 
 bool TDBMemo::event(QEvent* e)
@@ -179,14 +192,7 @@ void TDBComboBox::focusOutEvent(QFocusEvent* e)
     QComboBox::focusOutEvent(e);
     if (!Field() || (lineEdit() && QApplication::focusWidget() == lineEdit()))
         return;
-    SafeHandle([this] {
-        try {
-            DataLink()->UpdateRecord();
-        } catch (...) {
-            setFocus();
-            throw;
-        }
-    });
+    SafeHandle([this] { WriteOnExit(this, [this] { DataLink()->UpdateRecord(); }); });
 }
 
 bool TDBComboBox::event(QEvent* e)

@@ -9,9 +9,15 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <functional>
 #include <memory>
 
 // Binding shared by the three controls: the link, the data-source property and clearing it when the source goes.
+// Runs a record write that leaving a control starts. On failure onFailure runs, the focus returns to the control once
+// the focus change under way has ended (taking it inside that change would start another one), and the error passes on.
+DBCTRLS_EXPORT void WriteOnExit(QWidget* control, const std::function<void()>& write,
+                                const std::function<void()>& onFailure = nullptr);
+
 class DBCTRLS_EXPORT TDBControlLink {
 public:
     explicit TDBControlLink(QObject* control);

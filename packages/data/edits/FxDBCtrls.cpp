@@ -2,6 +2,7 @@
 #include "DBGrids.h"
 #include "DataSetHelpers.h"
 #include "FxGraphics.h"
+#include "KeyValues_p.h"
 #include "Forms.h"
 #include "Messages.h"
 #include "fxDraw.h"
@@ -14,18 +15,6 @@
 #include <QPointer>
 
 namespace {
-// Empty equals only empty, Null only Null; values that cannot be compared count as different.
-bool SameKey(const Variant& a, const Variant& b)
-{
-    if (a.IsEmptyOrNull() || b.IsEmptyOrNull())
-        return a.VarType() == b.VarType();
-    try {
-        return VarSameValue(a, b);
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
 bool IsStringField(const TField* field)
 {
     return field->DataType() == ftString || field->DataType() == ftWideString;
@@ -44,28 +33,6 @@ bool EditLink(TFieldDataLink* link)
     }
 }
 
-// Runs a record write that leaving a control starts: a failure selects, returns the focus and passes on.
-template <class Control>
-void WriteOnExit(Control* control, const std::function<void()>& write, const std::function<void()>& onFailure)
-{
-    try {
-        write();
-    } catch (...) {
-        if (onFailure)
-            onFailure();
-        // The focus comes back once the focus change under way has ended: taking it inside that change would
-        // start another one.
-        QPointer<QWidget> target(control);
-        QMetaObject::invokeMethod(
-            control,
-            [target] {
-                if (target && target->isVisible() && target->isEnabled())
-                    target->setFocus();
-            },
-            Qt::QueuedConnection);
-        throw;
-    }
-}
 }  // namespace
 
 // ---- the edit -------------------------------------------------------------------------------------------------------
@@ -250,7 +217,7 @@ void TfxCustomDBEdit::KeyRefresh(bool writeField)
         return;
     Variant key;
     LoadKey(key);
-    const bool changed = !SameKey(key, key_);
+    const bool changed = !SameKeyValue(key, key_);
     KeySetValue(key, writeField, false, changed, false);
 }
 
@@ -359,7 +326,7 @@ void TfxCustomDBEdit::DataChange()
     if (!field)
         return;
     const Variant value = field->Value();
-    if (!keyPending_ && !key_.IsEmpty() && SameKey(key_, value))
+    if (!keyPending_ && !key_.IsEmpty() && SameKeyValue(key_, value))
         return;
     KeySetValue(value, false, false, false, true);
 }
@@ -378,11 +345,11 @@ void TfxCustomDBEdit::UpdateData()
             KeyRefresh(false);
             Field()->SetValue(key_);
         } catch (...) {
-            if (!SameKey(Field()->Value(), key_))
+            if (!SameKeyValue(Field()->Value(), key_))
                 KeySetValue(Field()->Value(), false, false, false, true);
             throw;
         }
-        if (!SameKey(Field()->Value(), key_))
+        if (!SameKeyValue(Field()->Value(), key_))
             KeySetValue(Field()->Value(), false, false, false, true);
         return;
     }

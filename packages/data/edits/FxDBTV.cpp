@@ -1,5 +1,6 @@
 #include "FxDBTV.h"
 #include "DBClasses.h"
+#include "KeyValues_p.h"
 #include "SQLParams.h"
 #include "SysDump.h"
 
@@ -7,17 +8,6 @@
 #include <QScrollBar>
 
 namespace {
-bool SameKey(const Variant& a, const Variant& b)
-{
-    if (a.IsEmptyOrNull() || b.IsEmptyOrNull())
-        return a.VarType() == b.VarType();
-    try {
-        return VarSameValue(a, b);
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
 // Keys are written into the generated SQL, so only integers pass.
 qint64 IntegerKey(const Variant& key)
 {
@@ -193,7 +183,7 @@ TfxDBTreeNode* TfxCustomDBTreeView::FindByKeyIn(TTreeNode* parent, const Variant
     const int count = parent ? parent->childCount() : topLevelItemCount();
     for (int i = 0; i < count; ++i) {
         auto* node = static_cast<TfxDBTreeNode*>(parent ? parent->child(i) : topLevelItem(i));
-        if (SameKey(node->Key, key))
+        if (SameKeyValue(node->Key, key))
             return node;
     }
     return nullptr;
@@ -227,7 +217,7 @@ void TfxCustomDBTreeView::BuildBranchChildren(TfxDBTreeNode* node)
     TfxDBTreeNode* last = nullptr;
     for (; !ds->Eof(); ds->Next()) {
         const Variant parentKey = ds->Fields()[1]->Value();
-        if (!last || !SameKey(last->Key, parentKey))
+        if (!last || !SameKeyValue(last->Key, parentKey))
             last = FindByKeyIn(node, parentKey);
         if (last)
             LoadRow(last, ds);
@@ -250,7 +240,7 @@ void TfxCustomDBTreeView::BuildFromLookupDataSet()
         if (!ds->Locate(KeyParentField, value))
             return;
         std::vector<TfxDBTreeNode*> children;
-        for (; !ds->Eof() && SameKey(ds->FieldByName(KeyParentField)->Value(), value); ds->Next()) {
+        for (; !ds->Eof() && SameKeyValue(ds->FieldByName(KeyParentField)->Value(), value); ds->Next()) {
             const QString k = VarToStr(ds->FieldByName(KeyField)->Value());
             if (loaded.contains(k))
                 continue;
@@ -297,7 +287,7 @@ TfxDBTreeNode* TfxCustomDBTreeView::FindNode(TTreeNode* start, const Variant& ke
 {
     QTreeWidgetItem* n = start ? NextNode(start, visibleOnly) : topLevelItem(0);
     for (; n; n = NextNode(n, visibleOnly))
-        if (SameKey(static_cast<TfxDBTreeNode*>(n)->Key, key))
+        if (SameKeyValue(static_cast<TfxDBTreeNode*>(n)->Key, key))
             return static_cast<TfxDBTreeNode*>(n);
     return nullptr;
 }
@@ -345,7 +335,7 @@ Variant TfxCustomDBTreeView::GetKeyValue() const
 
 void TfxCustomDBTreeView::SetKeyValue(const Variant& key)
 {
-    if (topLevelItemCount() == 0 || SameKey(key, GetKeyValue()))
+    if (topLevelItemCount() == 0 || SameKeyValue(key, GetKeyValue()))
         return;
     if (TfxDBTreeNode* node = GetNodeByKey(key))
         SetSelected(node);

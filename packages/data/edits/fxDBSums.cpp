@@ -1,4 +1,5 @@
 #include "fxDBSums.h"
+#include "KeyValues_p.h"
 #include "DataSetHelpers.h"
 #include "MemData.h"
 #include "SysServ.h"
@@ -15,27 +16,6 @@ bool HasNull(const Variant& v)
             if (HasNull(v[i]))
                 return true;
     return false;
-}
-
-bool SameGroup(const Variant& a, const Variant& b)
-{
-    if (a.IsArray() != b.IsArray())
-        return false;
-    if (a.IsArray()) {
-        if (a.ArrayHighBound() != b.ArrayHighBound())
-            return false;
-        for (int i = 0; i <= a.ArrayHighBound(); ++i)
-            if (!SameGroup(a[i], b[i]))
-                return false;
-        return true;
-    }
-    if (a.IsEmptyOrNull() || b.IsEmptyOrNull())
-        return a.VarType() == b.VarType();
-    try {
-        return VarSameValue(a, b);
-    } catch (const Exception&) {
-        return false;
-    }
 }
 
 Variant FloatOf(const TField* field)
@@ -207,7 +187,7 @@ void TfxDBSummator::HookEditEvents(bool on)
                 if (!GroupBy.isEmpty()) {
                     SaveGroup();
                     const Variant newGroup = group_;
-                    if (!SameGroup(oldGroup, newGroup)) {
+                    if (!SameKeyValue(oldGroup, newGroup)) {
                         group_ = oldGroup;
                         Sum(0, -1);
                         group_ = newGroup;

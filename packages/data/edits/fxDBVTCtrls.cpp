@@ -1,4 +1,5 @@
 #include "fxDBVTCtrls.h"
+#include "KeyValues_p.h"
 #include "DBClasses.h"
 #include "SQLParams.h"
 #include "SQLParser.h"
@@ -10,25 +11,6 @@
 namespace {
 constexpr int kLoaded = 1;
 constexpr int kMarked = 2;
-
-bool SameValue(const Variant& a, const Variant& b)
-{
-    if (a.IsArray() || b.IsArray()) {
-        if (a.IsArray() != b.IsArray() || a.ArrayHighBound() != b.ArrayHighBound())
-            return false;
-        for (int i = 0; i <= a.ArrayHighBound(); ++i)
-            if (!SameValue(a[i], b[i]))
-                return false;
-        return true;
-    }
-    if (a.IsEmptyOrNull() || b.IsEmptyOrNull())
-        return a.VarType() == b.VarType();
-    try {
-        return VarSameValue(a, b);
-    } catch (const Exception&) {
-        return false;
-    }
-}
 
 // A key as text for the indexes of a full load (a multi-column key joined by ";").
 QString KeyText(const Variant& v)
@@ -444,7 +426,7 @@ void TfxCustomDBVirtualTree::FullLoad()
                                 : rootVisible_      ? ValuesOf(values, keyIdx_)
                                                     : parentKey;
         PVirtualNode parent = nullptr;
-        if (!SameValue(rootCmp, rootValue_)) {
+        if (!SameKeyValue(rootCmp, rootValue_)) {
             TKey pk = keyOf(parentKey);
             if (!haveLast || !(pk == lastParentKey)) {
                 lastParent = findNode(pk);
@@ -511,11 +493,11 @@ void TfxCustomDBVirtualTree::QueryBrChilds(PVirtualNode node)
         for (; !rows.Eof(); rows.Next()) {
             const Variant values = RowValues(rows);
             const Variant parentKey = ValuesOf(values, parentIdx_);
-            if (!last || !SameValue(lastKey, parentKey)) {
+            if (!last || !SameKeyValue(lastKey, parentKey)) {
                 last = nullptr;
                 lastKey = parentKey;
                 for (PVirtualNode c = GetFirstChild(node); c; c = GetNextSibling(c))
-                    if (SameValue(NodeKey(c), parentKey)) {
+                    if (SameKeyValue(NodeKey(c), parentKey)) {
                         last = c;
                         break;
                     }
@@ -577,7 +559,7 @@ void TfxCustomDBVirtualTree::DoOpen(const Variant& key)
         active_ = true;
         if (rootVisible_) {
             PVirtualNode first = GetFirst();
-            if (first && SameValue(NodeKey(first), rootValue_))
+            if (first && SameKeyValue(NodeKey(first), rootValue_))
                 SetExpanded(first, true);
         }
         for (const Variant& k : expanded)
@@ -650,7 +632,7 @@ Variant TfxCustomDBVirtualTree::KeyValue()
 
 void TfxCustomDBVirtualTree::SetKeyValue(const Variant& key)
 {
-    if (!active_ || SameValue(key, KeyValue()))
+    if (!active_ || SameKeyValue(key, KeyValue()))
         return;
     if (PVirtualNode node = GetNodeByKey(key))
         SelectNode(node, true, true);
@@ -660,7 +642,7 @@ bool TfxCustomDBVirtualTree::FindNode(PVirtualNode start, const Variant& key, bo
 {
     for (node = start ? start : (visibleOnly ? GetFirstVisible() : GetFirst()); node;
          node = visibleOnly ? GetNextVisible(node) : GetNext(node))
-        if (SameValue(NodeKey(node), key))
+        if (SameKeyValue(NodeKey(node), key))
             return true;
     return false;
 }
