@@ -154,15 +154,17 @@ void RunUnderMainTransaction(IDataBase* db, F&& work, bool skip = false)
     db->StartTransaction(1);
     try {
         work();
+        db->Commit(1);
     } catch (...) {
+        // A failed commit leaves the transaction open too: it is rolled back, so later work does not join it.
         try {
-            db->Rollback(1);
+            if (db->InTransaction())
+                db->Rollback(1);
         } catch (...) {
             // The first error is the one to report.
         }
         throw;
     }
-    db->Commit(1);
 }
 
 // A SELECT gives the first row's values (Unassigned for none, the value for one column, else an array) and starts no

@@ -57,25 +57,6 @@ void copyChanged(TDataSet* source, TDataSet* dest, const QString& fields)
     }
 }
 
-// Runs the work in the main transaction: its own one (committed, or rolled back on an error) unless the caller's is
-// already active.
-template <class F>
-void inOwnTransaction(IDataBase* db, F work)
-{
-    const bool own = !db->InTransaction();
-    try {
-        if (own)
-            db->StartTransaction(1);
-        work();
-        if (own)
-            db->Commit(1);
-    } catch (...) {
-        if (own && db->InTransaction())
-            db->Rollback(1);
-        throw;
-    }
-}
-
 // The query's columns as its statement gives them, without rows. The statement runs once for its description; the
 // select of one row by ID (new rows ask for ID -1) finds none.
 void openEmpty(TClientQuery* query)
@@ -360,7 +341,7 @@ void TfxEntity::Save()
         if (wasEditing)
             ds_->Post();
         try {
-            inOwnTransaction(db_.get(), [this] {
+            RunUnderMainTransaction(db_.get(), [this] {
                 ApplyUpdates();
                 if (uk_ == ukInsert)
                     genCache_->Confirm();
@@ -397,7 +378,7 @@ void TfxEntity::Delete()
     const QString objCode = get_ObjCode();
     if (!objCode.isEmpty())
         AccessTest(db_.get(), objCode, get_ID(), ukDelete);
-    inOwnTransaction(db_.get(), [this] { ApplyDelete(); });
+    RunUnderMainTransaction(db_.get(), [this] { ApplyDelete(); });
     Close();
 }
 
@@ -631,7 +612,7 @@ void TfxEntityList::Save()
         ApplyUpdates();
     } else {
         try {
-            inOwnTransaction(db_.get(), [this] { ApplyUpdates(); });
+            RunUnderMainTransaction(db_.get(), [this] { ApplyUpdates(); });
             static_cast<TCustomMemDataSet*>(ds_)->MergeChangeLog();
         } catch (...) {
             if (wasEditing)

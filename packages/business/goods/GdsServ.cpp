@@ -195,10 +195,7 @@ int Good_NewBarCode(IDataBase* db, int goodID, int seriesID, const QString& barc
 void Good_DelBarCode(IDataBase* db, int goodID, const QString& barcode, bool updateMain)
 {
     IPtr<IfxBCServ> serv = BCServOf(db);
-    const bool own = !db->InTransaction();
-    if (own)
-        db->StartTransaction(1);
-    try {
+    RunUnderMainTransaction(db, [&] {
         Variant newMain;
         bool wasMain = false;
         serv->DeleteCode(CodeKindGood, goodID, barcode, updateMain, newMain, wasMain);
@@ -206,13 +203,7 @@ void Good_DelBarCode(IDataBase* db, int goodID, const QString& barcode, bool upd
             RunUpdateSQL(db, ukModify, QStringLiteral("GOODS"),
                          PutParam(QStringLiteral("BARCODE"), newMain.IsEmpty() ? Variant(Null) : newMain,
                                   PutAsKey(QStringLiteral("ID"), goodID)));
-        if (own)
-            db->Commit(1);
-    } catch (...) {
-        if (own && db->InTransaction())
-            db->Rollback(1);
-        throw;
-    }
+    });
 }
 
 QString Good_BarCode(IDataBase* db, int goodID, int seriesID)
