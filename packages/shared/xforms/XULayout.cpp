@@ -372,7 +372,8 @@ void TXULayout::GetData(IDump* values)
         if (li >= 0) {
             if (withLabels) {
                 labelText = VarToStr(own->get_Value(li)).remove(u'&');
-                const QString text = VarToStr(own->get_ByName(QStringLiteral("text")));
+                const int ti = own->IndexOf(QStringLiteral("text"));
+                const QString text = ti >= 0 ? VarToStr(own->get_Value(ti)) : QString();
                 if (!text.isEmpty())
                     labelText = labelText.isEmpty() ? text : labelText + u'=' + text;
             }
