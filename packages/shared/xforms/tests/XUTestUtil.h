@@ -1,7 +1,7 @@
 #pragma once
 // The XML library of the described-form tests: documents given per file mask (the shipped catalogues and the
 // tests' own texts), with indexes by key like the application's library.
-#include "Interfaces.h"
+#include "../../../data/tests/DataTestUtil.h"
 #include "SysClasses.h"
 #include "TestUtil.h"
 #include "XData.h"
@@ -12,29 +12,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
-#include <type_traits>
-
-template <class T>
-class HookGuard {
-public:
-    HookGuard(T& hook, std::type_identity_t<T> value) : hook_(hook), saved_(std::move(hook)) { hook_ = std::move(value); }
-    ~HookGuard() { hook_ = std::move(saved_); }
-    HookGuard(const HookGuard&) = delete;
-    HookGuard& operator=(const HookGuard&) = delete;
-
-private:
-    T& hook_;
-    T saved_;
-};
-
-inline IPtr<IXItem> ParseTestDoc(const QString& xml)
-{
-    IPtr<IXItem> doc;
-    GetXItemIntf(doc);
-    doc->set_XML(xml);
-    return doc;
-}
-
 inline QString XUFileText(const QString& path)
 {
     QFile file(path);
