@@ -207,3 +207,28 @@ TEST_F(XUStdTypesTest, DataSourcesCarryTheirSqlToGrids)
     ASSERT_NE(g->DataSource(), nullptr);
     EXPECT_EQ(g->DataSource()->DataSet(), ds);
 }
+
+TEST_F(XUStdTypesTest, MenuEntriesFindTheirPlace)
+{
+    Load(R"(<rcdata>
+      <action name="aNew"><caption>Создать</caption><category>Файл</category></action>
+      <action name="aSave"><caption>Сохранить</caption><category>Файл</category></action>
+      <action name="aOpts"><caption>Настройки</caption><category>Сервис</category></action>
+      <action name="aPrint"><caption>Печать</caption><category>Файл</category></action>
+      <action name="aHelp"><caption>Справка</caption><category>Справка</category></action>
+      <action name="aAbout"><caption>О программе</caption></action>
+      <menupopup name="pm"><item action="aNew"/><item action="aSave"/><item action="aOpts"/></menupopup>
+    </rcdata>)");
+    auto* pm = Get<TPopupMenu>("pm");
+    ASSERT_NE(pm, nullptr);
+    // a later description adds to the same menu: by category, before the service group, before a named action
+    Load(R"(<rcdata><menupopup name="pm">
+        <item action="aPrint"/><item action="aHelp"/><item action="aAbout" before="aSave"/><item action="aNew"/>
+      </menupopup></rcdata>)");
+    QStringList order;
+    for (int i = 0; i < pm->Items()->Count(); ++i) {
+        TMenuItem* m = pm->Items()->Items(i);
+        order << (m->IsLine() ? QStringLiteral("-") : m->Action()->objectName());
+    }
+    EXPECT_EQ(order, (QStringList{"aNew", "aAbout", "aSave", "aPrint", "aHelp", "-", "aOpts"}));
+}
