@@ -116,6 +116,15 @@ void TControlXUType::InitInstance(QObject* instance, TXULayout* layout, TXUWidge
                                   IXItem* typeData)
 {
     TComponentXUType::InitInstance(instance, layout, widget, typeInfo, typeData);
+    // the cell remembers the control's size as the description left it
+    if (auto* control = qobject_cast<QWidget*>(instance))
+        if (auto* grid = qobject_cast<TfxLayoutGrid*>(control->parentWidget())) {
+            TfxLayoutPanel* cell = nullptr;
+            if (grid->Layout()->FindControl(control, cell)) {
+                cell->SetControl(nullptr);
+                cell->SetControl(control);
+            }
+        }
     if (TfxEditLabel* lab = labelOf(instance); lab && !lab->Caption().isEmpty())
         lab->SetVisible(true);
     const QString popup = attrText(typeData, QStringLiteral("menupopup"));

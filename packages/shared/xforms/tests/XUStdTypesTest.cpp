@@ -42,7 +42,7 @@ protected:
 const char* const InputForm = R"(<rcdata>
   <layout name="lay" blockmode="rows" border="true">
     <edit name="txt" Text="начало"><property name="Lab"><property name="Caption">&amp;Имя</property></property></edit>
-    <edit name="qty" EditType="integer"><property name="Lab"><property name="Caption">Количество</property></property></edit>
+    <edit name="qty" EditType="integer" Width="150"><property name="Lab"><property name="Caption">Количество</property></property></edit>
     <edit name="dt" class="TfxDateEdit"/>
     <edit name="memo" class="TfxMemo" Height="40"/>
     <edit name="cmb" class="TfxComboBox" Style="csDropDownList"/>
@@ -78,6 +78,9 @@ TEST_F(XUStdTypesTest, AnInputFormExchangesEveryValuedType)
     cmb->addItems({"один", "два", "три"});
     cmb->SetItemIndex(0);
     EXPECT_EQ(Get<TfxButton>("btn")->Caption(), "Готово");
+    TfxLayoutPanel* qtyCell = nullptr;
+    ASSERT_TRUE(Get<TfxLayoutGrid>("lay")->Layout()->FindControl(Get<TfxEdit>("qty"), qtyCell));
+    EXPECT_EQ(qtyCell->DesignWidth(), 150);  // the cell keeps the width the description gave
 
     form_.resize(420, 360);
     form_.show();
