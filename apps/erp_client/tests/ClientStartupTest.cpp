@@ -22,6 +22,7 @@
 #include "SysEnv.h"
 #include "SysNum.h"
 #include "TestUtil.h"
+#include "ViewInst.h"
 #include "fxScripts.h"
 
 #include <QFile>
@@ -149,7 +150,8 @@ TEST(ClientStartup, RunsEachStepOnceAndGuardsAgainstOtherModules)
     ASSERT_EQ(all.size(), ClientStartupSteps().size());
     EXPECT_EQ(all.first(), "RWObjs");
     EXPECT_EQ(all.last(), "XchgInit");
-    EXPECT_TRUE(FGetEnvIntf && FGetAppDataIntf && FGetPersistIntf && FGetAccessLibIntf && FGetErrListIntf && LogoutProc);
+    EXPECT_TRUE(FGetEnvIntf && FGetAppDataIntf && FGetPersistIntf && FGetAccessLibIntf && FGetErrListIntf && LogoutProc &&
+                FLoadInstProc);
 
     QStringList boxes;
     const TMessageBoxProc savedBox = FMessageBoxProc;
@@ -161,6 +163,7 @@ TEST(ClientStartup, RunsEachStepOnceAndGuardsAgainstOtherModules)
     ClientStartup_Done();
     EXPECT_TRUE(ClientStartup_Ran().isEmpty());
     EXPECT_FALSE(FGetEnvIntf);
+    EXPECT_FALSE(FLoadInstProc);
     ClientStartup_Run(SFirstRunAlias.constData());
     FMessageBoxProc = savedBox;
     const QStringList guarded{"DBInit", "ErrList", "viewinst", "PagerDlg", "XchgInit"};

@@ -14,6 +14,8 @@
 #include "SessionDlgs.h"
 #include "StgFile.h"
 #include "SysServ.h"
+#include "ViewInst.h"
+#include "XUTech.h"
 #include "XchgInit.h"
 
 namespace {
@@ -22,6 +24,19 @@ void dbInitStartup()
 {
     DBConfig_Startup();
     DBLocks_Startup();
+}
+
+// Instance items with "form" children are applied by the XML forms package.
+void xuTechStartup()
+{
+    FLoadInstProc = [](QWidget* control, IXItem* instance, IDump* params) {
+        RCDATA::LoadInst(control, instance, params, true);
+    };
+}
+
+void xuTechShutdown()
+{
+    FLoadInstProc = nullptr;
 }
 
 QStringList& ran()
@@ -48,6 +63,7 @@ const QList<TClientStartupStep>& ClientStartupSteps()
         {"LogoutDlg", false, LogoutUnit_Startup, LogoutUnit_Shutdown},
         // The event host, view instances and sites with their "class" and "dll" procedures, the jump frame's class.
         {"viewinst", true, Desk_Startup, Desk_Shutdown},
+        {"XUTech", false, xuTechStartup, xuTechShutdown},
         {"PagerDlg", true, PagerUnit_Startup, PagerUnit_Shutdown},
         {"XchgInit", true, XchgInit_Startup, nullptr},
     };
