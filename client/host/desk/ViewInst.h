@@ -11,7 +11,8 @@
 
 class TfxViewSite;
 
-// Applies an instance item with "form" children to a new control (the XML forms package fills it).
+// Applies an instance item with "form" children to a new control (the client's start-up fills it with the XML forms
+// package's loader).
 using TLoadInstProc = void (*)(QWidget* control, IXItem* instance, IDump* params);
 CLIENT_HOST_EXPORT extern TLoadInstProc FLoadInstProc;
 
