@@ -2,7 +2,9 @@
 // apart while the C linkage gives the loader the plain names.
 #include "AboutDlg.h"
 #include "ColsDlg.h"
+#include "DataExport.h"
 #include "DateDlg.h"
+#include "ExportWiz.h"
 #include "ModuleIntf.h"
 #include "SortDlg.h"
 
@@ -27,6 +29,24 @@ FX_MODULE_EXPORT bool ShowColumnsDlg(TCustomDBGrid* grid)
 FX_MODULE_EXPORT bool ShowSortDlg(TSortSQL* sort)
 {
     return ExecSortDlg(sort);
+}
+
+}  // namespace common_dialogs
+
+namespace common_dialogs {
+
+FX_MODULE_EXPORT bool ShowExportWizard(TCustomDBGrid* grid, const QString& fileName,
+                                       const TOnGenerateHtmlEvent& onGenerateHtml)
+{
+    return ExecExportWizard(grid, fileName, onGenerateHtml);
+}
+
+// The page writer for the modules that produce their own exports.
+FX_MODULE_EXPORT bool ExportToHTML(TDataSet* dataSet, const QString& fileName, const THTMLExportParams& params,
+                                   const std::vector<TBookmark>* bookmarks, const QString& paragraph,
+                                   const QString& pageTitle, const QString& fieldList)
+{
+    return DataExport::ExportToHTML(dataSet, fileName, params, bookmarks, paragraph, pageTitle, fieldList);
 }
 
 }  // namespace common_dialogs
