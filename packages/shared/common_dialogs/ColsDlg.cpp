@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -50,6 +51,7 @@ TfmColumnsDlg::TfmColumnsDlg(QObject* AOwner) : TfxForm(AOwner)
     btnDefault = NewButton(this, QStringLiteral("btnDefault"), _("По умолчанию"), QRect(278, top + 76, 90, 25));
     btnOk = NewButton(this, QStringLiteral("btnOk"), QStringLiteral("OK"), QRect(113, bottom - 34, 80, 25));
     btnOk->SetDefault(true);
+    btnOk->setFocusPolicy(Qt::TabFocus);  // a click leaves a caption being edited open, for OK to end it
     btnCancel = NewButton(this, QStringLiteral("btnCancel"), _("Отмена"), QRect(199, bottom - 34, 80, 25), mrCancel);
     btnCancel->Cancel = true;
     btnApply = NewButton(this, QStringLiteral("btnApply"), _("Применить"), QRect(285, bottom - 34, 80, 25));
@@ -264,17 +266,14 @@ void TfmColumnsDlg::Apply()
 
 void TfmColumnsDlg::btnOkClick()
 {
-    // OK while a caption is being edited only ends the edit.
-    if (auto* editor = lstData->findChild<QLineEdit*>(); editor && editor->isVisible()) {
-        lstData->closePersistentEditor(lstData->currentItem());
-        QWidget* w = QApplication::focusWidget();
-        if (w && lstData->isAncestorOf(w)) {
+    // OK while a caption is being edited only ends the edit (the editor takes it as Enter).
+    for (QLineEdit* editor : lstData->findChildren<QLineEdit*>())
+        if (editor->isVisible()) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(w, &press);
+            QApplication::sendEvent(editor, &press);
+            lstData->setFocus();
+            return;
         }
-        lstData->setFocus();
-        return;
-    }
     SetModalResult(mrOk);
 }
 

@@ -6,7 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QStyle>
 #include <QToolButton>
 
@@ -24,6 +27,64 @@ QToolButton* actionButton(QWidget* parent, const QString& name, QAction* action,
 }
 }  // namespace
 
+TSortList::TSortList(QWidget* parent) : QListWidget(parent)
+{
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+QString TSortList::MimeType()
+{
+    return QStringLiteral("application/x-fx-sort-list");
+}
+
+QStringList TSortList::mimeTypes() const
+{
+    return {MimeType()};
+}
+
+QMimeData* TSortList::mimeData(const QList<QListWidgetItem*>&) const
+{
+    auto* data = new QMimeData;
+    data->setData(MimeType(), objectName().toUtf8());
+    return data;
+}
+
+void TSortList::dragEnterEvent(QDragEnterEvent* e)
+{
+    const QString source = QString::fromUtf8(e->mimeData()->data(MimeType()));
+    if (!source.isEmpty() && OnAccept && OnAccept(source))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TSortList::dragMoveEvent(QDragMoveEvent* e)
+{
+    const QString source = QString::fromUtf8(e->mimeData()->data(MimeType()));
+    if (!source.isEmpty() && OnAccept && OnAccept(source))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TSortList::dropEvent(QDropEvent* e)
+{
+
+    const QString source = QString::fromUtf8(e->mimeData()->data(MimeType()));
+    if (source.isEmpty() || !OnAccept || !OnAccept(source) || !OnDrop) {
+        e->ignore();
+        return;
+    }
+    // The frame moves the entries itself; the list must not remove the dragged one as well.
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    OnDrop(e, source);
+}
+
 TfrSort::TfrSort(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("frSort"));
@@ -35,10 +96,10 @@ TfrSort::TfrSort(QWidget* parent) : QFrame(parent)
     labSort->setObjectName(QStringLiteral("labSort"));
     labSort->setText(_("Выбор"));
     labSort->setGeometry(270, 4, 200, 16);
-    lstFields = new QListWidget(this);
+    lstFields = new TSortList(this);
     lstFields->setObjectName(QStringLiteral("lstFields"));
     lstFields->setGeometry(8, 22, 220, 265);
-    lstSort = new QListWidget(this);
+    lstSort = new TSortList(this);
     lstSort->setObjectName(QStringLiteral("lstSort"));
     lstSort->setGeometry(270, 22, 220, 265);
     auto make = [this](const QString& name, const QString& text, const QKeySequence& key) {
@@ -73,7 +134,52 @@ TfrSort::TfrSort(QWidget* parent) : QFrame(parent)
     connect(lstSort, &QListWidget::itemDoubleClicked, this, [this] { RemoveEntry(); });
     connect(lstFields, &QListWidget::currentItemChanged, this, [this] { SetActions(); });
     connect(lstSort, &QListWidget::currentItemChanged, this, [this] { SetActions(); });
+    // The sort list takes drags from both lists, the field list only from the sort list.
+    lstSort->OnAccept = [](const QString&) { return true; };
+    lstFields->OnAccept = [](const QString& source) { return source == QLatin1String("lstSort"); };
+    lstSort->OnDrop = [this](QDropEvent* e, const QString& source) { Drop(lstSort, source, e->position().toPoint()); };
+    lstFields->OnDrop = [this](QDropEvent* e, const QString& source) {
+        Drop(lstFields, source, e->position().toPoint());
+    };
     resize(498, 295);
+}
+
+void TfrSort::Drop(QListWidget* target, const QString& source, const QPoint& pos)
+{
+    if (target == lstFields) {
+        RemoveEntry();
+        return;
+    }
+    QListWidgetItem* under = lstSort->itemAt(pos);
+    if (source == QLatin1String("lstFields")) {
+        QListWidgetItem* field = lstFields->currentItem();
+        if (!field || field->isHidden())
+            return;
+        int row = lstSort->count();
+        if (under) {
+            const QRect r = lstSort->visualItemRect(under);
+            row = lstSort->row(under) + (pos.y() > r.center().y() ? 1 : 0);
+        }
+        const int fieldRow = lstFields->row(field);
+        QListWidgetItem* entry = appendEntry(field, row);
+        QListWidgetItem* next = nullptr;
+        for (int i = fieldRow + 1; i < lstFields->count() && !next; ++i)
+            if (!lstFields->item(i)->isHidden())
+                next = lstFields->item(i);
+        for (int i = fieldRow - 1; i >= 0 && !next; --i)
+            if (!lstFields->item(i)->isHidden())
+                next = lstFields->item(i);
+        lstFields->setCurrentItem(next);
+        lstSort->setCurrentItem(entry);
+        SetActions();
+        return;
+    }
+    // Within the sort list: to the place of the entry under the point.
+    const int from = lstSort->currentRow();
+    if (from < 0)
+        return;
+    const int to = under ? lstSort->row(under) : lstSort->count() - 1;
+    MoveEntry(to - from);
 }
 
 QListWidgetItem* TfrSort::fieldOf(const QListWidgetItem* entry) const

@@ -5,11 +5,13 @@
 #include "SortSQL.h"
 
 #include <QFrame>
+#include <QListWidget>
 #include <QPointer>
+#include <functional>
 
 class QAction;
-class QListWidget;
-class QListWidgetItem;
+class QDropEvent;
+class QMimeData;
 class TLabel;
 class QToolButton;
 
@@ -18,6 +20,24 @@ struct TSortField {
     QString Name;
     QString Caption;
     bool Ascending = true;
+};
+
+// A list of the frame that drags its focused entry and hands drops to the frame.
+class TSortList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TSortList(QWidget* parent = nullptr);
+    // The mime type that names the list a drag comes from.
+    static QString MimeType();
+    std::function<void(QDropEvent*, const QString& source)> OnDrop;
+    std::function<bool(const QString& source)> OnAccept;
+
+protected:
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 };
 
 class TfrSort : public QFrame {
@@ -31,8 +51,8 @@ public:
 
     TLabel* labFields;
     TLabel* labSort;
-    QListWidget* lstFields;
-    QListWidget* lstSort;
+    TSortList* lstFields;
+    TSortList* lstSort;
     QAction *actRt, *actLt, *actUp, *actDown, *actSortAsc, *actClearAll;
 
     void AddField();
@@ -41,6 +61,9 @@ public:
     void ToggleAsc();
     void ClearAll();
     void SetActions();
+    // A drop: a field onto the sort list goes before or after the entry under the point; an entry within the sort
+    // list moves there; an entry onto the field list goes back.
+    void Drop(QListWidget* target, const QString& source, const QPoint& pos);
 
 private:
     QListWidgetItem* fieldOf(const QListWidgetItem* entry) const;

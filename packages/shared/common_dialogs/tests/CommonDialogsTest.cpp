@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,6 +191,30 @@ TEST_F(ColumnsDialog, DefaultListsTheOfferedFieldsAfterYes)
     EXPECT_EQ(gridColumns(), (QStringList{"ID", "NAME", "PRICE"}));
 }
 
+TEST_F(ColumnsDialog, OkWhileACaptionIsEditedOnlyEndsTheEdit)
+{
+    bool stillOpen = false;
+    QString edited;
+    whenShown([&](QWidget* dlg) {
+        auto* list = child<QListWidget>(dlg, "lstData");
+        list->setFocus();
+        list->setCurrentRow(3);
+        QTest::keyClick(list, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "Qty, pcs");
+        QTest::mouseClick(child<QWidget>(dlg, "btnOk"), Qt::LeftButton);
+        QApplication::processEvents();
+        stillOpen = dlg->isVisible();
+        edited = list->item(3)->text();
+        QTest::mouseClick(child<QWidget>(dlg, "btnOk"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(ShowColumnsDlg(grid));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(edited, "Qty, pcs");
+    EXPECT_EQ(grid->Columns()->Items(2)->Title()->Caption(), "Qty, pcs");
+}
+
 TEST_F(ColumnsDialog, AGridWithoutDataIsRefused)
 {
     TfxDBGrid bare;
@@ -275,6 +302,42 @@ TEST_F(SortDialog, TheStoredOrderOpensAndUnofferedFieldsAreDropped)
     EXPECT_EQ(fields, (QStringList{"Наименование"}));
     EXPECT_FALSE(upEnabled);  // the first entry is focused
     EXPECT_EQ(sort.Order(), "GRP, QTY DESC");
+}
+
+// A drop as the lists receive it: the list it came from travels in the drag's data.
+void dropOn(QListWidget* target, const QString& source, const QPoint& at)
+{
+    QMimeData data;
+    data.setData("application/x-fx-sort-list", source.toUtf8());
+    // The drag enters first: the application delivers a drop only to the widget a drag has entered.
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target->viewport(), &enter);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target->viewport(), &drop);
+}
+
+TEST_F(SortDialog, DropsAddPlaceAndTakeBackEntries)
+{
+    QStringList steps;
+    whenShown([&](QWidget* dlg) {
+        auto* lstFields = child<QListWidget>(dlg, "lstFields");
+        auto* lstSort = child<QListWidget>(dlg, "lstSort");
+        lstFields->setCurrentRow(1);  // Количество
+        dropOn(lstSort, "lstFields", QPoint(10, 100));  // on no entry: at the end
+        lstFields->setCurrentRow(2);  // GRP
+        const QRect first = lstSort->visualItemRect(lstSort->item(0));
+        dropOn(lstSort, "lstFields", first.topLeft() + QPoint(5, 1));  // the upper half: before it
+        steps << texts(lstSort).join(',');
+        lstSort->setCurrentRow(1);
+        dropOn(lstFields, "lstFields", QPoint(5, 5));  // the field list takes only sort entries
+        steps << texts(lstSort).join(',');
+        dropOn(lstFields, "lstSort", QPoint(5, 5));
+        steps << texts(lstSort).join(',') + "|" + texts(lstFields).join(',');
+        QTest::mouseClick(child<QWidget>(dlg, "btnOk"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(sort.Execute());
+    EXPECT_EQ(steps, (QStringList{"GRP,Количество", "GRP,Количество", "GRP|Наименование,Количество"}));
+    EXPECT_EQ(sort.Order(), "GRP");
 }
 
 TEST_F(SortDialog, ClearAllThenOkSetsAnEmptyOrderAndCancelChangesNothing)
