@@ -4,6 +4,7 @@
 #include "LcLib.h"
 
 #include <QApplication>
+#include <QFontInfo>
 
 TfmAboutDlg::TfmAboutDlg(QObject* AOwner) : TfxForm(AOwner)
 {
@@ -16,7 +17,7 @@ TfmAboutDlg::TfmAboutDlg(QObject* AOwner) : TfxForm(AOwner)
     labTitle = NewCtrl<TLabel>(this, QStringLiteral("labTitle"), QRect(16, 16, 288, 24));
     QFont f = labTitle->font();
     f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
+    f.setPixelSize(QFontInfo(f).pixelSize() + 3);
     labTitle->setFont(f);
     labTitle->setText(title);
     labVersion = NewCtrl<TLabel>(this, QStringLiteral("labVersion"), QRect(16, 46, 288, 20));
