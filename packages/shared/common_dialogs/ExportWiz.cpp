@@ -23,7 +23,17 @@
 #include <unistd.h>
 
 namespace {
-const QString SettingsKey = SRegistryRoot + QStringLiteral("\\ExportWizard");
+// This module is unloaded after every call, while the registry keeps the names it was given: a literal's text lies in
+// the module's own constant data, so every text handed over is a copy of its own.
+QString own(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString settingsKey()
+{
+    return SRegistryRoot + own("\\ExportWizard");
+}
 }  // namespace
 
 QString FontToText(const QFont& font)
@@ -152,14 +162,14 @@ void TfmExportWizard::ReadSettings()
 {
     IPtr<IRegistry> reg;
     GetRegIntf(HKEY_CURRENT_USER, reg);
-    if (!reg->OpenKey(SettingsKey, false))
+    if (!reg->OpenKey(settingsKey(), false))
         return;
-    const int index = reg->ReadInteger(QStringLiteral("ExportTo"), 0);
+    const int index = reg->ReadInteger(own("ExportTo"), 0);
     cmbExportTo->setCurrentIndex(index >= 0 && index < cmbExportTo->count() ? index : 0);
-    chkColTitles->setChecked(reg->ReadInteger(QStringLiteral("ColTitles"), 1) > 0);
-    chkFmtNumbers->setChecked(reg->ReadInteger(QStringLiteral("FmtNumbers"), 1) > 0);
-    chkFmtTextAsNum->setChecked(reg->ReadInteger(QStringLiteral("FmtTextAsNum"), 1) > 0);
-    FontFromText(Font, reg->ReadString(QStringLiteral("Font"), QString()));
+    chkColTitles->setChecked(reg->ReadInteger(own("ColTitles"), 1) > 0);
+    chkFmtNumbers->setChecked(reg->ReadInteger(own("FmtNumbers"), 1) > 0);
+    chkFmtTextAsNum->setChecked(reg->ReadInteger(own("FmtTextAsNum"), 1) > 0);
+    FontFromText(Font, reg->ReadString(own("Font"), QString()));
     reg->CloseKey();
 }
 
@@ -167,13 +177,13 @@ void TfmExportWizard::WriteSettings()
 {
     IPtr<IRegistry> reg;
     GetRegIntf(HKEY_CURRENT_USER, reg);
-    if (!reg->OpenKey(SettingsKey, true))
+    if (!reg->OpenKey(settingsKey(), true))
         return;
-    reg->WriteInteger(QStringLiteral("ExportTo"), cmbExportTo->currentIndex());
-    reg->WriteInteger(QStringLiteral("ColTitles"), chkColTitles->isChecked() ? 1 : 0);
-    reg->WriteInteger(QStringLiteral("FmtNumbers"), chkFmtNumbers->isChecked() ? 1 : 0);
-    reg->WriteInteger(QStringLiteral("FmtTextAsNum"), chkFmtTextAsNum->isChecked() ? 1 : 0);
-    reg->WriteString(QStringLiteral("Font"), FontToText(Font));
+    reg->WriteInteger(own("ExportTo"), cmbExportTo->currentIndex());
+    reg->WriteInteger(own("ColTitles"), chkColTitles->isChecked() ? 1 : 0);
+    reg->WriteInteger(own("FmtNumbers"), chkFmtNumbers->isChecked() ? 1 : 0);
+    reg->WriteInteger(own("FmtTextAsNum"), chkFmtTextAsNum->isChecked() ? 1 : 0);
+    reg->WriteString(own("Font"), FontToText(Font));
     reg->CloseKey();
 }
 
@@ -208,7 +218,7 @@ QString TfmExportWizard::Export(const TOnGenerateHtmlEvent& onGenerateHtml)
     case 0: ext = QStringLiteral("xls"); break;
     case 1: ext = QStringLiteral("doc"); break;
     case 2: ext = QStringLiteral("htm"); break;
-    default: BUG(QStringLiteral("TfmExportWizard.Export"));
+    default: BUG(own("TfmExportWizard.Export"));
     }
     const QString fileName = CreateExportFile(GetTempDir(), ext);
     TBookmarkList* selected = grid_->SelectedRows();

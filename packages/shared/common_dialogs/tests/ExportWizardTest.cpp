@@ -147,6 +147,18 @@ TEST_F(ExportWizard, AllRowsGoToTheFirstNumberedFileWithTheMarkupEscaped)
     EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 1);  // the position is kept
     EXPECT_EQ(readSetting("ExportTo"), 0);
     EXPECT_EQ(readSetting("ColTitles"), 1);
+
+    // The file is closed now: the next export replaces it under the same number.
+    t.Last();
+    t.Edit();
+    t.FieldByName("NAME")->SetAsString("Винт");
+    t.Post();
+    whenShown([&](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+    ASSERT_TRUE(ShowExportWizard(grid, QString(), {}));
+    ASSERT_TRUE(waitOpened(2));
+    EXPECT_EQ(opened().value(1), tmp.filePath("fe000001.xls"));
+    EXPECT_TRUE(decode(contents("fe000001.xls")).contains("Винт"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"fe000001.xls"});
 }
 
 TEST_F(ExportWizard, SelectedRowsGoToTheNextNumberWhileTheFirstFileIsHeld)
