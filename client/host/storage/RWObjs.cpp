@@ -1,6 +1,7 @@
 #include "RWObjs.h"
 
 #include "ClientQuery.h"
+#include "CodePages.h"
 #include "DBFilter.h"
 #include "DBGrids.h"
 #include "DBListCombo.h"
@@ -321,9 +322,14 @@ void readFilterAction(QObject* obj, TReader* reader)
 bool writeFilterAction(QObject* obj, TWriter* writer)
 {
     auto* action = static_cast<TDSFilterAction*>(obj);
+    // The text is a short string of at most 255 bytes: whole lines only, so that no condition comes back cut short.
     QString text;
-    for (const QString& line : action->Mappings())
-        text += line + QStringLiteral("\r\n");
+    for (const QString& line : action->Mappings()) {
+        const QString next = text + line + QStringLiteral("\r\n");
+        if (CodePage1251().Encode(next).size() > 255)
+            break;
+        text = next;
+    }
     writer->WriteStr(text);
     writer->WriteBoolean(action->Active());
     return true;

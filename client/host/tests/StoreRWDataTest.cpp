@@ -130,6 +130,18 @@ TEST_F(StoreDataState, AFilterActionKeepsItsConditionsAndSwitch)
     EXPECT_EQ(t.RecordCount(), 1);  // the filter is on
     ASSERT_TRUE(RWObjs().Read(&other, nullptr));
     EXPECT_FALSE(other.Active());
+
+    // Conditions beyond what the stored text holds are left out whole, never cut.
+    QStringList many;
+    for (int i = 0; i < 12; ++i)
+        many << QStringLiteral("NAME=Наименование номер %1*").arg(i);
+    action.SetMappings(many);
+    TDSFilterAction third;
+    third.SetDataSet(&t);
+    load(&third, save(&action));
+    ASSERT_FALSE(third.Mappings().isEmpty());
+    EXPECT_EQ(third.Mappings(), many.mid(0, third.Mappings().size()));
+    EXPECT_LT(third.Mappings().size(), many.size());
 }
 
 TEST_F(StoreDataState, AListComboSelectsItsKeyOnlyWhenTheListHoldsIt)
