@@ -1,6 +1,10 @@
 #include "RWObjs.h"
 
 #include "ClientQuery.h"
+#include "CodePages.h"
+#include "DBFilter.h"
+#include "DBGrids.h"
+#include "DBListCombo.h"
 #include "Components.h"
 #include "Controls.h"
 #include "DataSetHelpers.h"
@@ -301,6 +305,161 @@ bool writeFxCheckBox(QObject* obj, TWriter* writer)
     return true;
 }
 
+// The filter action keeps its conditions and whether it is on.
+void readFilterAction(QObject* obj, TReader* reader)
+{
+    auto* action = static_cast<TDSFilterAction*>(obj);
+    if (!reader) {
+        action->SetActive(false);
+        return;
+    }
+    const QString text = reader->ReadStr();
+    const bool active = reader->ReadBoolean();
+    action->SetMappings(text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    action->SetActive(active);
+}
+
+bool writeFilterAction(QObject* obj, TWriter* writer)
+{
+    auto* action = static_cast<TDSFilterAction*>(obj);
+    // The text is a short string of at most 255 bytes: whole lines only, so that no condition comes back cut short.
+    QString text;
+    for (const QString& line : action->Mappings()) {
+        const QString next = text + line + QStringLiteral("\r\n");
+        if (CodePage1251().Encode(next).size() > 255)
+            break;
+        text = next;
+    }
+    writer->WriteStr(text);
+    writer->WriteBoolean(action->Active());
+    return true;
+}
+
+// The grid's columns as a collection: one list of named values per column, what the column has of its own.
+void writeColumns(TDBGridColumns* cols, TWriter* writer)
+{
+    writer->WriteValue(vaCollection);
+    for (int i = 0; i < cols->Count(); ++i) {
+        TColumn* c = cols->Items(i);
+        const TColumnValues assigned = c->AssignedValues();
+        writer->WriteListBegin();
+        writer->WriteStr(QStringLiteral("FieldName"));
+        writer->WriteString(c->FieldName());
+        if (!c->Visible()) {
+            writer->WriteStr(QStringLiteral("Visible"));
+            writer->WriteBoolean(false);
+        }
+        if (assigned.Contains(cvWidth)) {
+            writer->WriteStr(QStringLiteral("Width"));
+            writer->WriteInteger(c->Width());
+        }
+        if (assigned.Contains(cvAlignment)) {
+            writer->WriteStr(QStringLiteral("Alignment"));
+            writer->WriteInteger(int(c->Alignment()));
+        }
+        if (assigned.Contains(cvReadOnly)) {
+            writer->WriteStr(QStringLiteral("ReadOnly"));
+            writer->WriteBoolean(c->ReadOnly());
+        }
+        if (assigned.Contains(cvColor)) {
+            writer->WriteStr(QStringLiteral("Color"));
+            writer->WriteInteger(qint64(c->Color()));
+        }
+        if (assigned.Contains(cvTitleCaption)) {
+            writer->WriteStr(QStringLiteral("Title.Caption"));
+            writer->WriteString(c->Title()->Caption());
+        }
+        if (assigned.Contains(cvTitleAlignment)) {
+            writer->WriteStr(QStringLiteral("Title.Alignment"));
+            writer->WriteInteger(int(c->Title()->Alignment()));
+        }
+        writer->WriteListEnd();
+    }
+    writer->WriteListEnd();
+}
+
+void readColumns(TDBGridColumns* cols, TReader* reader)
+{
+    cols->BeginUpdate();
+    try {
+        cols->SetState(csCustomized);
+        cols->Clear();
+        while (!reader->EndOfList()) {
+            reader->ReadListBegin();
+            TColumn* c = cols->Add();
+            while (!reader->EndOfList()) {
+                const QString name = reader->ReadStr();
+                if (name == QLatin1String("FieldName"))
+                    c->SetFieldName(reader->ReadString());
+                else if (name == QLatin1String("Visible"))
+                    c->SetVisible(reader->ReadBoolean());
+                else if (name == QLatin1String("Width"))
+                    c->SetWidth(reader->ReadInteger());
+                else if (name == QLatin1String("Alignment"))
+                    c->SetAlignment(TAlignment(reader->ReadInteger()));
+                else if (name == QLatin1String("ReadOnly"))
+                    c->SetReadOnly(reader->ReadBoolean());
+                else if (name == QLatin1String("Color"))
+                    c->SetColor(TColor(reader->ReadInteger()));
+                else if (name == QLatin1String("Title.Caption"))
+                    c->Title()->SetCaption(reader->ReadString());
+                else if (name == QLatin1String("Title.Alignment"))
+                    c->Title()->SetAlignment(TAlignment(reader->ReadInteger()));
+                else
+                    reader->SkipValue();
+            }
+        }
+    } catch (...) {
+        cols->EndUpdate();
+        throw;
+    }
+    cols->EndUpdate();
+}
+
+void readDBGrid(QObject* obj, TReader* reader)
+{
+    auto* grid = static_cast<TCustomDBGrid*>(obj);
+    if (!reader) {
+        grid->Columns()->SetState(csDefault);
+        return;
+    }
+    reader->CheckValue(vaCollection);
+    readColumns(grid->Columns(), reader);
+}
+
+bool writeDBGrid(QObject* obj, TWriter* writer)
+{
+    auto* grid = static_cast<TCustomDBGrid*>(obj);
+    TDataSource* source = grid->DataSource();
+    TDataSet* dataSet = source ? source->DataSet() : nullptr;
+    if (!dataSet)
+        return false;
+    TDBGridColumns* cols = grid->Columns();
+    // A closed data set's default grid has one placeholder column, which is no layout of the user's.
+    const int least = dataSet->Active() || cols->State() == csCustomized ? 1 : 2;
+    if (cols->Count() < least)
+        return false;
+    writeColumns(cols, writer);
+    return true;
+}
+
+// A list combo box keeps its key and selects it again when the list still holds it.
+void readListCombo(QObject* obj, TReader* reader)
+{
+    if (!reader)
+        return;
+    auto* combo = static_cast<TDBListCombo*>(obj);
+    const Variant key = reader->ReadVariant();
+    if (combo->IndexOfKey(key) >= 0)
+        combo->SetKeyValue(key);
+}
+
+bool writeListCombo(QObject* obj, TWriter* writer)
+{
+    writer->WriteVariant(static_cast<TDBListCombo*>(obj)->KeyValue());
+    return true;
+}
+
 void registerRWObj(const QMetaObject* cls, TReadObjProc readProc, TWriteObjProc writeProc, bool inherit)
 {
     RWObjs().Register(cls, readProc, writeProc, inherit);
@@ -319,10 +478,13 @@ void RWObjs_Startup()
     objs.Register(&TForm::staticMetaObject, readForm, writeForm, false);
     objs.Register(&TClientQuery::staticMetaObject, readQuery, writeQuery, false);
     objs.Register(&TfxClientQuery::staticMetaObject, readQuery, writeQuery, false);
+    objs.Register(&TDSFilterAction::staticMetaObject, readFilterAction, writeFilterAction, false);
+    objs.Register(&TCustomDBGrid::staticMetaObject, readDBGrid, writeDBGrid, true);
     objs.Register(&TfxEdit::staticMetaObject, readEdit, writeEdit, true);
     objs.Register(&TfxDateEdit::staticMetaObject, readDateEdit, writeDateEdit, true);
     objs.Register(&TfxDatePeriodEdit::staticMetaObject, readPeriodEdit, writePeriodEdit, true);
     objs.Register(&TfxCheckBox::staticMetaObject, readFxCheckBox, writeFxCheckBox, false);
+    objs.Register(&TDBListCombo::staticMetaObject, readListCombo, writeListCombo, false);
 }
 
 void RWObjs_Shutdown()
