@@ -23,6 +23,7 @@ inline QString testRptDir()
         const QString base = QDir::tempPath() + QStringLiteral("/rptdata_tests_%1").arg(QCoreApplication::applicationPid());
         qputenv("rpt_dir", (base + QStringLiteral("/RPT")).toUtf8());
         qputenv("APPDATA", (base + QStringLiteral("/appdata")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toUtf8());
         return DelPathDelim(GetRptDir());
     }();
     return dir;
