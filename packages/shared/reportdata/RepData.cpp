@@ -367,20 +367,25 @@ bool RepPrintDS(IDataBase* db, TDataSet* dataSet, IDump* params, IDump* vars, Tf
         return false;
     data->SetVars(vars);
     IPtr<IDataSet> wrapped = GetDataSetIntf(db, dataSet);
-    data->get_DM()->AddDataSource(wrapped.get());
-    const TBookmark place = dataSet->Bookmark();
-    dataSet->DisableControls();
-    try {
-        data->Execute();
-    } catch (...) {
+    // The module names its sources by the data set's name while the report runs; the grid keeps its row.
+    const QString ownName = dataSet->objectName();
+    const TBookmark place = dataSet->Active() ? dataSet->Bookmark() : TBookmark();
+    auto restore = [&] {
         if (dataSet->Active() && !place.isEmpty())
             dataSet->GotoBookmark(place);
+        dataSet->setObjectName(ownName);
         dataSet->EnableControls();
+    };
+    dataSet->setObjectName(QStringLiteral("data"));
+    dataSet->DisableControls();
+    try {
+        data->get_DM()->AddDataSource(wrapped.get());
+        data->Execute();
+    } catch (...) {
+        restore();
         throw;
     }
-    if (dataSet->Active() && !place.isEmpty())
-        dataSet->GotoBookmark(place);
-    dataSet->EnableControls();
+    restore();
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Report data over a recording template and a recording data module on a real database: data sources from the
 // template's variables, description errors, the printed document's file name, and the entry point.
 #include "DataTestUtil.h"
+#include "MemData.h"
 #include "RepData.h"
 #include "RptTestCommon.h"
 #include "SysDump.h"
@@ -217,6 +218,52 @@ TEST_F(RepDataTest, RepPrintRunsTheGivenFileWithItsVariables)
     missing->set_ByName(QStringLiteral("rpt.filename"), testRptDir() + QStringLiteral("/none.txt"));
     EXPECT_EQ(messageOf([&] { RepPrint(db.get(), missing.get(), nullptr); }),
               QStringLiteral("Неподдерживаемый формат бланка отчета:\r") + testRptDir() + QStringLiteral("/none.txt"));
+}
+
+class DSHolder : public Implements<TInterfacedObject, IDataSet> {
+public:
+    void SetDataSet(TDataSet* ds, bool) override { ds_ = ds; }
+    TDataSet* get_DataSet() override { return ds_; }
+
+private:
+    TDataSet* ds_ = nullptr;
+};
+
+TEST_F(RepDataTest, RepPrintDSPrintsTheGridRowsWithoutMovingThem)
+{
+    DBSession()->RegisterIntf(
+        IDataSet::IID, [](IDataBase*) -> IPtr<IUnknown> { return IPtr<IUnknown>(make_intf<DSHolder, IDataSet>()); }, 0, 3);
+    TMemTable t;
+    t.setObjectName(QStringLiteral("mtGoods"));
+    t.FieldDefs().Add("ID", ftInteger);
+    t.FieldDefs().Add("NAME", ftString, 30);
+    t.CreateDataSet();
+    for (int i = 1; i <= 3; ++i)
+        t.AppendRecord({i, QStringLiteral("Товар %1").arg(i)});
+    t.First();
+    t.Next();
+    QStringList seen;
+    bool locked = false;
+    QString name;
+    rptLog().OnRun = [&] {
+        locked = t.ControlsDisabled();
+        name = t.objectName();
+        IPtr<IDataSet> ds = rptLog().OpenedWith->get_DataSource(0).query<IDataSet>();
+        ASSERT_TRUE(ds);
+        TDataSet* rows = ds->get_DataSet();
+        for (rows->First(); !rows->Eof(); rows->Next())
+            seen.append(rows->FieldByName("NAME")->AsString());
+    };
+    IPtr<IDump> params = GetDumpIntf();
+    params->set_ByName(QStringLiteral("rpt.filename"), fileName);
+    ASSERT_TRUE(RepPrintDS(db.get(), &t, params.get(), nullptr));
+    rptLog().OnRun = nullptr;
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Товар 1"), QStringLiteral("Товар 2"), QStringLiteral("Товар 3")}));
+    EXPECT_TRUE(locked);
+    EXPECT_EQ(name, QStringLiteral("data"));
+    EXPECT_EQ(t.RecNo(), 2);
+    EXPECT_FALSE(t.ControlsDisabled());
+    EXPECT_EQ(t.objectName(), QStringLiteral("mtGoods"));
 }
 
 }  // namespace

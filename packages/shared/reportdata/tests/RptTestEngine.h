@@ -9,11 +9,14 @@
 #include <QMap>
 #include <QTextStream>
 
+#include <functional>
+
 struct RptTestLog {
     int Created = 0;
     QStringList Runs;  // "<engine>:<file>" per Execute
     IPtr<IDataModule> OpenedWith;
     IPtr<IDump> RunParams;
+    std::function<void()> OnRun;  // called while a template runs
 };
 
 inline RptTestLog& rptLog()
@@ -64,6 +67,8 @@ public:
     {
         rptLog().Runs.append(engine_ + u':' + fileName_);
         rptLog().RunParams = Dump_Clone(params);
+        if (rptLog().OnRun)
+            rptLog().OnRun();
     }
     QString Value(const QString& name) const { return values_.value(name); }
 
