@@ -59,11 +59,18 @@ QString TfxRptList::get_FileName(int index)
 
 int TfxRptList::IndexOf(const QString& fileName)
 {
+    if (!members_.contains(fileName))
+        return -1;
+    if (sorted_) {
+        auto at = std::lower_bound(names_.begin(), names_.end(), fileName);
+        return at != names_.end() && *at == fileName ? int(at - names_.begin()) : -1;
+    }
     return int(names_.indexOf(fileName));
 }
 
 int TfxRptList::InsertName(const QString& fileName)
 {
+    members_.insert(fileName);
     if (!sorted_) {
         names_.append(fileName);
         return int(names_.size()) - 1;
@@ -76,6 +83,7 @@ int TfxRptList::InsertName(const QString& fileName)
 
 void TfxRptList::DeleteAt(int index)
 {
+    members_.remove(names_.at(index));
     names_.removeAt(index);
 }
 

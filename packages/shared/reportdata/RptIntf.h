@@ -7,6 +7,7 @@
 #include "XIntf.h"
 #include "pkg_reportdata_global.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -115,6 +116,7 @@ protected:
     QString rptDir_;  // without the trailing delimiter
     bool sorted_;
     QStringList names_;
+    QSet<QString> members_;  // answers "not in the list" without a walk
 };
 
 // The report folder: the environment value "rpt_dir", else the program's folder followed by "RPT"; with a trailing
