@@ -1,6 +1,8 @@
 #include "AcntsServ.h"
 
 #include "DB.h"
+#include "DBClasses.h"
+#include "DataObjs.h"
 #include "SQLParams.h"
 #include "SysClasses.h"
 #include "SysServ.h"
@@ -129,4 +131,52 @@ int Acnts_GetImageIndex(int type_ID, bool hasChildren, bool expanded)
     if (!hasChildren)
         return 0;
     return expanded ? 2 : 1;
+}
+
+TDataSet* Acnts_GetDS()
+{
+    return GetDBClientDS(DBSession()->GetDefaultDataBase().get(), QStringLiteral("bxacnts"));
+}
+
+void Acnts_ResetDS()
+{
+    GetDBClientDataIntf(DBSession()->GetDefaultDataBase().get())->Release(QStringLiteral("bxacnts"));
+}
+
+namespace {
+bool runAcnt(IDataBase* db, const QString& action, IDump* params, int& result_ID)
+{
+    result_ID = -1;
+    if (!ExecDataHandler(db, QStringLiteral("ACNT"), action, params))
+        return false;
+    const Variant id = params->get_ByName(QStringLiteral("ID"));
+    if (id.IsEmptyOrNull())
+        return false;
+    result_ID = id.ToInt();
+    return true;
+}
+}  // namespace
+
+bool Acnt_Select(IDataBase* db, int id, int parent_ID, int balancedMode, int rootType_ID, int disParent_ID,
+                 bool supportVisible, int& result_ID)
+{
+    IPtr<IDump> params = args({{"ID", id},
+                               {"PARENT_ID", parent_ID},
+                               {"BALANCEDMODE", balancedMode},
+                               {"ROOTTYPE_ID", rootType_ID},
+                               {"DISPARENT_ID", disParent_ID},
+                               {"SUPPORTVISIBLE", supportVisible}});
+    return runAcnt(db, QStringLiteral("SELECT"), params.get(), result_ID);
+}
+
+bool Acnt_Search(IDataBase* db, int plan_ID, int offBalanced, bool alwaysShowAcntsRef, const QString& scanStr,
+                 int disParent_ID, int& result_ID)
+{
+    IPtr<IDump> params = args({{"PLAN_ID", plan_ID},
+                               {"OFFBALANCED", offBalanced},
+                               {"ALWAYSSHOWACNTSREF", alwaysShowAcntsRef},
+                               {"SCANSTR", scanStr},
+                               {"DISPARENT_ID", disParent_ID}});
+    // The search hands back the found account as ID; none was there before the run.
+    return runAcnt(db, QStringLiteral("SEARCH"), params.get(), result_ID);
 }

@@ -23,3 +23,13 @@ PKG_ACCOUNTING_EXPORT QString Acnt_LoadModeToStr(int mode);
 PKG_ACCOUNTING_EXPORT void Acnt_CalcPartOfBalance(TDataSet* dataSet);
 // 3 for a plan; else 0 without children, 2 expanded, 1 collapsed.
 PKG_ACCOUNTING_EXPORT int Acnts_GetImageIndex(int type_ID, bool hasChildren, bool expanded);
+
+// The session's cached data set of all accounts ("bxacnts"), and dropping it so that the next request reloads it.
+PKG_ACCOUNTING_EXPORT TDataSet* Acnts_GetDS();
+PKG_ACCOUNTING_EXPORT void Acnts_ResetDS();
+// The account selection ("ACNT.SELECT") and search ("ACNT.SEARCH") of the data object; true and the chosen ID, or
+// false and -1.
+PKG_ACCOUNTING_EXPORT bool Acnt_Select(IDataBase* db, int id, int parent_ID, int balancedMode, int rootType_ID,
+                                       int disParent_ID, bool supportVisible, int& result_ID);
+PKG_ACCOUNTING_EXPORT bool Acnt_Search(IDataBase* db, int plan_ID, int offBalanced, bool alwaysShowAcntsRef,
+                                       const QString& scanStr, int disParent_ID, int& result_ID);

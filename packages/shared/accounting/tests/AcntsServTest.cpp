@@ -1,5 +1,7 @@
 // Chart-of-accounts checks over a real database, the texts, the part-of-balance column and the tree icons.
 #include "AcntsServ.h"
+#include "DBClasses.h"
+#include "DataObjs.h"
 #include "DataTestUtil.h"
 #include "MemData.h"
 #include "TestUtil.h"
@@ -73,6 +75,81 @@ TEST(AcntsServ, TextsPartOfBalanceAndIcons)
     EXPECT_EQ(Acnts_GetImageIndex(1, false, true), 0);
     EXPECT_EQ(Acnts_GetImageIndex(1, true, false), 1);
     EXPECT_EQ(Acnts_GetImageIndex(1, true, true), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AcntsServ, SelectionAndSearchGoThroughTheDataObject)
+{
+    IPtr<IDataBase> db = ConnectNewTestDatabase(QStringLiteral("NQ"), QStringLiteral("acntsel.fdb"));
+    // The data object's actions as the catalogue declares them; the dialogs are stand-ins.
+    TestAppDataScope appData{{.actions = QStringLiteral(
+                                  "<actions><action code=\"ACNT.SELECT\"><exec type=\"default\"/></action>"
+                                  "<action code=\"ACNT.SEARCH\"><exec type=\"default\"/></action></actions>")}};
+    static QString seen;
+    static int answer = 0;
+    RegisterDataHandlerProc(QStringLiteral("ACNT.SELECT"), [](IUnknown*, IfxDataParams* p) {
+        seen = QStringLiteral("%1/%2/%3").arg(p->get_ByName("ID").ToInt()).arg(p->get_ByName("PARENT_ID").ToInt())
+                   .arg(p->get_ByName("SUPPORTVISIBLE").ToBool());
+        if (answer < 0)
+            return false;
+        p->set_ByName("ID", answer);
+        return true;
+    });
+    RegisterDataHandlerProc(QStringLiteral("ACNT.SEARCH"), [](IUnknown*, IfxDataParams* p) {
+        seen = p->get_ByName("SCANSTR").ToString();
+        if (answer < 0)
+            return false;
+        p->set_ByName("ID", answer);
+        return true;
+    });
+    int id = 0;
+    answer = 5;
+    EXPECT_TRUE(Acnt_Select(db.get(), 3, 2, 0, 1, -1, true, id));
+    EXPECT_EQ(id, 5);
+    EXPECT_EQ(seen, QStringLiteral("3/2/1"));
+    answer = -1;
+    EXPECT_FALSE(Acnt_Select(db.get(), 3, 2, 0, 1, -1, false, id));
+    EXPECT_EQ(id, -1);
+    answer = 9;
+    EXPECT_TRUE(Acnt_Search(db.get(), 2, 0, false, QStringLiteral("50"), -1, id));
+    EXPECT_EQ(id, 9);
+    EXPECT_EQ(seen, QStringLiteral("50"));
+    answer = -1;
+    EXPECT_FALSE(Acnt_Search(db.get(), 2, 0, false, QStringLiteral("x"), -1, id));
+    EXPECT_EQ(id, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The session's client data sets as the host keeps them.
+class ClientData : public Implements<TInterfacedObject, IDBClientData> {
+public:
+    TDataSet* GetDataSet(const QString& name) override
+    {
+        asked.append(name);
+        return &table;
+    }
+    void Release(const QString& name) override { released.append(name); }
+    void Clear() override {}
+    static inline QStringList asked, released;
+    static inline TMemTable table;
+};
+
+TEST(AcntsServ, CachedAccountsDataSet)
+{
+    IPtr<IDataBase> db = ConnectNewTestDatabase(QStringLiteral("NQ"), QStringLiteral("acntds.fdb"), true);
+    DBSession()->RegisterIntf(
+        IDBClientData::IID, [](IDataBase*) -> IPtr<IUnknown> { return IPtr<IUnknown>(make_intf<ClientData, IDBClientData>()); },
+        0, 3);
+    EXPECT_EQ(Acnts_GetDS(), &ClientData::table);
+    Acnts_ResetDS();
+    EXPECT_EQ(ClientData::asked, QStringList{QStringLiteral("bxacnts")});
+    EXPECT_EQ(ClientData::released, QStringList{QStringLiteral("bxacnts")});
 }
 
 }  // namespace
