@@ -3,6 +3,7 @@
 // constructor (a widget owner is also the first visual parent), publishes the system's property names, and fires its
 // event properties. A form class built from a resource is made with CreateForm<T>(owner): construction, the form
 // resources of its classes (ancestors first), then OnCreate; a failure frees the half-built form.
+#include "ComponentModel.h"
 #include "FormResource.h"
 #include "Graphics.h"
 
@@ -296,6 +297,17 @@ T* CreateFrame(QObject* owner)
     std::unique_ptr<T> frame(new T(owner));
     frame->CreateFromResource();
     return frame.release();
+}
+// A control of a form built in code: owned by the form (also its parent unless another is given), named and placed.
+template <class T>
+T* NewCtrl(QWidget* form, const QString& name, const QRect& bounds, QWidget* parent = nullptr)
+{
+    auto* control = new T(form);
+    if (parent)
+        control->setParent(parent);
+    SetComponentName(control, name);
+    control->setGeometry(bounds);
+    return control;
 }
 // Registers a form or frame class: created by name it reads its resource.
 template <class T>

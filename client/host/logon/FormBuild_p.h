@@ -1,21 +1,9 @@
 #pragma once
 // Controls of the host's code-built forms: made with the form as owner and parent, named, placed.
-#include "ComponentModel.h"
 #include "Controls.h"
 
 #include <QRect>
 #include <QWidget>
-
-template <class T>
-T* NewCtrl(QWidget* form, const QString& name, const QRect& bounds, QWidget* parent = nullptr)
-{
-    auto* control = new T(form);
-    if (parent)
-        control->setParent(parent);
-    SetComponentName(control, name);
-    control->setGeometry(bounds);
-    return control;
-}
 
 // "OK" (default, modal result OK) and the cancelling button (modal result Cancel) side by side from the point, named
 // as the form's Ctrl+Enter and Escape expect them.
