@@ -68,6 +68,22 @@ public:
     // of generated barcodes. The first becomes the main code when firstIsMain is set.
     static void RegBarCodes(IfxEntityWorkSet* workSet, int goodID, int seriesID, const Variant& listID,
                             const QString& barcodes, const QString& name, bool firstIsMain, IDump* params);
+
+    // ---- property values (GdsProps.cpp)
+
+    // The value of a property by name (ignoring case), made when missing; Null for an empty name. The second form's
+    // tag is left unassigned.
+    static void DefineGdPropValue(IfxEntityWorkSet* workSet, int propID, const QString& valueName, Variant& valueID);
+    static void DefineGdPropValue(IfxEntityWorkSet* workSet, int propID, const QString& valueName, Variant& valueID,
+                                  Variant& valueTag);
+    // Sets a goods item's value of a property by name. Mode 0: adds a missing attachment, sets the value when forced or
+    // when none is set; 1: changes only an existing attachment; 2: as 0, an empty name clearing the value.
+    static void UpdateGdProp(IfxEntityWorkSet* workSet, int goodID, int propID, const QString& valueName, int mode,
+                             bool force);
+    static void UpdateGdProp(IfxEntityWorkSet* workSet, int goodID, int propID, const QString& valueName,
+                             bool onlyExisting, bool force);
+    // A column of GOOD_PROPVALUE(goods, property, 1); Null when there is no row.
+    static Variant GetPropVal(IDataBase* db, int goodID, int propID, const QString& column);
 };
 
 class PKG_BUSINESS_EXPORT TfxGoodSerPr {

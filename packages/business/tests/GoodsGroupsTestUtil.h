@@ -19,6 +19,9 @@ protected:
             RegisterEntityClass<IfxGdPropValue>();
             RegisterEntityClass<IfxGDList>();
             RegisterEntityClass<IfxFace>();
+            RegisterEntityClass<IfxGdPropAttach>();
+            RegisterEntityClass<IfxGdFacesAttach>();
+            RegisterEntityClass<IfxGDListItem>();
             return true;
         }();
         (void)registered;
@@ -26,7 +29,8 @@ protected:
         for (const char* sql : {"delete from GOOD$LISTITEMS", "delete from GOOD$LISTS", "delete from GOODSFACESATTACH",
                                 "delete from FACESGROUPSATTACH", "delete from FACES", "delete from QUANTS",
                                 "delete from EXTQUANTS", "delete from STOCKS", "delete from GOOD$KITITEMS",
-                                "delete from GOODSGROUPS where ID not in (1, 71)"})
+                                "delete from GOODSPROPSATTACH", "delete from GOODSGROUPSPROPSATTACH",
+                                "delete from PROP$ATTACH", "delete from GOODSGROUPS where ID not in (1, 71)"})
             RunSQL(db_.get(), QString::fromLatin1(sql));
     }
     int NewGroup(int parent, const QString& name, int type = 0, const QString& caption = QString())
