@@ -6,6 +6,7 @@
 
 struct IfxUnit;
 struct IfxPack;
+struct IfxGOOD;
 
 // ---- texts
 
@@ -82,6 +83,12 @@ public:
                              bool force);
     static void UpdateGdProp(IfxEntityWorkSet* workSet, int goodID, int propID, const QString& valueName,
                              bool onlyExisting, bool force);
+    // ---- a new goods item from a bag (GdsAppend.cpp)
+
+    // Creates the goods item described by the bag with its barcodes, alternative name, supplier and price, country
+    // and property values in one transaction (rolled back on an error when it started it); writes "ID" and "AN_ID".
+    static void AppendGood(IfxEntityWorkSet* workSet, IDump* params, IPtr<IfxGOOD>& good);
+
     // A column of GOOD_PROPVALUE(goods, property, 1); Null when there is no row.
     static Variant GetPropVal(IDataBase* db, int goodID, int propID, const QString& column);
 };

@@ -38,7 +38,7 @@ TEST_F(GoodsProps, ProceduresDefineControlAndDescribe)
     GoodPropCtrl(db_.get(), ukInsert, good_, color_, 0, Variant(red_), Variant(), true);
     EXPECT_EQ(Attach(good_, color_).toInt(), red_);
     EXPECT_EQ(Scalar(u"select EDIT_TIME from GOODS where ID = %1"_qs.arg(good_)), u"<null>"_qs);
-    EXPECT_EQ(Scalar(u"select DESCRIPTION from GOODS where ID = %1"_qs.arg(good_)), u"Красный"_qs);
+    EXPECT_EQ(Scalar(u"select PROPDESCR from GOODS where ID = %1"_qs.arg(good_)), u"Красный"_qs);
     GoodPropCtrl(db_.get(), ukModify, good_, color_, 0, Variant(blue), Variant(2.5), false);
     EXPECT_EQ(Attach(good_, color_).toInt(), red_);
     GoodPropCtrl(db_.get(), ukModify, good_, color_, 0, Variant(blue), Variant(2.5), true);
@@ -51,7 +51,7 @@ TEST_F(GoodsProps, ProceduresDefineControlAndDescribe)
     EXPECT_NO_THROW(Goods_CheckPropUsed(db_.get(), red_, color_));
     RunSQL(db_.get(), u"update GOODSGROUPS set NAME = 'Лазурный' where ID = :V"_qs, PutParam(u"V"_qs, blue));
     GoodPropsForceDesc(db_.get(), color_, Variant(blue));
-    EXPECT_EQ(Scalar(u"select DESCRIPTION from GOODS where ID = %1"_qs.arg(good_)), u"Лазурный"_qs);
+    EXPECT_EQ(Scalar(u"select PROPDESCR from GOODS where ID = %1"_qs.arg(good_)), u"Лазурный"_qs);
     GoodPropCtrl(db_.get(), ukDelete, good_, color_, 0, Variant(), Variant(), false);
     EXPECT_EQ(Attach(good_, color_), u"<none>"_qs);
 
