@@ -113,11 +113,16 @@ CREATE INDEX GOOD$KITITEMS_GOOD ON GOOD$KITITEMS (GOOD_ID);
 CREATE GENERATOR GOOD$KITITEMS_ID;
 
 /* Warehouses and the quantities on them: QUANT on hand, QRES reserved, QRCP expected. */
+/* STOCKS: TYPE_ID 0 a group of warehouses, above 0 a warehouse; FLAGS bit 16: may be chosen in lists; ACC$BROWSE who
+   may see it. */
 CREATE TABLE STOCKS (
-  ID         INTEGER NOT NULL,
-  PARENT_ID  INTEGER,
-  NAME       VARCHAR(100),
-  FLAGS      INTEGER DEFAULT 0 NOT NULL,
+  ID          INTEGER NOT NULL,
+  PARENT_ID   INTEGER,
+  TYPE_ID     INTEGER DEFAULT 1 NOT NULL,
+  NAME        VARCHAR(100),
+  FLAGS       INTEGER DEFAULT 16 NOT NULL,
+  AQ_FLAGS    INTEGER DEFAULT 0 NOT NULL,
+  ACC$BROWSE  ACC$MASK_T,
   CONSTRAINT PK_STOCKS PRIMARY KEY (ID)
 );
 CREATE GENERATOR STOCKS_ID;
@@ -533,7 +538,7 @@ BEGIN
   RETURN BIN_AND(A, B);
 END^
 
-/* The quantities of a goods item (a series 0 or Null: all series) on a warehouse (0 or Null: all warehouses):
+/* The quantities of a goods item (a series 0, below 0 or Null: all series) on a warehouse (0 or Null: all warehouses):
    QNT on hand, QRES reserved, QRCP expected. ACCQNT is QNT - QRES - QRESA, with AQ_FLAGS bit 4 plus QRCP + QRCPA.
    In extended mode (AXQNT_MODE <> 0) the X columns add the external warehouses of EXTQUANTS (those of AFACE_IDS, a
    list of IDs joined by ",", when given). */
@@ -557,7 +562,7 @@ AS
 DECLARE VARIABLE EXT DOUBLE PRECISION = 0;
 BEGIN
   SELECT COALESCE(SUM(QUANT), 0), COALESCE(SUM(QRES), 0), COALESCE(SUM(QRCP), 0) FROM QUANTS
-    WHERE GOOD_ID = :AGOOD_ID AND (COALESCE(:ASERIES_ID, 0) = 0 OR SERIES_ID = :ASERIES_ID)
+    WHERE GOOD_ID = :AGOOD_ID AND (COALESCE(:ASERIES_ID, 0) <= 0 OR SERIES_ID = :ASERIES_ID)
       AND (COALESCE(:ASTOCK_ID, 0) = 0 OR STOCK_ID = :ASTOCK_ID)
     INTO :QNT, :QRES, :QRCP;
   QRESA = 0;
@@ -570,7 +575,7 @@ BEGIN
   CMNACCFLAG = 0;
   IF (COALESCE(AXQNT_MODE, 0) <> 0) THEN
     SELECT COALESCE(SUM(QNT), 0) FROM EXTQUANTS
-      WHERE GOOD_ID = :AGOOD_ID AND (COALESCE(:ASERIES_ID, 0) = 0 OR SERIES_ID = :ASERIES_ID)
+      WHERE GOOD_ID = :AGOOD_ID AND (COALESCE(:ASERIES_ID, 0) <= 0 OR SERIES_ID = :ASERIES_ID)
         AND (COALESCE(:AFACE_IDS, '') = '' OR POSITION(',' || STOCK_ID || ',' IN ',' || :AFACE_IDS || ',') > 0)
       INTO :EXT;
   XQNT = QNT + EXT;
@@ -591,7 +596,7 @@ RETURNS (RESKEY_ID INTEGER, CMNACCFLAG INTEGER, ACCQNT DOUBLE PRECISION, QRCPA D
 AS
 BEGIN
   FOR SELECT STOCK_ID, SUM(QUANT), SUM(QRES), SUM(QRCP) FROM QUANTS
-      WHERE GOOD_ID = :GOOD_ID AND (COALESCE(:SERIES_ID, 0) = 0 OR SERIES_ID = :SERIES_ID)
+      WHERE GOOD_ID = :GOOD_ID AND (COALESCE(:SERIES_ID, 0) <= 0 OR SERIES_ID = :SERIES_ID)
         AND (COALESCE(:STOCK_ID, 0) = 0 OR STOCK_ID = :STOCK_ID)
       GROUP BY STOCK_ID ORDER BY STOCK_ID
       INTO :RESKEY_ID, :QNT, :QRES, :QRCP DO
