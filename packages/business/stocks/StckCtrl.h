@@ -1,6 +1,7 @@
 #pragma once
 // List views filled from an SQL query (one item per row, keyed by a column), and the warehouse picker over it: stock
 // groups and warehouses with their pictures, a double click opening a group and leaving it again.
+#include "DBGrids.h"
 #include "DBIntf.h"
 #include "ListView.h"
 #include "SysIntf.h"
@@ -8,7 +9,8 @@
 
 #include <functional>
 
-FX_ENUM(TDBListViewColumnsState, csDefault, csCustomized)
+// csDefault, csCustomized: the same states as a grid's columns.
+using TDBListViewColumnsState = TDBGridColumnsState;
 FX_ENUM(TChecksStyle, chDefault, chStateImages)
 
 class PKG_BUSINESS_EXPORT TDBListItem : public TListItem {

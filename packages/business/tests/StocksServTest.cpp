@@ -4,6 +4,8 @@
 #include "GdsMacros.h"
 #include "GoodsGroupsTestUtil.h"
 #include "StocksServ.h"
+#include "MemData.h"
+#include "fxDBGrid.h"
 
 using namespace goodstest;
 
@@ -127,6 +129,50 @@ TEST_F(StocksServ, QuantitiesPerColumn)
     EXPECT_DOUBLE_EQ(q->get_ByName(u"QNT"_qs).ToDouble(), 15);
     EXPECT_DOUBLE_EQ(q->get_ByName(u"ACCQNT"_qs).ToDouble(), 14);
     EXPECT_FALSE(extra.GetQNT(2, good, q));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StocksServ, GridFieldsGetTheQuantitiesOfVisibleColumns)
+{
+    const int good = NewGood(u"G"_qs, u"Шурупы"_qs);
+    RunSQL(db_.get(), u"insert into QUANTS (STOCK_ID, GOOD_ID, QUANT, QRES, QRCP) values (2, :G, 10, 1, 4)"_qs, PutParam(u"G"_qs, good));
+    RunSQL(db_.get(), u"insert into QUANTS (STOCK_ID, GOOD_ID, QUANT) values (3, :G, 5)"_qs, PutParam(u"G"_qs, good));
+    TMemTable t;
+    t.FieldDefs().Add("ID", ftInteger);
+    for (int i = 0; i <= 2; ++i)
+        for (const QString& kind : ArrayStocksQntFields)
+            t.FieldDefs().Add(u"STOCK_%1_%2"_qs.arg(kind).arg(i), ftFloat);
+    t.CreateDataSet();
+    t.Append();
+    t.FieldByName(u"ID"_qs)->SetValue(Variant(good));
+    t.FieldByName(u"STOCK_QRES_1"_qs)->SetValue(Variant(99.0));
+    TDataSource source;
+    source.SetDataSet(&t);
+    TfxDBGrid grid;
+    grid.SetDataSource(&source);
+    // The grid's own column set, with the reserve column hidden.
+    grid.Columns()->SetState(csCustomized);
+    grid.ColumnByFieldName(u"STOCK_QRES_1"_qs)->SetVisible(false);
+
+    TExtraStocks extra;
+    extra.Init(db_.get(), &grid);
+    extra.Stock_IDs_SetAsString(u"2"_qs);
+    extra.CalcQNT(&t, db_.get());
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"STOCK_QNT_1"_qs)->AsFloat(), 10);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"STOCK_ACCQNT_1"_qs)->AsFloat(), 13);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"STOCK_QRES_1"_qs)->AsFloat(), 99);  // hidden column: untouched
+    EXPECT_EQ(t.FieldByName(u"STOCK_QNT_1"_qs)->DisplayLabel(), u"Кол-во Главный"_qs);
+    EXPECT_TRUE(t.FieldByName(u"STOCK_QNT_2"_qs)->IsNull());  // a column without a stock
+    EXPECT_TRUE(t.FieldByName(u"STOCK_QNT_0"_qs)->IsNull());  // the common column is off
+
+    extra.CommonColumn = true;
+    extra.CalcQNT(&t, db_.get());
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"STOCK_QNT_0"_qs)->AsFloat(), 15);
+    EXPECT_EQ(t.FieldByName(u"STOCK_QNT_0"_qs)->DisplayLabel(), u"Кол-во"_qs);
+    t.Cancel();
 }
 
 }  // namespace
