@@ -6,6 +6,7 @@
 
 struct IfxUnit;
 struct IfxPack;
+struct IfxGOOD;
 
 // ---- texts
 
@@ -68,6 +69,28 @@ public:
     // of generated barcodes. The first becomes the main code when firstIsMain is set.
     static void RegBarCodes(IfxEntityWorkSet* workSet, int goodID, int seriesID, const Variant& listID,
                             const QString& barcodes, const QString& name, bool firstIsMain, IDump* params);
+
+    // ---- property values (GdsProps.cpp)
+
+    // The value of a property by name (ignoring case), made when missing; Null for an empty name. The second form's
+    // tag is left unassigned.
+    static void DefineGdPropValue(IfxEntityWorkSet* workSet, int propID, const QString& valueName, Variant& valueID);
+    static void DefineGdPropValue(IfxEntityWorkSet* workSet, int propID, const QString& valueName, Variant& valueID,
+                                  Variant& valueTag);
+    // Sets a goods item's value of a property by name. Mode 0: adds a missing attachment, sets the value when forced or
+    // when none is set; 1: changes only an existing attachment; 2: as 0, an empty name clearing the value.
+    static void UpdateGdProp(IfxEntityWorkSet* workSet, int goodID, int propID, const QString& valueName, int mode,
+                             bool force);
+    static void UpdateGdProp(IfxEntityWorkSet* workSet, int goodID, int propID, const QString& valueName,
+                             bool onlyExisting, bool force);
+    // ---- a new goods item from a bag (GdsAppend.cpp)
+
+    // Creates the goods item described by the bag with its barcodes, alternative name, supplier and price, country
+    // and property values in one transaction (rolled back on an error when it started it); writes "ID" and "AN_ID".
+    static void AppendGood(IfxEntityWorkSet* workSet, IDump* params, IPtr<IfxGOOD>& good);
+
+    // A column of GOOD_PROPVALUE(goods, property, 1); Null when there is no row.
+    static Variant GetPropVal(IDataBase* db, int goodID, int propID, const QString& column);
 };
 
 class PKG_BUSINESS_EXPORT TfxGoodSerPr {

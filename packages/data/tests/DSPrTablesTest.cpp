@@ -17,6 +17,8 @@
 namespace {
 
 SharedTestDatabase sharedDB(QStringLiteral("DSPRTEST"), u"dstables.fdb"_qs, [](IDataBase* db) {
+    // The tests' own counterparty table in place of the schema's.
+    db->ExecSQL(u"drop table FACES"_qs, nullptr);
     db->ExecSQL(u"create table FACES (ID integer not null primary key, NAME varchar(60))"_qs, nullptr);
     db->ExecSQL(u"create table T_DOCS (ID integer not null primary key, FACE_ID integer, NOTE varchar(60), "
                 "STATE integer default 7)"_qs,

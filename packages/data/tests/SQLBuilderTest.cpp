@@ -44,6 +44,8 @@ const QStringList SNames = {
 void createData(IDataBase* db)
 {
     for (const char* ddl : {
+             // The tests' own counterparty table in place of the schema's.
+             "drop table FACES",
              "create table FACES (ID integer, NAME varchar(60), ACTIVED integer, ACC$BROWSE ACC$MASK_T)",
              "create table T_DOCS (ID integer, NUM integer, DT date, FACE_ID integer, NAME varchar(60), "
              "ACC$BROWSE ACC$MASK_T)",
