@@ -70,14 +70,14 @@ private:
 RecModule* lastModule = nullptr;
 
 SharedTestDatabase repDB(QStringLiteral("NQ"), QStringLiteral("repdata.fdb"), [](IDataBase* db) {
-    db->ExecSQL(QStringLiteral("alter table DOCS add NUMBER varchar(20), add DT date, add SUM0_I numeric(15,2), "
+    // DOCS (with DT) and FACES come from the schema; the columns a printed document names are added here.
+    db->ExecSQL(QStringLiteral("alter table DOCS add NUMBER varchar(20), add SUM0_I numeric(15,2), "
                                "add SUMNDS_I numeric(15,2)"),
                 nullptr);
-    db->ExecSQL(QStringLiteral("create table FACES (ID integer not null primary key, NAME varchar(60))"), nullptr);
     db->ExecSQL(QStringLiteral("create table AFS (ID integer not null primary key, DOCUMENT_ID integer, "
                                "NUMBER varchar(20), DT date)"),
                 nullptr);
-    db->ExecSQL(QStringLiteral("insert into FACES values (5, 'ООО \"Ромашка\"')"), nullptr);
+    db->ExecSQL(QStringLiteral("insert into FACES (ID, NAME) values (5, 'ООО \"Ромашка\"')"), nullptr);
     db->ExecSQL(QStringLiteral("insert into DOCS (ID, FACE_ID, NUMBER, DT, SUM0_I, SUMNDS_I) "
                                "values (10, 5, '  17', '2026-02-01', 100, 20)"),
                 nullptr);
