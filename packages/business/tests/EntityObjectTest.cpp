@@ -180,4 +180,38 @@ TEST_F(EntityObjectTest, AWrappedDataSetStaysTheCallers)
     EXPECT_TRUE(rows->Active());  // the work set went, the data set stayed
 }
 
+TEST_F(EntityObjectTest, ASavedObjectChangedAgainIsWrittenAgain)
+{
+    IPtr<IfxEntityObject> face = NewObj(QStringLiteral("face"));
+    face->set_FieldValue(QStringLiteral("NAME"), Variant(QStringLiteral("Первое")));
+    face->Save();
+    const int id = face->get_ID();
+    EXPECT_EQ(face->get_UK(), ukModify);
+    face->set_FieldValue(QStringLiteral("NAME"), Variant(QStringLiteral("Второе")));
+    face->Save();
+    EXPECT_EQ(RunSQL(db_.get(), QStringLiteral("select NAME from ENT_FACES where ID = :ID"),
+                     PutParam(QStringLiteral("ID"), id))
+                  .ToString(),
+              u"Второе");
+
+    // the same with a list that gets a new item between the saves
+    IPtr<IfxEntityObject> doc = NewObj(QStringLiteral("doc"));
+    doc->set_FieldValue(QStringLiteral("NUM"), Variant(QStringLiteral("1")));
+    doc->Save();
+    IPtr<IfxEntityItems> lines = doc->GetObjItems(QStringLiteral("lines"), true);
+    IPtr<IfxEntityObject> line;
+    lines->Add(line);
+    line->set_FieldValue(QStringLiteral("QTY"), Variant(2));
+    doc->set_FieldValue(QStringLiteral("NUM"), Variant(QStringLiteral("2")));
+    doc->Save();
+    EXPECT_EQ(RunSQL(db_.get(), QStringLiteral("select NUM from ENT_DOCS where ID = :ID"),
+                     PutParam(QStringLiteral("ID"), doc->get_ID()))
+                  .ToString(),
+              u"2");
+    EXPECT_EQ(RunSQL(db_.get(), QStringLiteral("select count(*) from ENT_DOC_LINES where DOC_ID = :ID"),
+                     PutParam(QStringLiteral("ID"), doc->get_ID()))
+                  .ToInt(),
+              1);
+}
+
 }  // namespace
