@@ -155,8 +155,6 @@ void TfxGoodPr::AppendGood(IfxEntityWorkSet* workSet, IDump* params, IPtr<IfxGOO
             }
         }
     }
-    if (!objProps.empty())
-        DIE(QStringLiteral("Аналитические свойства товара при создании не поддерживаются"));
 
     const bool started = !db->InTransaction();
     if (started)
@@ -215,6 +213,9 @@ void TfxGoodPr::AppendGood(IfxEntityWorkSet* workSet, IDump* params, IPtr<IfxGOO
                     alt);
             params->set_ByName(QStringLiteral("AN_ID"), Variant(alt->get_ID()));
         }
+
+        for (const auto& [prop, text] : objProps)
+            UpdateObjProp(workSet, goodID, text, prop);
 
         const Variant faceValue = Entry(params, QStringLiteral("FACE_ID"));
         const int faceID = faceValue.IsEmptyOrNull() ? 0 : faceValue.ToInt();

@@ -6,6 +6,9 @@
 #include "SysDump.h"
 #include "SysServ.h"
 #include "DBClasses.h"
+#include "DBListCombo.h"
+#include "DataObjs.h"
+#include "DataSetHelpers.h"
 
 #include <QRegularExpression>
 
@@ -50,6 +53,19 @@ IPtr<IfxGdGroup> GdGroupIntf(IDataBase* db, int groupID)
 void GetGoodIntf(IDataBase* db, int goodID, IPtr<IfxGOOD>& good)
 {
     good = OpenAs<IfxGOOD>(db, QStringLiteral("GOOD"), goodID);
+}
+
+void GetGoodIntf(IDataBase* db, int goodID, IPtr<IGOOD>& good)
+{
+    good = db->GetIntf<IGOOD>(true);
+    good->Init(goodID);
+}
+
+IPtr<IGOOD> GoodIntf(IDataBase* db, int goodID)
+{
+    IPtr<IGOOD> good;
+    GetGoodIntf(db, goodID, good);
+    return good;
 }
 
 IPtr<IQuery> CreateGroupsQuery(IDataBase* db, int groupID, bool subGroups, bool withSelf)
@@ -256,4 +272,35 @@ void Good_AddSupp(IDataBase* db, int goodID, int faceID, bool makeMain)
     if (makeMain)
         RunUpdateSQL(db, ukModify, QStringLiteral("GOODS"),
                      PutParam(QStringLiteral("FACE_ID"), faceID, PutAsKey(QStringLiteral("ID"), goodID)));
+}
+
+void cmbProducerUpdateRecord(IDataBase* db, TDBListCombo* combo, TUpdateKind kind, bool& done)
+{
+    IPtr<IfxDataParams> face;
+    GetDataObjIntf(db, QStringLiteral("FACE"), face);
+    if (kind != ukInsert)
+        face->set_ByName(QStringLiteral("ID"), combo->KeyValue());
+    IPtr<IfxIDList> groups = GetIDListIntf();
+    groups->Add(FaceProducersGroupID);
+    face->set_ByName(QStringLiteral("ForcedGroups_IDs"), Variant(static_cast<IUnknown*>(groups.get())));
+    done = face->Exec(kind);
+    if (!done)
+        return;
+
+    const Variant formerKey = combo->KeyValue();
+    if (TDataSet* list = combo->ListDataSet()) {
+        Data_Reopen(list, Variant(), true, QStringLiteral("ID"));
+        combo->RebuildItems();
+    } else {
+        combo->Close();
+        combo->Open();
+        if (combo->IndexOfKey(formerKey) >= 0)
+            combo->SetKeyValue(formerKey);
+        else
+            combo->SelectFirst();
+    }
+    if (kind == ukInsert)
+        combo->SetKeyValue(face->get_ByName(QStringLiteral("ID")));
+    else if (kind == ukDelete)
+        combo->SelectFirst();
 }

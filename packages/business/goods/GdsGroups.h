@@ -7,6 +7,8 @@
 #include "GdsIntf.h"
 #include "pkg_business_global.h"
 
+class TDBListCombo;
+
 // The group property whose values are the countries of origin.
 constexpr int GdCountriesPropID = 71;
 // The counterparty group of producers.
@@ -16,6 +18,9 @@ constexpr int FaceProducersGroupID = 1;
 PKG_BUSINESS_EXPORT void GetGdGroupIntf(IDataBase* db, int groupID, IPtr<IfxGdGroup>& group);
 PKG_BUSINESS_EXPORT IPtr<IfxGdGroup> GdGroupIntf(IDataBase* db, int groupID);
 PKG_BUSINESS_EXPORT void GetGoodIntf(IDataBase* db, int goodID, IPtr<IfxGOOD>& good);
+// The goods object the database makes for IGOOD, bound to the goods item; an error when none is registered.
+PKG_BUSINESS_EXPORT void GetGoodIntf(IDataBase* db, int goodID, IPtr<IGOOD>& good);
+PKG_BUSINESS_EXPORT IPtr<IGOOD> GoodIntf(IDataBase* db, int goodID);
 
 // "SELECT ID FROM GOOD_GroupsIDs(group, withSelf, subGroups, 0)".
 PKG_BUSINESS_EXPORT IPtr<IQuery> CreateGroupsQuery(IDataBase* db, int groupID, bool subGroups, bool withSelf);
@@ -47,6 +52,11 @@ PKG_BUSINESS_EXPORT void Good_ChangeGroup(IDataBase* db, int goodID, int groupID
                                           const QString& caption = QString());
 // The country of the name (found ignoring case, else made); Null for a blank name.
 PKG_BUSINESS_EXPORT void DefineCountry(IDataBase* db, const QString& name, Variant& countryID);
+
+// Adds, edits or deletes a producer of the combo box through the data object "FACE" (producers' group forced), then
+// refreshes the box: after an insert the new producer is selected, after a delete the first item. done: the data
+// object's answer.
+PKG_BUSINESS_EXPORT void cmbProducerUpdateRecord(IDataBase* db, TDBListCombo* combo, TUpdateKind kind, bool& done);
 
 PKG_BUSINESS_EXPORT void Good_AddToList(IDataBase* db, int goodID, int listID);
 PKG_BUSINESS_EXPORT void Good_DeleteFromList(IDataBase* db, int goodID, int listID);

@@ -1,6 +1,7 @@
 #include "GdsProps.h"
 
 #include "EntIntf.h"
+#include "GdsObjProps.h"
 #include "GdsServ.h"
 #include "SQLParams.h"
 #include "SysClasses.h"
@@ -254,4 +255,35 @@ Variant TfxGoodPr::GetPropVal(IDataBase* db, int goodID, int propID, const QStri
     const Variant v = RunSQL(db, QStringLiteral("select %1 from GOOD_PROPVALUE(:G, :P, 1)").arg(column.toUpper()),
                              PutParam(QStringLiteral("G"), goodID, PutParam(QStringLiteral("P"), propID)));
     return v.IsEmpty() ? Variant(Null) : v;
+}
+
+void TfxGoodPr::UpdateObjProp(IfxEntityWorkSet* workSet, int goodID, const QString& text, int propID)
+{
+    IPtr<IDataBase> db = workSet->get_DB();
+    IPtr<IProp> prop = GoodsPropIntf(db.get());
+    prop->Load(propID);
+    if (prop->get_VType() != QLatin1String("P"))
+        BUG(QStringLiteral("Тип аналитики не поддерживается"));
+
+    IPtr<IObjProps> objProps = GoodsObjPropsIntf(db.get());
+    const QString objCode = QStringLiteral("GOOD");
+    objProps->Open(objCode, goodID);
+    IPtr<IObjPropItem> attached = objProps->FindProp(propID);
+
+    IPtr<IPropValueListItem> value = prop->get_Values()->Append();
+    value->set_Value(Variant(PropFileNames(text)));
+    value->set_Info(text);
+    prop->SaveValues();
+
+    // The attachment row of the object.
+    if (attached)
+        RunUpdateSQL(db.get(), ukModify, QStringLiteral("PROP$ATTACH"),
+                     PutParam(QStringLiteral("V_ID"), value->get_ID(), PutAsKey(QStringLiteral("ID"), attached->get_ID())));
+    else
+        RunUpdateSQL(db.get(), ukInsert, QStringLiteral("PROP$ATTACH"),
+                     PutParam(QStringLiteral("NN"), objProps->get_Count(),
+                              PutParam(QStringLiteral("CODE"), Variant(objCode),
+                                       PutParam(QStringLiteral("OBJ_ID"), goodID,
+                                                PutParam(QStringLiteral("PROP_ID"), propID,
+                                                         PutParam(QStringLiteral("V_ID"), value->get_ID()))))));
 }

@@ -83,6 +83,9 @@ public:
                              bool force);
     static void UpdateGdProp(IfxEntityWorkSet* workSet, int goodID, int propID, const QString& valueName,
                              bool onlyExisting, bool force);
+    // Sets an analytics property of the files kind ("P") of a goods item: a new list value holding the file names of
+    // the text (its INFO the text itself) becomes the item's value of the property. Other kinds are an internal error.
+    static void UpdateObjProp(IfxEntityWorkSet* workSet, int goodID, const QString& text, int propID);
     // ---- a new goods item from a bag (GdsAppend.cpp)
 
     // Creates the goods item described by the bag with its barcodes, alternative name, supplier and price, country

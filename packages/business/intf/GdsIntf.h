@@ -9,8 +9,11 @@ struct PKG_BUSINESS_EXPORT IGOODKitItems : IUnknown {
     FX_INTERFACE(IUnknown, "{A2B7AD1B-504F-47DB-8E21-B3E515BF993C}")
 };
 
+// The read-only goods object the database makes; it reads its goods item when first asked.
 struct PKG_BUSINESS_EXPORT IGOOD : IUnknown {
     FX_INTERFACE(IUnknown, "{50741122-6C60-4AA9-9D9B-5CDF739301B3}")
+    // Binds the object to the goods item (a different ID drops what was read).
+    virtual void Init(int id) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IGoodListItem : IUnknown {

@@ -95,6 +95,23 @@ TEST_F(GoodsAppend, CodeAndBarcodeDefaults)
     EXPECT_EQ(Scalar(u"select CODE from GOODS where ID = %1"_qs.arg(good->get_ID())), u"4600000000015"_qs);
 }
 
+TEST_F(GoodsAppend, FilesPropertyEntries)
+{
+    RunSQL(db_.get(), u"insert into PROP$OBJS (ID, NAME, VTYPE) values (710, 'Файлы', 'P')"_qs);
+    // The texts of one property are joined in the order of the bag; an empty text is skipped.
+    IPtr<IDump> bag = Bag({{"NAME", Variant(u"Чай"_qs)},
+                           {"OBJPROP_ID_710_2", Variant(0)}, {"OBJPROP_VAL_710_2", Variant(u"C:\\docs\\серт.pdf"_qs)},
+                           {"OBJPROP_ID_710_1", Variant(0)}, {"OBJPROP_VAL_710_1", Variant(u"/srv/фото.jpg"_qs)},
+                           {"OBJPROP_ID_710_3", Variant(0)}, {"OBJPROP_VAL_710_3", Variant(QString())}});
+    IPtr<IfxGOOD> good;
+    TfxGoodPr::AppendGood(ws_.get(), bag.get(), good);
+    ASSERT_TRUE(good);
+    EXPECT_EQ(Scalar(u"select A.NN||'|'||V.VS||'|'||V.INFO from PROP$ATTACH A join PROP$VALUES V on V.ID = A.V_ID"
+                     " where A.CODE = 'GOOD' and A.OBJ_ID = %1 and A.PROP_ID = 710"_qs.arg(good->get_ID())),
+              u"0|серт.pdf;фото.jpg|C:\\docs\\серт.pdf\r/srv/фото.jpg"_qs);
+    EXPECT_FALSE(db_->InTransaction());
+}
+
 TEST_F(GoodsAppend, FailuresLeaveNoTrace)
 {
     const QString before = Counts();
@@ -107,6 +124,14 @@ TEST_F(GoodsAppend, FailuresLeaveNoTrace)
     EXPECT_FALSE(good);
     EXPECT_FALSE(db_->InTransaction());
     EXPECT_EQ(Counts(), before);
+
+    // A files property refused only after the item was written.
+    RunSQL(db_.get(), u"insert into PROP$OBJS (ID, NAME, VTYPE) values (711, 'Число', 'N')"_qs);
+    IPtr<IDump> objProp = Bag({{"NAME", Variant(u"Чай"_qs)}, {"OBJPROP_ID_711_1", Variant(0)},
+                               {"OBJPROP_VAL_711_1", Variant(u"a.pdf"_qs)}});
+    EXPECT_THROW(TfxGoodPr::AppendGood(ws_.get(), objProp.get(), good), Exception);
+    EXPECT_EQ(Counts(), before);
+    EXPECT_EQ(Scalar(u"select count(*) from PROP$VALUES"_qs) + Scalar(u"select count(*) from PROP$ATTACH"_qs), u"00"_qs);
 
     IPtr<IDump> malformed = Bag({{"NAME", Variant(u"Чай"_qs)}, {"GDPROP_ID_x1", Variant(0)}});
     EXPECT_THROW(TfxGoodPr::AppendGood(ws_.get(), malformed.get(), good), Exception);

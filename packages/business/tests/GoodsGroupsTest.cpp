@@ -1,10 +1,58 @@
 // The goods catalogue tree, goods lists and suppliers over the real tables and procedures.
+#include "DBListCombo.h"
+#include "DataObjs.h"
 #include "GdsGroups.h"
 #include "GoodsGroupsTestUtil.h"
+
+#include <QWidget>
 
 using namespace goodstest;
 
 namespace {
+
+// The goods object of the client programs, as far as these services use it.
+class TTestGood : public Implements<TInterfacedObject, IGOOD> {
+public:
+    static inline QStringList Calls;
+    void Init(int id) override { Calls << QString::number(id); }
+};
+
+// The counterparty data object's edits: what they were given, and the table rows they change.
+struct FaceCalls {
+    static inline QStringList Log;
+    static inline IDataBase* DB = nullptr;
+    static QString Groups(IfxDataParams* p)
+    {
+        IPtr<IfxIDList> ids;
+        void* found = nullptr;
+        if (p->GetIntf(u"ForcedGroups_IDs"_qs, IfxIDList::IID, &found))
+            ids = IPtr<IfxIDList>::attach(static_cast<IfxIDList*>(found));
+        return ids ? ids->GetAsString(u',') : u"-"_qs;
+    }
+    static QString Key(IfxDataParams* p)
+    {
+        return p->IndexOf(u"ID"_qs) >= 0 ? VarToStr(p->get_ByName(u"ID"_qs)) : u"-"_qs;
+    }
+    static bool Insert(IUnknown*, IfxDataParams* p)
+    {
+        Log << u"INSERT %1 %2"_qs.arg(Key(p), Groups(p));
+        const int id = int(DB->GenID(u"FACES"_qs, 1));
+        RunSQL(DB, u"insert into FACES (ID, NAME) values (:ID, 'Новый завод')"_qs, PutParam(u"ID"_qs, id));
+        p->set_ByName(u"ID"_qs, Variant(id));
+        return true;
+    }
+    static bool Modify(IUnknown*, IfxDataParams* p)
+    {
+        Log << u"MODIFY %1 %2"_qs.arg(Key(p), Groups(p));
+        RunSQL(DB, u"update FACES set NAME = NAME || '!' where ID = :ID"_qs, PutParam(u"ID"_qs, p->get_ByName(u"ID"_qs)));
+        return true;
+    }
+    static bool Delete(IUnknown*, IfxDataParams* p)
+    {
+        Log << u"DELETE %1 %2"_qs.arg(Key(p), Groups(p));
+        return false;  // the user said no
+    }
+};
 
 class GoodsGroups : public GoodsGroupsTest {
 protected:
@@ -165,6 +213,75 @@ TEST_F(GoodsGroups, ListsAndSuppliers)
     Good_AddSupp(db_.get(), good, second, true);
     EXPECT_EQ(Scalar(u"select FACE_ID from GOODS where ID = %1"_qs.arg(good)).toInt(), second);
     EXPECT_EQ(Scalar(u"select count(*) from GOODSFACESATTACH where GOOD_ID = %1"_qs.arg(good)), u"2"_qs);
+}
+
+TEST_F(GoodsGroups, GoodsObjectOfTheDatabase)
+{
+    static bool registered = false;
+    if (!registered) {
+        // Without a registered goods object the database refuses.
+        IPtr<IGOOD> none;
+        EXPECT_THROW(GetGoodIntf(db_.get(), 5, none), Exception);
+        DBSession()->RegisterIntf(IGOOD::IID, [](IDataBase*) { return IPtr<IUnknown>(make_intf<TTestGood, IGOOD>()); },
+                                  0, 3);
+        registered = true;
+    }
+    TTestGood::Calls.clear();
+    IPtr<IGOOD> good = GoodIntf(db_.get(), 42);
+    ASSERT_TRUE(good);
+    IPtr<IGOOD> other;
+    GetGoodIntf(db_.get(), 7, other);
+    EXPECT_NE(good.get(), other.get());
+    EXPECT_EQ(TTestGood::Calls, (QStringList{u"42"_qs, u"7"_qs}));
+}
+
+TEST_F(GoodsGroups, ProducerComboEditsThroughTheDataObject)
+{
+    TestAppDataScope appData{{.actions = u"<actions><action code=\"FACE.INSERT\"><exec type=\"default\"/></action>"
+                                         "<action code=\"FACE.MODIFY\"><exec type=\"default\"/></action>"
+                                         "<action code=\"FACE.DELETE\"><exec type=\"default\"/></action></actions>"_qs}};
+    RegisterDataHandlerProc(u"FACE.INSERT"_qs, &FaceCalls::Insert);
+    RegisterDataHandlerProc(u"FACE.MODIFY"_qs, &FaceCalls::Modify);
+    RegisterDataHandlerProc(u"FACE.DELETE"_qs, &FaceCalls::Delete);
+    FaceCalls::DB = db_.get();
+    FaceCalls::Log.clear();
+    RunSQL(db_.get(), u"delete from FACES"_qs);
+    const int first = NewFace(u"Альфа"_qs), second = NewFace(u"Бета"_qs);
+
+    QWidget form;
+    std::unique_ptr<TfxClientQuery> list(
+        fxCreateClientQuery(nullptr, db_.get(), u"select ID, NAME from FACES order by NAME"_qs, {}, true));
+    auto* combo = new TDBListCombo(&form);
+    combo->SetListDataSet(list.get());
+    combo->Open();
+    combo->SetKeyValue(Variant(second));
+    auto texts = [&] {
+        QStringList t;
+        for (int i = 0; i < combo->count(); ++i)
+            t << combo->itemText(i);
+        return t;
+    };
+
+    bool done = false;
+    cmbProducerUpdateRecord(db_.get(), combo, ukModify, done);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(texts(), (QStringList{u"Альфа"_qs, u"Бета!"_qs}));
+    EXPECT_EQ(combo->KeyValue().ToInt(), second);
+
+    cmbProducerUpdateRecord(db_.get(), combo, ukInsert, done);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(texts(), (QStringList{u"Альфа"_qs, u"Бета!"_qs, u"Новый завод"_qs}));
+    const int made = combo->KeyValue().ToInt();
+    EXPECT_NE(made, first);
+    EXPECT_NE(made, second);
+
+    // A refused edit changes nothing.
+    cmbProducerUpdateRecord(db_.get(), combo, ukDelete, done);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(combo->KeyValue().ToInt(), made);
+    EXPECT_EQ(FaceCalls::Log, (QStringList{u"MODIFY %1 1"_qs.arg(second), u"INSERT - 1"_qs, u"DELETE %1 1"_qs.arg(made)}));
+    combo->setParent(nullptr);
+    delete combo;
 }
 
 }  // namespace

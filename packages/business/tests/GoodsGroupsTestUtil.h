@@ -22,12 +22,14 @@ protected:
             RegisterEntityClass<IfxGdPropAttach>();
             RegisterEntityClass<IfxGdFacesAttach>();
             RegisterEntityClass<IfxGDListItem>();
+            RegisterEntityClass<IfxGDCertificate>();
+            RegisterEntityClass<IfxGdCertificateItem>();
             return true;
         }();
         (void)registered;
         GoodsTest::SetUp();
         for (const char* sql : {"delete from GOOD$LISTITEMS", "delete from GOOD$LISTS", "delete from GOODSFACESATTACH",
-                                "delete from FACESGROUPSATTACH", "delete from FACES", "delete from QUANTS",
+                                "delete from GOOD$CERTIFICATES", "delete from PROP$OBJS", "delete from FACESGROUPSATTACH", "delete from FACES", "delete from QUANTS",
                                 "delete from EXTQUANTS", "delete from STOCKS", "delete from GOOD$KITITEMS",
                                 "delete from GOODSPROPSATTACH", "delete from GOODSGROUPSPROPSATTACH",
                                 "delete from PROP$ATTACH", "delete from GOODSGROUPS where ID not in (1, 71)"})

@@ -167,4 +167,72 @@ TEST_F(GoodsProps, CertificatePropertiesAreCopied)
     EXPECT_EQ(goodProps(), u"11=своё/4"_qs);
 }
 
+TEST_F(GoodsProps, FilesPropertyOfAGoodsItem)
+{
+    RunSQL(db_.get(), u"insert into PROP$OBJS (ID, NAME, VTYPE) values (700, 'Файлы', 'P')"_qs);
+    RunSQL(db_.get(), u"insert into PROP$OBJS (ID, NAME, VTYPE) values (701, 'Строка', 'S')"_qs);
+    RunSQL(db_.get(), u"insert into PROP$ATTACH (OBJ_ID, CODE, PROP_ID, NN, VS) values (:G, 'GOOD', 701, 0, 'x')"_qs,
+           PutParam(u"G"_qs, good_));
+    auto attached = [&] {
+        return Scalar(u"select list(A.NN||':'||V.VS||':'||V.NN, '|') from PROP$ATTACH A join PROP$VALUES V on V.ID = A.V_ID"
+                      " where A.CODE = 'GOOD' and A.OBJ_ID = %1 and A.PROP_ID = 700"_qs.arg(good_));
+    };
+
+    const QString text = u"C:\\Документы\\паспорт.pdf\r\n/home/u/фото 1.png\n\nсхема.dwg"_qs;
+    TfxGoodPr::UpdateObjProp(ws_.get(), good_, text, 700);
+    EXPECT_EQ(attached(), u"1:паспорт.pdf;фото 1.png;схема.dwg:0"_qs);
+    EXPECT_EQ(Scalar(u"select INFO from PROP$VALUES where PROP_ID = 700"_qs), text);
+
+    // A second call adds a value and moves the same attachment to it.
+    TfxGoodPr::UpdateObjProp(ws_.get(), good_, u"D:/b.txt"_qs, 700);
+    EXPECT_EQ(attached(), u"1:b.txt:1"_qs);
+    EXPECT_EQ(Scalar(u"select count(*) from PROP$VALUES where PROP_ID = 700"_qs), u"2"_qs);
+
+    try {
+        TfxGoodPr::UpdateObjProp(ws_.get(), good_, u"a.txt"_qs, 701);
+        ADD_FAILURE() << "a property of another kind was accepted";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(u"Тип аналитики не поддерживается"_qs));
+    }
+    EXPECT_THROW(TfxGoodPr::UpdateObjProp(ws_.get(), good_, u"a.txt"_qs, 799), Exception);
+    EXPECT_EQ(Scalar(u"select count(*) from PROP$VALUES"_qs), u"2"_qs);
+    EXPECT_EQ(Scalar(u"select VS from PROP$ATTACH where PROP_ID = 701"_qs), u"x"_qs);
+}
+
+TEST_F(GoodsProps, CertificateWithItsGoodsAndProperties)
+{
+    const int producer = NewFace(u"Завод"_qs);
+    IPtr<IfxEntityObject> cert;
+    ws_->New(u"GDCERTIFICATE"_qs, cert);
+    cert->set_FieldValue(u"CODE"_qs, Variant(u"РОСС RU.001"_qs));
+    cert->set_FieldValue(u"PRODUCER_ID"_qs, Variant(producer));
+    cert->set_FieldValue(u"GOST"_qs, Variant(u"ГОСТ 123"_qs));
+    cert->Save();
+    const int certID = cert->get_ID();
+    IPtr<IfxEntityObject> item;
+    cert->GetObjItems(u"items"_qs, true)->Add(item);
+    item->set_FieldValue(u"CERTIFICATE_ID"_qs, Variant(certID));
+    item->set_FieldValue(u"GOOD_ID"_qs, Variant(good_));
+    item->Save();
+    EXPECT_TRUE(cert.query<IfxGDCertificate>());
+    EXPECT_TRUE(item.query<IfxGdCertificateItem>());
+    EXPECT_EQ(Scalar(u"select C.CODE||'|'||C.GOST||'|'||F.NAME||'|'||I.GOOD_ID from GOOD$CERTIFICATES C join FACES F on F.ID = C.PRODUCER_ID"
+                     " join GOOD$CERTIFICATE_ITEMS I on I.CERTIFICATE_ID = C.ID where C.ID = %1"_qs.arg(certID)),
+              u"РОСС RU.001|ГОСТ 123|Завод|%1"_qs.arg(good_));
+
+    // The certificate's properties follow it onto the goods item.
+    RunSQL(db_.get(), u"update SYS$DEFINES set VS = '20' where CODE = 'GOOD.SYNC_CERT_PROPS_IDS'"_qs);
+    RunSQL(db_.get(), u"insert into PROP$ATTACH (OBJ_ID, CODE, PROP_ID, NN, VS) values (:C, 'GDCERT', 20, 0, 'до 2030')"_qs,
+           PutParam(u"C"_qs, certID));
+    RunSQL(db_.get(), u"update GOODS set CERTIFICATE_ID = :C where ID = :G"_qs, PutParam(u"C"_qs, certID, PutParam(u"G"_qs, good_)));
+    Good_SyncPropsFromCert(db_.get(), good_, certID);
+    EXPECT_EQ(Scalar(u"select VS from PROP$ATTACH where CODE = 'GOOD' and OBJ_ID = %1 and PROP_ID = 20"_qs.arg(good_)), u"до 2030"_qs);
+
+    // A certificate without a producer is refused by the table.
+    IPtr<IfxEntityObject> orphan;
+    ws_->New(u"GDCERTIFICATE"_qs, orphan);
+    orphan->set_FieldValue(u"CODE"_qs, Variant(u"X"_qs));
+    EXPECT_THROW(orphan->Save(), Exception);
+}
+
 }  // namespace
