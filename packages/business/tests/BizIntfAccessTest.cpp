@@ -130,6 +130,12 @@ class TTestBxUnit : public Implements<TfxObject, IBxUnit> {
 public:
     explicit TTestBxUnit(int instance) : Implements(true), instance_(instance) {}
     void Open(int id) override { Calls() << u"Unit%1.Open(%2)"_qs.arg(instance_).arg(id); }
+    int get_ID() override { return -1; }
+    int get_Crc_ID() override { return -1; }
+    int get_Type_ID() override { return 0; }
+    bool IsCurrency() override { return true; }
+    bool IsMeasure() override { return false; }
+    QString get_Name() override { return {}; }
 
 private:
     int instance_;
@@ -140,6 +146,18 @@ public:
     explicit TTestBxUnitList(int instance) : Implements(true), instance_(instance) {}
     void OpenByPlan(int plan_ID) override { Calls() << u"List%1.OpenByPlan(%2)"_qs.arg(instance_).arg(plan_ID); }
     void Reload() override { Calls() << u"List%1.Reload"_qs.arg(instance_); }
+    IPtr<IBxUnit> get_BxUnit() override { return {}; }
+    bool IsEmpty() override { return true; }
+    bool Eof() override { return true; }
+    void First() override {}
+    void Next() override {}
+    int Count() override { return 0; }
+    bool Find(const QString&, const Variant&, bool) override { return false; }
+    bool FindBxUnit(const QString&, const Variant&, IPtr<IBxUnit>& unit, bool) override
+    {
+        unit = nullptr;
+        return false;
+    }
 
 private:
     int instance_;
