@@ -2,6 +2,7 @@
 // session and the currencies of a real database.
 #include "../../../business/tests/CrcTestUtil.h"
 
+#include "AcntsDraw.h"
 #include "BxRecServ.h"
 #include "DB.h"
 #include "MemData.h"
@@ -157,6 +158,50 @@ TEST_F(BxUnitTexts, UnitsMacrosExpandToOneColumnAndJoinPerLinkedUnit)
                        QStringLiteral("LEFT JOIN BxRecItemSums S3 ON (S3.Item_ID = I.ID AND S3.Unit_ID = 3)"),
                        QStringLiteral("LEFT JOIN BxRecItemSums S7 ON (S7.Item_ID = I.ID AND S7.Unit_ID = 7)"),
                        QStringLiteral("WHERE I.Rec_ID = :Rec_ID")}));
+}
+
+}  // namespace
+
+namespace {
+
+// Footers of accounts grids show their side of the balanced pair in the unit.
+TEST_F(BxUnitTexts, FooterCellsShowTheirSideOfTheBalancedPair)
+{
+    TMemTable t;
+    for (const char* name : {"XDSUM", "XCSUM", "XDTOTVALUE", "XCSUBSUM", "XNAME"})
+        t.FieldDefs().Add(QString::fromLatin1(name), ftFloat);
+    t.CreateDataSet();
+    TDBGrid grid;
+    grid.Columns()->SetState(csCustomized);
+    auto draw = [&](const char* field, int mode, bool keep, bool& accept) {
+        TColumn* column = grid.Columns()->Add();
+        column->SetFieldName(QString::fromLatin1(field));
+        QImage image(80, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            TCanvas canvas(&image);
+            accept = false;
+            // Turnover 5/2, sub-accounts 1/4, totals 3/3 (balanced 0/0 unless kept).
+            Acnts_DrawFooterCell(nullptr, &canvas, TRect(0, 0, 80, 20), &t, 0, 0, column, accept, keep, mode, true,
+                                 false, db_.get(), 7, 5, 2, 1, 4, 3, 3, QStringLiteral("x"));
+        }
+        return image;
+    };
+    QImage blank(80, 20, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    bool accept = false;
+    EXPECT_EQ(draw("XDSUM", -1, false, accept), blank);
+    EXPECT_FALSE(accept) << "mode -1 leaves the footer alone";
+    EXPECT_EQ(draw("XNAME", 0, false, accept), blank);
+    EXPECT_TRUE(accept) << "a field that is no total is accepted but left empty";
+
+    const QImage turnDebit = draw("XDSUM", 0, false, accept);  // 3
+    EXPECT_TRUE(accept);
+    EXPECT_NE(turnDebit, blank);
+    EXPECT_EQ(draw("XCSUBSUM", 0, false, accept), turnDebit);  // sub-accounts 1/4: credit 3
+    EXPECT_EQ(draw("XCSUM", 0, false, accept), draw("XDTOTVALUE", 0, false, accept));  // both 0
+    EXPECT_NE(draw("XCSUM", 0, true, accept), draw("XCSUM", 0, false, accept));       // kept: 2 against 0
+    EXPECT_EQ(draw("XDTOTVALUE", 0, true, accept), turnDebit) << "kept totals show their sides as they are";
 }
 
 }  // namespace
