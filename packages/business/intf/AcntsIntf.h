@@ -14,6 +14,8 @@ struct PKG_BUSINESS_EXPORT IAcntValues : IUnknown {
 
 struct PKG_BUSINESS_EXPORT IBaseAcnt : IUnknown {
     FX_INTERFACE(IUnknown, "{5D857F62-E025-4EA7-8041-2D2D732A7FB9}")
+    virtual int get_ID() = 0;
+    virtual QString get_Name() = 0;
     // A new row under the parent; copyFrom_ID > 0 copies that account.
     virtual void New(int parent_ID, int copyFrom_ID) = 0;
     // Prepares the row of the ID (0 or less: a new row); it is read on first use.
@@ -28,8 +30,17 @@ struct PKG_BUSINESS_EXPORT IPlan : IBaseAcnt {
     FX_INTERFACE(IBaseAcnt, "{ADC80DE1-3D53-4270-B86B-F720424F4038}")
 };
 
+// A cursor over rows of the accounts tree.
 struct PKG_BUSINESS_EXPORT IBaseAcntList : IUnknown {
     FX_INTERFACE(IUnknown, "{EF68F2D7-7175-4BE4-9977-A36F5FB9DA76}")
+    virtual bool IsEmpty() = 0;
+    virtual bool Eof() = 0;
+    virtual void First() = 0;
+    virtual void Next() = 0;
+    virtual int Count() = 0;
+    // Moves to the row whose fields (';'-separated) hold the values; false when none (or the not-found error with
+    // raise).
+    virtual bool Find(const QString& fields, const Variant& values, bool raise) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IAcntList : IBaseAcntList {
@@ -38,6 +49,9 @@ struct PKG_BUSINESS_EXPORT IAcntList : IBaseAcntList {
 
 struct PKG_BUSINESS_EXPORT IPlanList : IBaseAcntList {
     FX_INTERFACE(IBaseAcntList, "{D61CC96B-CD6F-41B7-9BD8-1459EC5C87F2}")
+    // The plan of the current row (nothing on an empty list).
+    virtual IPtr<IPlan> get_Plan() = 0;
+    virtual bool FindPlan(const QString& fields, const Variant& values, IPtr<IPlan>& plan, bool raise) = 0;
     virtual void OpenPlans(int self_ID) = 0;
 };
 

@@ -111,6 +111,8 @@ class TTestAcnt : public Implements<TInterfacedObject, I> {
 public:
     TTestAcnt() { ++LiveAcnts(); }
     ~TTestAcnt() override { --LiveAcnts(); }
+    int get_ID() override { return -1; }
+    QString get_Name() override { return {}; }
     void New(int parent_ID, int copyFrom_ID) override { Calls() << u"New(%1,%2)"_qs.arg(parent_ID).arg(copyFrom_ID); }
     void Open(int id, bool readOnly, int parent_ID) override
     {
@@ -123,6 +125,18 @@ public:
 class TTestPlanList : public Implements<TInterfacedObject, IPlanList> {
 public:
     void OpenPlans(int self_ID) override { Calls() << u"OpenPlans(%1)"_qs.arg(self_ID); }
+    bool IsEmpty() override { return true; }
+    bool Eof() override { return true; }
+    void First() override {}
+    void Next() override {}
+    int Count() override { return 0; }
+    bool Find(const QString&, const Variant&, bool) override { return false; }
+    IPtr<IPlan> get_Plan() override { return {}; }
+    bool FindPlan(const QString&, const Variant&, IPtr<IPlan>& plan, bool) override
+    {
+        plan = nullptr;
+        return false;
+    }
 };
 
 // The kept instances are parts of their database, so they are core objects.

@@ -130,9 +130,141 @@ void TBxSelfCombo::SetPlan_ID(int plan_ID)
     }
 }
 
+// ---- plans tabs
+TBxPlansTab::TBxPlansTab(QObject* AOwner) : QTabBar(qobject_cast<QWidget*>(AOwner))
+{
+    InitComponent(this, AOwner);
+    connect(this, &QTabBar::currentChanged, this, [this](int index) {
+        if (!detached_)
+            Change(index);
+    });
+}
+
+TBxPlansTab::~TBxPlansTab()
+{
+    plans_ = nullptr;
+    db_ = nullptr;
+}
+
+void TBxPlansTab::Change(int index)
+{
+    SetActiveTab(index);
+}
+
+void TBxPlansTab::Init(int self_ID, int plan_ID, bool force)
+{
+    if (!db_)
+        db_ = DBSession()->GetDefaultDataBase();
+    self_ID = qMax(self_ID, 0);
+    if (self_ID != self_ID_ || force || !plans_) {
+        self_ID_ = self_ID;
+        Variant key;
+        TDataSet* ds = filterDataSet_;
+        if (ds && ds->Active() && !ds->IsEmpty())
+            if (TField* field = ds->FindField(QStringLiteral("ID")))
+                key = field->Value();
+        const int oldPlan = plans_ ? GetPlan_ID() : -1;
+        detached_ = true;
+        try {
+            while (count() > 0)
+                removeTab(0);
+            plans_ = GetPlanListIntf(db_.get(), self_ID);
+            if (!plans_->IsEmpty())
+                for (plans_->First(); !plans_->Eof(); plans_->Next())
+                    if (IPtr<IPlan> plan = plans_->get_Plan())
+                        setTabData(addTab(plan->get_Name()), plan->get_ID());
+            SetActiveTab(IndexOfPlan_ID(plan_ID >= 1 ? plan_ID : oldPlan));
+            if (GetPlan_ID() == oldPlan && !key.IsEmptyOrNull() && ds)
+                ds->Locate(QStringLiteral("ID"), key);
+        } catch (...) {
+            detached_ = false;
+            DoAdjustVisible();
+            throw;
+        }
+        detached_ = false;
+        DoAdjustVisible();
+    } else if (GetPlan_ID() != plan_ID) {
+        SetPlan_ID(plan_ID);
+    }
+}
+
+void TBxPlansTab::Rebuild()
+{
+    Init(self_ID_, GetPlan_ID(), true);
+}
+
+int TBxPlansTab::IndexOfPlan_ID(int id) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (tabData(i).toInt() == id)
+            return i;
+    return -1;
+}
+
+void TBxPlansTab::SetActiveTab(int index)
+{
+    if (index >= 0) {
+        const bool was = detached_;
+        detached_ = true;
+        setCurrentIndex(index);
+        detached_ = was;
+    }
+    if (TDataSet* ds = filterDataSet_; ds && ds->Filtered()) {
+        ds->SetFiltered(false);
+        ds->SetFiltered(true);
+    }
+    if (OnPlanChange.Assigned())
+        OnPlanChange(this);
+}
+
+void TBxPlansTab::SetDataSet(TDataSet* dataSet)
+{
+    filterDataSet_ = dataSet;
+    if (!dataSet)
+        return;
+    oldFilterRecord_ = dataSet->OnFilterRecord();
+    dataSet->SetOnFilterRecord([this](TDataSet* ds, bool& accept) { FilterRecord(ds, accept); });
+}
+
+IPtr<IPlan> TBxPlansTab::GetPlan()
+{
+    IPtr<IPlan> plan;
+    if (plans_ && GetPlan_ID() >= 0)
+        plans_->FindPlan(QStringLiteral("ID"), GetPlan_ID(), plan, false);
+    return plan;
+}
+
+int TBxPlansTab::GetPlan_ID() const
+{
+    const int index = currentIndex();
+    return index >= 0 ? tabData(index).toInt() : -1;
+}
+
+void TBxPlansTab::SetAutoHide(bool value)
+{
+    autoHide_ = value;
+    DoAdjustVisible();
+}
+
+void TBxPlansTab::DoAdjustVisible()
+{
+    setVisible(!autoHide_ || count() > 1);
+}
+
+void TBxPlansTab::FilterRecord(TDataSet* dataSet, bool& accept)
+{
+    accept = true;
+    if (oldFilterRecord_.Assigned())
+        oldFilterRecord_(dataSet, accept);
+    if (!accept)
+        return;
+    TField* field = FilterFieldName.isEmpty() ? nullptr : dataSet->FindField(FilterFieldName);
+    accept = field && field->AsInteger() == GetPlan_ID();
+}
+
 namespace {
 const bool registered = [] {
-    RegisterClasses<TDocClassesCombo, TBxPlanCombo, TBxSelfCombo>();
+    RegisterClasses<TDocClassesCombo, TBxPlanCombo, TBxSelfCombo, TBxPlansTab>();
     return true;
 }();
 }  // namespace

@@ -88,6 +88,8 @@ class TTestAcnt : public Implements<TInterfacedObject, I> {
 public:
     explicit TTestAcnt(const char* kind) : kind_(QString::fromLatin1(kind)) {}
     void New(int, int) override {}
+    int get_ID() override { return -1; }
+    QString get_Name() override { return {}; }
     void Open(int id, bool, int) override { opened = QStringLiteral("%1.Open(%2)").arg(kind_).arg(id); }
 
 private:
