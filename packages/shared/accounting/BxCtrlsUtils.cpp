@@ -1,6 +1,10 @@
 #include "BxCtrlsUtils.h"
 
+#include "AppIntf.h"
+#include "ComponentModel.h"
 #include "DB.h"
+#include "DBFilter.h"
+#include "Messages.h"
 #include "DBGrids.h"
 #include "DBListCombo.h"
 #include "Format.h"
@@ -41,6 +45,47 @@ void walk(TDataSet* ds, bool keepPos, const QString& keyField, F&& work)
 }
 
 }  // namespace
+
+qintptr SendOwnerMessage(QObject* control, int msg, qintptr wParam, qintptr lParam)
+{
+    QObject* owner = control ? Owner(control) : nullptr;
+    return owner ? SendMessage(owner, msg, wParam, lParam) : 0;
+}
+
+QString FilterAction_GetMappingStr(TDSFilterAction* action, TCustomDBGrid* /*grid*/)
+{
+    if (!action || !action->Active() || !action->DataSet())
+        return {};
+    QString result;
+    for (const QString& mapping : action->Mappings()) {
+        const int eq = mapping.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString name = mapping.left(eq).trimmed();
+        TField* field = action->DataSet()->FindField(name);
+        if (!field)
+            continue;
+        QString text = mapping.left(eq) + QStringLiteral(": ") + mapping.mid(eq + 1);
+        const int at = text.indexOf(name, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            text.replace(at, name.size(), field->DisplayLabel());
+        result += text + u';';
+    }
+    return result.left(250);
+}
+
+void PutFilterParams(IPersistStg* storage, TDSFilterAction* action)
+{
+    PutPersistObjs(storage, {action});
+}
+
+void GetFilterParams(IPersistStg* storage, TDataSet* dataSet, TDSFilterAction* action, bool keepActive)
+{
+    GetPersistObjs(storage, {action});
+    if (!keepActive)
+        action->SetActive(false);
+    action->SetDataSet(dataSet);
+}
 
 void DoActivateCombo(TDBListCombo* combo)
 {

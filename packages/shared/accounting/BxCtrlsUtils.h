@@ -9,10 +9,23 @@
 #include <functional>
 
 class QLineEdit;
+class QObject;
+class TDSFilterAction;
+struct IPersistStg;
 class TCustomDBGrid;
 class TDataSet;
 class TDBListCombo;
 
+// Sends the message to the control's owner; its result.
+PKG_ACCOUNTING_EXPORT qintptr SendOwnerMessage(QObject* control, int msg, qintptr wParam, qintptr lParam);
+// The active filter as "label: value;" per mapping of an existing field, cut to 250 characters; empty when the
+// filter is off.
+PKG_ACCOUNTING_EXPORT QString FilterAction_GetMappingStr(TDSFilterAction* action, TCustomDBGrid* grid);
+// The filter action's settings written to and read back from a settings storage; reading switches the filter off
+// unless keepActive and binds the action to the data set.
+PKG_ACCOUNTING_EXPORT void PutFilterParams(IPersistStg* storage, TDSFilterAction* action);
+PKG_ACCOUNTING_EXPORT void GetFilterParams(IPersistStg* storage, TDataSet* dataSet, TDSFilterAction* action,
+                                           bool keepActive);
 // Opens the box's list without firing its change event.
 PKG_ACCOUNTING_EXPORT void DoActivateCombo(TDBListCombo* combo);
 // Chooses key (opening the list first) without firing the change event; a box showing defaultKey keeps it unless

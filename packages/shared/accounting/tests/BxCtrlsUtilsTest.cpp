@@ -141,3 +141,63 @@ TEST_F(BxCtrlsUtils, ComboKeysWithoutChangeEventsAndEditTexts)
 }
 
 }  // namespace
+
+#include "AppIntf.h"
+#include "DBFilter.h"
+
+namespace {
+
+// Keeps the filter action's settings the way a storage keeps a component's published state.
+class TStandInStg : public Implements<TInterfacedObject, IPersistStg> {
+public:
+    bool active = false;
+    QStringList mappings;
+    void OpenStg(const QString&, IPtr<IPersistStg>& stg) override { stg = this; }
+    bool ReadValue(const QString&, Variant&) override { return false; }
+    bool ReadOleValue(const QString&, OleVariant&) override { return false; }
+    bool WriteValue(const QString&, const Variant&) override { return false; }
+    bool LoadComponent(QObject* component, const QString&) override
+    {
+        auto* action = qobject_cast<TDSFilterAction*>(component);
+        action->SetMappings(mappings);
+        action->SetActive(active);
+        return true;
+    }
+    bool SaveComponent(QObject* component, const QString&) override
+    {
+        auto* action = qobject_cast<TDSFilterAction*>(component);
+        active = action->Active();
+        mappings = action->Mappings();
+        return true;
+    }
+    void LoadObject(TObject*) override {}
+    void SaveObject(TObject*) override {}
+};
+
+TEST_F(BxCtrlsUtils, FilterTextsAndStoredFilterSettings)
+{
+    t.FieldByName("NAME")->SetDisplayLabel(QStringLiteral("Наименование"));
+    TDSFilterAction action;
+    action.SetDataSet(&t);
+    action.SetMappings({QStringLiteral("name=Лист"), QStringLiteral("NOPE=1"), QStringLiteral("PARENT_ID=1")});
+    EXPECT_EQ(FilterAction_GetMappingStr(&action, nullptr), QString()) << "an inactive filter has no text";
+    action.SetActive(true);
+    EXPECT_EQ(FilterAction_GetMappingStr(&action, nullptr), QStringLiteral("Наименование: Лист;PARENT_ID: 1;"));
+
+    IPtr<TStandInStg> stg = make_intf<TStandInStg, TStandInStg>();
+    PutFilterParams(stg.get(), &action);
+    EXPECT_TRUE(stg->active);
+    TDSFilterAction loaded;
+    GetFilterParams(stg.get(), &t, &loaded, false);
+    EXPECT_FALSE(loaded.Active());
+    EXPECT_EQ(loaded.DataSet(), &t);
+    EXPECT_EQ(loaded.Mappings(), action.Mappings());
+    action.SetActive(false);
+
+    action.SetMappings({QStringLiteral("NAME=") + QString(300, u'x')});
+    action.SetActive(true);
+    EXPECT_EQ(FilterAction_GetMappingStr(&action, nullptr).size(), 250);
+    action.SetActive(false);
+}
+
+}  // namespace
