@@ -160,9 +160,17 @@ void TBxPlansTab::Init(int self_ID, int plan_ID, bool force)
         self_ID_ = self_ID;
         Variant key;
         TDataSet* ds = filterDataSet_;
-        if (ds && ds->Active() && !ds->IsEmpty())
-            if (TField* field = ds->FindField(QStringLiteral("ID")))
-                key = field->Value();
+        // A client query names its key fields; other data sets are keyed by ID.
+        QString keyName = ds ? ds->property("KeyFields").toString() : QString();
+        if (keyName.isEmpty())
+            keyName = QStringLiteral("ID");
+        if (ds && ds->Active() && !ds->IsEmpty()) {
+            try {
+                key = ds->FieldValues(keyName);
+            } catch (...) {
+                // Without its key field the row is simply not looked for again.
+            }
+        }
         const int oldPlan = plans_ ? GetPlan_ID() : -1;
         detached_ = true;
         try {
@@ -175,7 +183,7 @@ void TBxPlansTab::Init(int self_ID, int plan_ID, bool force)
                         setTabData(addTab(plan->get_Name()), plan->get_ID());
             SetActiveTab(IndexOfPlan_ID(plan_ID >= 1 ? plan_ID : oldPlan));
             if (GetPlan_ID() == oldPlan && !key.IsEmptyOrNull() && ds)
-                ds->Locate(QStringLiteral("ID"), key);
+                ds->Locate(keyName, key);
         } catch (...) {
             detached_ = false;
             DoAdjustVisible();

@@ -238,9 +238,11 @@ TEST_F(BxCombos, PlansTabsFilterTheDataSetToTheActivePlan)
     tabs->Init(0, 3, false);
     EXPECT_EQ(TStandInPlanList::Opened, opened);
     EXPECT_EQ(tabs->GetPlan_ID(), 3);
+    rows.Locate("ID", 3);
     tabs->Rebuild();
     EXPECT_EQ(TStandInPlanList::Opened, opened + 1);
     EXPECT_EQ(tabs->GetPlan_ID(), 3);
+    EXPECT_EQ(rows.FieldByName("ID")->AsInteger(), 3) << "the row is found again after the rebuild";
     EXPECT_EQ(tabs->IndexOfPlan_ID(9), -1);
     rows.SetFiltered(false);
     delete tabs;
