@@ -233,3 +233,23 @@ void Data_LookAll(TDataSet* dataSet, const std::function<void(TDataSet*)>& proc,
         restore();
     });
 }
+
+void Data_LookAll(TDataSet* dataSet, const std::function<void(TDataSet*, Variant&)>& proc, Variant& value,
+                  bool allRecords, bool keepPos, const QString& keyField)
+{
+    Data_LookAll(dataSet, std::function<void(TDataSet*)>([&](TDataSet* ds) { proc(ds, value); }), allRecords, keepPos,
+                 keyField);
+}
+
+void Data_LookAll(TDataSet* dataSet, const std::function<void(TDataSet*, const Variant&)>& proc, const Variant& value,
+                  bool allRecords, bool keepPos, const QString& keyField)
+{
+    Data_LookAll(dataSet, std::function<void(TDataSet*)>([&](TDataSet* ds) { proc(ds, value); }), allRecords, keepPos,
+                 keyField);
+}
+
+void Data_LookAll(TDataSet* dataSet, const std::function<void()>& proc, bool allRecords, bool keepPos,
+                  const QString& keyField)
+{
+    Data_LookAll(dataSet, std::function<void(TDataSet*)>([&](TDataSet*) { proc(); }), allRecords, keepPos, keyField);
+}

@@ -52,3 +52,13 @@ PKG_ACCOUNTING_EXPORT void Data_DeleteTree(TDataSet* dataSet);
 // Calls proc once per row; allRecords walks with the filter off (restored after), keepPos returns to the row.
 PKG_ACCOUNTING_EXPORT void Data_LookAll(TDataSet* dataSet, const std::function<void(TDataSet*)>& proc, bool allRecords,
                                         bool keepPos, const QString& keyField = QStringLiteral("ID"));
+// The same with a value handed to every call (changed by the calls, or read only), and with a procedure that takes
+// nothing.
+PKG_ACCOUNTING_EXPORT void Data_LookAll(TDataSet* dataSet, const std::function<void(TDataSet*, Variant&)>& proc,
+                                        Variant& value, bool allRecords, bool keepPos,
+                                        const QString& keyField = QStringLiteral("ID"));
+PKG_ACCOUNTING_EXPORT void Data_LookAll(TDataSet* dataSet, const std::function<void(TDataSet*, const Variant&)>& proc,
+                                        const Variant& value, bool allRecords, bool keepPos,
+                                        const QString& keyField = QStringLiteral("ID"));
+PKG_ACCOUNTING_EXPORT void Data_LookAll(TDataSet* dataSet, const std::function<void()>& proc, bool allRecords,
+                                        bool keepPos, const QString& keyField = QStringLiteral("ID"));

@@ -85,6 +85,19 @@ TEST_F(BxCtrlsUtils, WalksKeepThePositionAndTheFilter)
     seen.clear();
     Data_LookAll(&t, [&](TDataSet* ds) { seen << ds->FieldByName("ID")->AsInteger(); }, false, false);
     EXPECT_EQ(seen, (QList<int>{2, 3}));
+    // The forms with a value and without arguments walk the same rows.
+    Variant sum = 0;
+    Data_LookAll(&t, std::function<void(TDataSet*, Variant&)>([](TDataSet* ds, Variant& v) {
+        v = v.ToInt() + ds->FieldByName("ID")->AsInteger();
+    }), sum, false, false);
+    EXPECT_EQ(sum.ToInt(), 5);
+    int calls = 0;
+    Data_LookAll(&t, std::function<void(TDataSet*, const Variant&)>([&](TDataSet*, const Variant& v) {
+        calls += v.ToInt();
+    }), Variant(10), true, false);
+    EXPECT_EQ(calls, 50);
+    Data_LookAll(&t, std::function<void()>([&] { ++calls; }), false, false);
+    EXPECT_EQ(calls, 52);
     t.SetFiltered(false);
 
     t.Locate("ID", 2);
