@@ -2,6 +2,8 @@
 // Charts of accounts, accounts, their lists, accounting units and organisations of a chart.
 // Interfaces declare the operations their callers use so far; the others come with the objects that implement them.
 #include "Interfaces.h"
+
+#include "Variant.h"
 #include "pkg_business_global.h"
 
 struct IDataBase;
@@ -12,6 +14,8 @@ struct PKG_BUSINESS_EXPORT IAcntValues : IUnknown {
 
 struct PKG_BUSINESS_EXPORT IBaseAcnt : IUnknown {
     FX_INTERFACE(IUnknown, "{5D857F62-E025-4EA7-8041-2D2D732A7FB9}")
+    virtual int get_ID() = 0;
+    virtual QString get_Name() = 0;
     // A new row under the parent; copyFrom_ID > 0 copies that account.
     virtual void New(int parent_ID, int copyFrom_ID) = 0;
     // Prepares the row of the ID (0 or less: a new row); it is read on first use.
@@ -26,8 +30,17 @@ struct PKG_BUSINESS_EXPORT IPlan : IBaseAcnt {
     FX_INTERFACE(IBaseAcnt, "{ADC80DE1-3D53-4270-B86B-F720424F4038}")
 };
 
+// A cursor over rows of the accounts tree.
 struct PKG_BUSINESS_EXPORT IBaseAcntList : IUnknown {
     FX_INTERFACE(IUnknown, "{EF68F2D7-7175-4BE4-9977-A36F5FB9DA76}")
+    virtual bool IsEmpty() = 0;
+    virtual bool Eof() = 0;
+    virtual void First() = 0;
+    virtual void Next() = 0;
+    virtual int Count() = 0;
+    // Moves to the row whose fields (';'-separated) hold the values; false when none (or the not-found error with
+    // raise).
+    virtual bool Find(const QString& fields, const Variant& values, bool raise) = 0;
 };
 
 struct PKG_BUSINESS_EXPORT IAcntList : IBaseAcntList {
@@ -36,16 +49,39 @@ struct PKG_BUSINESS_EXPORT IAcntList : IBaseAcntList {
 
 struct PKG_BUSINESS_EXPORT IPlanList : IBaseAcntList {
     FX_INTERFACE(IBaseAcntList, "{D61CC96B-CD6F-41B7-9BD8-1459EC5C87F2}")
+    // The plan of the current row (nothing on an empty list).
+    virtual IPtr<IPlan> get_Plan() = 0;
+    virtual bool FindPlan(const QString& fields, const Variant& values, IPtr<IPlan>& plan, bool raise) = 0;
     virtual void OpenPlans(int self_ID) = 0;
 };
 
+// An accounting unit: a currency (type 0) or a unit of measure (type 1).
 struct PKG_BUSINESS_EXPORT IBxUnit : IUnknown {
     FX_INTERFACE(IUnknown, "{B8013BEB-F2A1-4696-BD08-C7935DB5D614}")
+    virtual int get_ID() = 0;
+    virtual int get_Crc_ID() = 0;
+    virtual int get_Type_ID() = 0;
+    virtual bool IsCurrency() = 0;
+    virtual bool IsMeasure() = 0;
+    virtual QString get_Name() = 0;
     virtual void Open(int id) = 0;
 };
 
+// A cursor over accounting units.
 struct PKG_BUSINESS_EXPORT IBxUnitList : IUnknown {
     FX_INTERFACE(IUnknown, "{E19EDDEA-3A3C-4F20-90D6-86831551A3CF}")
+    // The unit of the current row; nothing on an empty list.
+    virtual IPtr<IBxUnit> get_BxUnit() = 0;
+    virtual bool IsEmpty() = 0;
+    virtual bool Eof() = 0;
+    virtual void First() = 0;
+    virtual void Next() = 0;
+    virtual int Count() = 0;
+    // Moves to the row whose fields (';'-separated) hold the values; false when none (or the not-found error with
+    // raise).
+    virtual bool Find(const QString& fields, const Variant& values, bool raise) = 0;
+    // Find, then the unit of the found row (nothing when not found).
+    virtual bool FindBxUnit(const QString& fields, const Variant& values, IPtr<IBxUnit>& unit, bool raise) = 0;
     virtual void OpenByPlan(int plan_ID) = 0;
     virtual void Reload() = 0;
 };

@@ -111,6 +111,8 @@ class TTestAcnt : public Implements<TInterfacedObject, I> {
 public:
     TTestAcnt() { ++LiveAcnts(); }
     ~TTestAcnt() override { --LiveAcnts(); }
+    int get_ID() override { return -1; }
+    QString get_Name() override { return {}; }
     void New(int parent_ID, int copyFrom_ID) override { Calls() << u"New(%1,%2)"_qs.arg(parent_ID).arg(copyFrom_ID); }
     void Open(int id, bool readOnly, int parent_ID) override
     {
@@ -123,6 +125,18 @@ public:
 class TTestPlanList : public Implements<TInterfacedObject, IPlanList> {
 public:
     void OpenPlans(int self_ID) override { Calls() << u"OpenPlans(%1)"_qs.arg(self_ID); }
+    bool IsEmpty() override { return true; }
+    bool Eof() override { return true; }
+    void First() override {}
+    void Next() override {}
+    int Count() override { return 0; }
+    bool Find(const QString&, const Variant&, bool) override { return false; }
+    IPtr<IPlan> get_Plan() override { return {}; }
+    bool FindPlan(const QString&, const Variant&, IPtr<IPlan>& plan, bool) override
+    {
+        plan = nullptr;
+        return false;
+    }
 };
 
 // The kept instances are parts of their database, so they are core objects.
@@ -130,6 +144,12 @@ class TTestBxUnit : public Implements<TfxObject, IBxUnit> {
 public:
     explicit TTestBxUnit(int instance) : Implements(true), instance_(instance) {}
     void Open(int id) override { Calls() << u"Unit%1.Open(%2)"_qs.arg(instance_).arg(id); }
+    int get_ID() override { return -1; }
+    int get_Crc_ID() override { return -1; }
+    int get_Type_ID() override { return 0; }
+    bool IsCurrency() override { return true; }
+    bool IsMeasure() override { return false; }
+    QString get_Name() override { return {}; }
 
 private:
     int instance_;
@@ -140,6 +160,18 @@ public:
     explicit TTestBxUnitList(int instance) : Implements(true), instance_(instance) {}
     void OpenByPlan(int plan_ID) override { Calls() << u"List%1.OpenByPlan(%2)"_qs.arg(instance_).arg(plan_ID); }
     void Reload() override { Calls() << u"List%1.Reload"_qs.arg(instance_); }
+    IPtr<IBxUnit> get_BxUnit() override { return {}; }
+    bool IsEmpty() override { return true; }
+    bool Eof() override { return true; }
+    void First() override {}
+    void Next() override {}
+    int Count() override { return 0; }
+    bool Find(const QString&, const Variant&, bool) override { return false; }
+    bool FindBxUnit(const QString&, const Variant&, IPtr<IBxUnit>& unit, bool) override
+    {
+        unit = nullptr;
+        return false;
+    }
 
 private:
     int instance_;

@@ -1,6 +1,8 @@
 #include "AcntsDraw.h"
 
 #include "AcntsServ.h"
+#include "BxRecServ.h"
+#include "BxUtils.h"
 #include "DB.h"
 #include "fxDraw.h"
 
@@ -103,4 +105,49 @@ void Acnts_DrawTitleCell(QObject* sender, TCanvas* canvas, const TRect& rect, in
         return;
     BxImageList()->Draw(canvas, rect.Left + (rect.Width() - 16) / 2, rect.Top + (rect.Height() - 16) / 2, 9);
     defaultDraw = false;
+}
+
+void Acnts_DrawFooterCell(QObject* /*sender*/, TCanvas* canvas, const TRect& rect, TDataSet* dataSet, int /*row*/,
+                          int /*dataCol*/, TColumn* column, bool& accept, bool keep, int mode, bool flag2, bool flag3,
+                          IDataBase* db, int unit_ID, double turnD, double turnC, double subD, double subC, double totD,
+                          double totC, const QString& prefix)
+{
+    if (mode == -1)
+        return;
+    accept = true;
+    if (!column || !column->Visible() || !dataSet || !dataSet->FindField(column->FieldName()))
+        return;
+    const QString name = column->FieldName().toUpper();
+    const QString upPrefix = prefix.toUpper();
+    if (!name.startsWith(upPrefix))
+        return;
+    const QString total = name.mid(upPrefix.size());
+    double d = 0, c = 0;
+    double value = 0;
+    auto pick = [&](double debit, double credit, bool debitSide) {
+        GetBalanceValues(keep, debit, credit, d, c);
+        value = debitSide ? d : c;
+    };
+    if (total == u"DTOTSUM" || total == u"DTOTVALUE")
+        pick(totD, totC, true);
+    else if (total == u"CTOTSUM" || total == u"CTOTVALUE")
+        pick(totD, totC, false);
+    else if (total == u"DSUM" || total == u"DVALUE")
+        pick(turnD, turnC, true);
+    else if (total == u"CSUM" || total == u"CVALUE")
+        pick(turnD, turnC, false);
+    else if (total == u"DSUBSUM" || total == u"DSUBVALUE")
+        pick(subD, subC, true);
+    else if (total == u"CSUBSUM" || total == u"CSUBVALUE")
+        pick(subD, subC, false);
+    else
+        return;
+    const QString text = BxUnitToStrID(db, unit_ID, value, false);
+    // flag2 keeps the text on one line, flag3 cuts it with an ellipsis when it does not fit.
+    QPainter* painter = canvas->Painter();
+    const QRect r(rect.Left + 2, rect.Top, rect.Width() - 4, rect.Height());
+    QString shown = text;
+    if (flag3)
+        shown = painter->fontMetrics().elidedText(text, Qt::ElideLeft, r.width());
+    painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter | (flag2 ? Qt::TextSingleLine : Qt::TextWordWrap), shown);
 }

@@ -169,6 +169,20 @@ bool Acnt_Select(IDataBase* db, int id, int parent_ID, int balancedMode, int roo
     return runAcnt(db, QStringLiteral("SELECT"), params.get(), result_ID);
 }
 
+bool Acnt_Select(IDataBase* db, int id, int parent_ID, int balancedMode, int rootType_ID, int disParent_ID,
+                 bool supportVisible, IPtr<IBaseAcnt>& acnt)
+{
+    acnt = nullptr;
+    int result_ID = -1;
+    if (!Acnt_Select(db, id, parent_ID, balancedMode, rootType_ID, disParent_ID, supportVisible, result_ID))
+        return false;
+    if (Plan_Exist(db, result_ID))
+        acnt = GetPlanIntf(db, result_ID, false, true);
+    else
+        acnt = GetAcntIntf(db, result_ID, false, true);
+    return true;
+}
+
 bool Acnt_Search(IDataBase* db, int plan_ID, int offBalanced, bool alwaysShowAcntsRef, const QString& scanStr,
                  int disParent_ID, int& result_ID)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Around the chart of accounts: checks that plans and accounts exist, the attachment of organisations to plans, the
 // texts of balance modes and unit kinds, the part-of-balance column and the icons of accounts trees.
+#include "AcntsIntf.h"
 #include "DBIntf.h"
 #include "pkg_accounting_global.h"
 
@@ -31,5 +32,8 @@ PKG_ACCOUNTING_EXPORT void Acnts_ResetDS();
 // false and -1.
 PKG_ACCOUNTING_EXPORT bool Acnt_Select(IDataBase* db, int id, int parent_ID, int balancedMode, int rootType_ID,
                                        int disParent_ID, bool supportVisible, int& result_ID);
+// The same, then the chosen row as an object: a chart object for a plan, an account object otherwise.
+PKG_ACCOUNTING_EXPORT bool Acnt_Select(IDataBase* db, int id, int parent_ID, int balancedMode, int rootType_ID,
+                                       int disParent_ID, bool supportVisible, IPtr<IBaseAcnt>& acnt);
 PKG_ACCOUNTING_EXPORT bool Acnt_Search(IDataBase* db, int plan_ID, int offBalanced, bool alwaysShowAcntsRef,
                                        const QString& scanStr, int disParent_ID, int& result_ID);

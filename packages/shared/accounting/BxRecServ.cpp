@@ -1,6 +1,8 @@
 #include "BxRecServ.h"
 
 #include "AppServ.h"
+#include "CrcServ.h"
+#include "DB.h"
 #include "DBClasses.h"
 #include "SQLParams.h"
 #include "SysClasses.h"
@@ -19,6 +21,70 @@ QString BxUnit_GetFieldName(int unit_ID)
 bool IsBxUnitField(const QString& name)
 {
     return !name.isEmpty() && name.at(0).toUpper() == u'U';
+}
+
+QString BxUnit_GetSQLStr(IBxUnit* unit)
+{
+    return QStringLiteral(" S%1.Value_I AS %2 [@SUM L='%3' T='GetTextUnit' C+ V+ F+]")
+        .arg(unit->get_ID())
+        .arg(BxUnit_GetFieldName(unit->get_ID()), unit->get_Name());
+}
+
+QString BxUnitToStrID(IDataBase* /*db*/, int unit_ID, Extended value, bool allUnits)
+{
+    IPtr<IBxUnitList> list = allUnits ? BxAllUnitList() : BxLinkedUnitList();
+    if (!list || list->IsEmpty())
+        return {};
+    IPtr<IBxUnit> unit;
+    if (!list->FindBxUnit(QStringLiteral("ID"), unit_ID, unit, false) || !unit)
+        return {};
+    if (unit->IsMeasure())
+        return FToStr(value, 0, 8, false);
+    return CrcToStrID(unit->get_Crc_ID(), value, false);
+}
+
+void BxGetTextValue(IDataBase* db, int unit_ID, TField* field, QString& text, bool asUnit, bool allUnits)
+{
+    if (field->IsNull())
+        text.clear();
+    else if (asUnit)
+        text = BxUnitToStrID(db, unit_ID, field->AsFloat(), allUnits);
+    else
+        text = field->AsString();
+}
+
+void RecItem_ReplaceUnitsMacro(IDataBase* db, QStringList& sql)
+{
+    sql = RecItem_ReplaceUnitsMacro(db, sql.join(u'\n')).split(u'\n');
+}
+
+QString RecItem_ReplaceUnitsMacro(IDataBase* /*db*/, const QString& sql)
+{
+    QStringList fields, tables;
+    IPtr<IBxUnitList> list = BxLinkedUnitList();
+    if (list && !list->IsEmpty()) {
+        for (list->First(); !list->Eof(); list->Next()) {
+            IPtr<IBxUnit> unit = list->get_BxUnit();
+            if (!unit)
+                continue;
+            const int id = unit->get_ID();
+            fields << BxUnit_GetSQLStr(unit.get());
+            tables << QStringLiteral("LEFT JOIN BxRecItemSums S%1 ON (S%1.Item_ID = I.ID AND S%1.Unit_ID = %1)").arg(id);
+        }
+    }
+    TParams macros;
+    macros.CreateParam(ftString, QStringLiteral("UNITS_FIELDS"), ptInput).SetAsString(fields.join(u'\n'));
+    macros.CreateParam(ftString, QStringLiteral("UNITS_TABLES"), ptInput).SetAsString(tables.join(u'\n'));
+    return ReplaceSQLMacros(sql, macros);
+}
+
+void RecItem_GetTextUnit(IDataBase* db, TField* field, QString& text, bool displayText)
+{
+    bool ok = false;
+    int unit_ID = field->FieldName.mid(1).toInt(&ok);
+    if (!ok)
+        unit_ID = -1;
+    BxGetTextValue(db, unit_ID, field, text, displayText, false);
 }
 
 void Rec_ToPrepare(IDataBase* db, int rec_ID)

@@ -81,6 +81,31 @@ TEST(AcntsServ, TextsPartOfBalanceAndIcons)
 
 namespace {
 
+QString opened;
+
+template <class I>
+class TTestAcnt : public Implements<TInterfacedObject, I> {
+public:
+    explicit TTestAcnt(const char* kind) : kind_(QString::fromLatin1(kind)) {}
+    void New(int, int) override {}
+    int get_ID() override { return -1; }
+    QString get_Name() override { return {}; }
+    void Open(int id, bool, int) override { opened = QStringLiteral("%1.Open(%2)").arg(kind_).arg(id); }
+
+private:
+    QString kind_;
+};
+
+void RegisterAcntStandIns()
+{
+    DBSession()->RegisterIntf(IAcnt::IID, [](IDataBase*) {
+        return IPtr<IUnknown>(make_intf<TTestAcnt<IAcnt>, IAcnt>("Acnt"));
+    }, 0, 3);
+    DBSession()->RegisterIntf(IPlan::IID, [](IDataBase*) {
+        return IPtr<IUnknown>(make_intf<TTestAcnt<IPlan>, IPlan>("Plan"));
+    }, 0, 3);
+}
+
 TEST(AcntsServ, SelectionAndSearchGoThroughTheDataObject)
 {
     IPtr<IDataBase> db = ConnectNewTestDatabase(QStringLiteral("NQ"), QStringLiteral("acntsel.fdb"));
@@ -113,6 +138,26 @@ TEST(AcntsServ, SelectionAndSearchGoThroughTheDataObject)
     answer = -1;
     EXPECT_FALSE(Acnt_Select(db.get(), 3, 2, 0, 1, -1, false, id));
     EXPECT_EQ(id, -1);
+
+    // The object form opens the chosen row as a chart or as an account.
+    db->ExecSQL(QStringLiteral("insert into BXACNTS (ID, PARENT_ID, PLAN_ID, TYPE_ID, NAME) values (2, 1, 2, 0, 'p')"),
+                nullptr);
+    db->ExecSQL(QStringLiteral("insert into BXACNTS (ID, PARENT_ID, PLAN_ID, TYPE_ID, NAME) values (5, 2, 2, 1, 'a')"),
+                nullptr);
+    RegisterAcntStandIns();
+    IPtr<IBaseAcnt> acnt;
+    for (int chosen : {2, 5}) {
+        answer = chosen;
+        opened.clear();
+        EXPECT_TRUE(Acnt_Select(db.get(), 3, 2, 0, 1, -1, true, acnt));
+        ASSERT_TRUE(acnt);
+        EXPECT_EQ(opened, (chosen == 2 ? QStringLiteral("Plan.Open(2)") : QStringLiteral("Acnt.Open(5)")));
+        EXPECT_EQ(Supports(acnt, IPlan::IID), chosen == 2);
+    }
+    answer = -1;
+    EXPECT_FALSE(Acnt_Select(db.get(), 3, 2, 0, 1, -1, true, acnt));
+    EXPECT_FALSE(acnt);
+
     answer = 9;
     EXPECT_TRUE(Acnt_Search(db.get(), 2, 0, false, QStringLiteral("50"), -1, id));
     EXPECT_EQ(id, 9);
