@@ -183,7 +183,7 @@ TfmLogoutDlg::TfmLogoutDlg(QObject* AOwner) : TfxForm(AOwner)
     labDefrag->setText(_("Дефрагментация данных"));
     labDefragInfo = NewCtrl<TLabel>(this, QStringLiteral("labDefragInfo"), QRect(56, d + 54, 260, 16));
     labDefragInfo->setText(_("не производилась"));
-    btnDetails = NewCtrl<TButton>(this, QStringLiteral("btnDetails"), QRect(8, d, 110, 25));
+    btnDetails = NewCtrl<TButton>(this, QStringLiteral("btnDetails"), QRect(8, d, 126, 25));
     btnDetails->setText(detailsCaption(false));
     btnDetails->OnClick = [this](QObject*) { SetDetailsShown(!details_); };
     NewOkCancel(this, QPoint(150, d), _("Отмена"), btnOk, btnCancel);
