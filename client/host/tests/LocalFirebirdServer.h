@@ -4,8 +4,9 @@
 // never skips, when the server cannot run.
 // Each server runs from a folder of its own (its configuration, a copy of the package's security database, its lock
 // files): two servers of the package's configuration cannot run at once, because each opens the security database
-// exclusively, and tests of several binaries (and worktrees) start servers at the same time. The copy's administrator
-// gets the package's password again, whatever a test elsewhere did to the original.
+// exclusively, and tests of several binaries (and worktrees) start servers at the same time. In the copy the
+// administrator's password is set to the one in the package's password file, so the server accepts that password
+// even when the machine's own security database holds another.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
