@@ -54,7 +54,7 @@ bool TDBControlLink::Answer(QEvent* e)
 }
 
 // ---- memo -----------------------------------------------------------------------------------------------------------
-TDBMemo::TDBMemo(QObject* AOwner) : QPlainTextEdit(qobject_cast<QWidget*>(AOwner)), binding_(this)
+TDBMemo::TDBMemo(QObject* AOwner) : QPlainTextEdit(qobject_cast<QWidget*>(AOwner)), TDBControlLink(this)
 {
     InitComponent(this, AOwner);
     DataLink()->OnDataChange = [this] { DataChange(); };
@@ -116,11 +116,11 @@ void TDBMemo::focusOutEvent(QFocusEvent* e)
 
 bool TDBMemo::event(QEvent* e)
 {
-    return binding_.Answer(e) || QPlainTextEdit::event(e);
+    return Answer(e) || QPlainTextEdit::event(e);
 }
 
 // ---- combo box ------------------------------------------------------------------------------------------------------
-TDBComboBox::TDBComboBox(QObject* AOwner) : QComboBox(qobject_cast<QWidget*>(AOwner)), binding_(this)
+TDBComboBox::TDBComboBox(QObject* AOwner) : QComboBox(qobject_cast<QWidget*>(AOwner)), TDBControlLink(this)
 {
     InitComponent(this, AOwner);
     setEditable(true);
@@ -197,11 +197,11 @@ void TDBComboBox::focusOutEvent(QFocusEvent* e)
 
 bool TDBComboBox::event(QEvent* e)
 {
-    return binding_.Answer(e) || QComboBox::event(e);
+    return Answer(e) || QComboBox::event(e);
 }
 
 // ---- image ----------------------------------------------------------------------------------------------------------
-TDBImage::TDBImage(QObject* AOwner) : TCustomControl(AOwner), binding_(this)
+TDBImage::TDBImage(QObject* AOwner) : TCustomControl(AOwner), TDBControlLink(this)
 {
     setFocusPolicy(Qt::StrongFocus);
     DataLink()->OnDataChange = [this] { DataChange(); };
@@ -267,5 +267,5 @@ void TDBImage::UpdateData()
 
 bool TDBImage::event(QEvent* e)
 {
-    return binding_.Answer(e) || TCustomControl::event(e);
+    return Answer(e) || TCustomControl::event(e);
 }

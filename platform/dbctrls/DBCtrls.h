@@ -12,23 +12,27 @@
 #include <functional>
 #include <memory>
 
-// Binding shared by the three controls: the link, the data-source property and clearing it when the source goes.
 // Runs a record write that leaving a control starts. On failure onFailure runs, the focus returns to the control once
 // the focus change under way has ended (taking it inside that change would start another one), and the error passes on.
 DBCTRLS_EXPORT void WriteOnExit(QWidget* control, const std::function<void()>& write,
                                 const std::function<void()>& onFailure = nullptr);
 
+// The field binding of a data-aware control, inherited by it: the field data link, the data-source and data-field
+// properties, clearing the source when it goes, and the answer to the data-link query.
 class DBCTRLS_EXPORT TDBControlLink {
 public:
     explicit TDBControlLink(QObject* control);
     ~TDBControlLink();
-    TFieldDataLink* Link() const { return link_.get(); }
+    TFieldDataLink* DataLink() const { return link_.get(); }
     TField* Field() const { return link_->Field(); }
     TDataSource* DataSource() const { return link_->DataSource(); }
     void SetDataSource(TDataSource* value);
     QString DataField() const { return link_->FieldName(); }
     void SetDataField(const QString& value) { link_->SetFieldName(value); }
     bool ReadOnly() const { return link_->ReadOnly; }
+    void SetReadOnly(bool value) { link_->ReadOnly = value; }
+    // Writes the control's value into the field when it was changed.
+    void UpdateRecord() { link_->UpdateRecord(); }
     // True when the control answered the data-link query.
     bool Answer(QEvent* e);
 
@@ -38,7 +42,7 @@ private:
     QMetaObject::Connection destroyed_;
 };
 
-class DBCTRLS_EXPORT TDBMemo : public QPlainTextEdit, public TComponentHooks {
+class DBCTRLS_EXPORT TDBMemo : public QPlainTextEdit, public TComponentHooks, public TDBControlLink {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
@@ -46,16 +50,7 @@ class DBCTRLS_EXPORT TDBMemo : public QPlainTextEdit, public TComponentHooks {
 public:
     explicit TDBMemo(QObject* AOwner = nullptr);
     ~TDBMemo() override;
-    QString DataField() const { return binding_.DataField(); }
-    void SetDataField(const QString& value) { binding_.SetDataField(value); }
-    TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    bool ReadOnly() const { return binding_.ReadOnly(); }
     void SetReadOnly(bool value);
-    TField* Field() const { return binding_.Field(); }
-    TFieldDataLink* DataLink() const { return binding_.Link(); }
-    // Writes the text into the field when it was changed.
-    void UpdateRecord() { DataLink()->UpdateRecord(); }
 
 protected:
     virtual void DataChange();
@@ -65,11 +60,10 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    TDBControlLink binding_;
     bool showing_ = false;
 };
 
-class DBCTRLS_EXPORT TDBComboBox : public QComboBox, public TComponentHooks {
+class DBCTRLS_EXPORT TDBComboBox : public QComboBox, public TComponentHooks, public TDBControlLink {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
@@ -78,16 +72,6 @@ class DBCTRLS_EXPORT TDBComboBox : public QComboBox, public TComponentHooks {
 public:
     explicit TDBComboBox(QObject* AOwner = nullptr);
     ~TDBComboBox() override;
-    QString DataField() const { return binding_.DataField(); }
-    void SetDataField(const QString& value) { binding_.SetDataField(value); }
-    TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.Link()->ReadOnly = value; }
-    TField* Field() const { return binding_.Field(); }
-    TFieldDataLink* DataLink() const { return binding_.Link(); }
-    // Writes the shown value into the field when it was changed.
-    void UpdateRecord() { DataLink()->UpdateRecord(); }
     QStringList Items() const;
     void SetItems(const QStringList& items);
     // The list-only box (no typing) shows only its items.
@@ -105,12 +89,11 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    TDBControlLink binding_;
     bool showing_ = false;
 };
 
 // The image shows a blob field as a picture; AutoDisplay loads it as soon as the record changes.
-class DBCTRLS_EXPORT TDBImage : public TCustomControl {
+class DBCTRLS_EXPORT TDBImage : public TCustomControl, public TDBControlLink {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
@@ -121,14 +104,6 @@ class DBCTRLS_EXPORT TDBImage : public TCustomControl {
 public:
     explicit TDBImage(QObject* AOwner = nullptr);
     ~TDBImage() override;
-    QString DataField() const { return binding_.DataField(); }
-    void SetDataField(const QString& value) { binding_.SetDataField(value); }
-    TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.Link()->ReadOnly = value; }
-    TField* Field() const { return binding_.Field(); }
-    TFieldDataLink* DataLink() const { return binding_.Link(); }
     TPicture& Picture() { return picture_; }
     bool PictureLoaded() const { return loaded_; }
     bool Stretch() const { return stretch_; }
@@ -148,7 +123,6 @@ protected:
     bool loaded_ = false;
 
 private:
-    TDBControlLink binding_;
     TPicture picture_;
     bool stretch_ = false;
     bool center_ = true;

@@ -9,8 +9,8 @@ class GoodsGroupsTest : public GoodsTest {
 protected:
     void SetUp() override
     {
-        CatalogXLib::Docs[u"*.ent.xml"_qs].push_back(ParseTestDoc(CatalogText(u"goodsgroups.ent.xml"_qs)));
-        CatalogXLib::Docs[u"*.rdb.xml"_qs].push_back(ParseTestDoc(CatalogText(u"goodsgroups.rdb.xml"_qs)));
+        MaskXLib::Docs[u"*.ent.xml"_qs].push_back(ParseTestDoc(CatalogText(u"goodsgroups.ent.xml"_qs)));
+        MaskXLib::Docs[u"*.rdb.xml"_qs].push_back(ParseTestDoc(CatalogText(u"goodsgroups.rdb.xml"_qs)));
         EntityLib_Reset();
         RDBLib_Reset();
         static const bool registered = [] {

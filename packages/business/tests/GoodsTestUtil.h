@@ -45,49 +45,12 @@ inline const char* const SetupObjects = R"(<rdb>
     <attributes><attribute name="ID"/><attribute name="SETUP_ID"/><attribute name="PERSON_ID"/></attributes></object>
 </rdb>)";
 
-// A library over the documents given for each mask; a mask without documents gives an empty library.
-class CatalogXLib : public Implements<TInterfacedObject, IXLib> {
-public:
-    static inline std::map<QString, std::vector<IPtr<IXItem>>> Docs;  // by lower-cased mask
-
-    explicit CatalogXLib(const QString& mask) : docs_(Docs[mask.toLower()]) {}
-    int get_Count() override { return int(docs_.size()); }
-    IPtr<IXItem> get_Items(int index) override { return docs_.at(size_t(index)); }
-    QString get_Names(int) override { return QString(); }
-    QString get_FileNames(int) override { return QString(); }
-    void LoadMask(const QString&) override {}
-    bool FindDoc(const QString&, IPtr<IXItem>& root) override
-    {
-        root = docs_.empty() ? nullptr : docs_.front();
-        return bool(root);
-    }
-    int IndexOfPrefix(const QString&) override { return -1; }
-    bool SelectByMask(const QString&, const QString& pattern, IPtr<IXItemList>& list) override
-    {
-        return Select(pattern, list);
-    }
-    bool Select(const QString& pattern, IPtr<IXItemList>& list) override
-    {
-        GetXItemListIntf(list);
-        for (const IPtr<IXItem>& doc : docs_)
-            XMatchPatt(doc.get(), pattern, list.get());
-        return list->get_Count() > 0;
-    }
-    bool SelectIndex(const QString&, const QString&, IPtr<IXItemIndex>&) override { return false; }
-    bool GetIndex(const QString&, const QString&, IPtr<IXItemIndex>&) override { return false; }
-
-    static void Hook(const QString& mask, IPtr<IXLib>& lib) { lib = make_intf<CatalogXLib, IXLib>(mask); }
-
-private:
-    std::vector<IPtr<IXItem>> docs_;
-};
-
 // The shipped catalogues (and the tests' setup descriptions) as the XML library for the scope.
 class CatalogScope {
 public:
-    CatalogScope() : hook_(FGetXLibIntf, &CatalogXLib::Hook)
+    CatalogScope() : hook_(FGetXLibIntf, &MaskXLib::Hook)
     {
-        CatalogXLib::Docs = {
+        MaskXLib::Docs = {
             {u"*.ent.xml"_qs,
              {ParseTestDoc(CatalogText(u"goods.ent.xml"_qs)), ParseTestDoc(CatalogText(u"domain.ent.xml"_qs)),
               ParseTestDoc(QString::fromUtf8(SetupEntities))}},
@@ -106,7 +69,7 @@ public:
         EntityLib_Reset();
         RDBLib_Reset();
         BCObjTypes::Reset();
-        CatalogXLib::Docs.clear();
+        MaskXLib::Docs.clear();
     }
 
 private:

@@ -29,8 +29,8 @@ class StocksServ : public GoodsGroupsTest {
 protected:
     void SetUp() override
     {
-        CatalogXLib::Docs[u"*.ent.xml"_qs].push_back(ParseTestDoc(CatalogText(u"stocks.ent.xml"_qs)));
-        CatalogXLib::Docs[u"*.rdb.xml"_qs].push_back(ParseTestDoc(CatalogText(u"stocks.rdb.xml"_qs)));
+        MaskXLib::Docs[u"*.ent.xml"_qs].push_back(ParseTestDoc(CatalogText(u"stocks.ent.xml"_qs)));
+        MaskXLib::Docs[u"*.rdb.xml"_qs].push_back(ParseTestDoc(CatalogText(u"stocks.rdb.xml"_qs)));
         static const bool registered = [] {
             RegisterEntityClass<IfxStock>();
             return true;

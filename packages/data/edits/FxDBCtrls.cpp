@@ -546,7 +546,7 @@ IPtr<IDump> TfxDBQueryLookupData::GetRec(int index)
 }
 
 // ---- check box ------------------------------------------------------------------------------------------------------
-TfxDBCheckBox::TfxDBCheckBox(QObject* AOwner) : TfxCustomCheckBox(AOwner), binding_(this)
+TfxDBCheckBox::TfxDBCheckBox(QObject* AOwner) : TfxCustomCheckBox(AOwner), TDBControlLink(this)
 {
     DataLink()->OnDataChange = [this] { DataChange(); };
     DataLink()->OnUpdateData = [this] { UpdateData(); };
@@ -670,7 +670,7 @@ void TfxDBCheckBox::focusOutEvent(QFocusEvent* e)
 
 bool TfxDBCheckBox::event(QEvent* e)
 {
-    return binding_.Answer(e) || TfxCustomCheckBox::event(e);
+    return Answer(e) || TfxCustomCheckBox::event(e);
 }
 
 // ---- memo -----------------------------------------------------------------------------------------------------------
@@ -755,7 +755,7 @@ void TfxDBComboBox::UpdateData()
 }
 
 // ---- date edit ------------------------------------------------------------------------------------------------------
-TfxDBDateEdit::TfxDBDateEdit(QObject* AOwner) : TfxCustomDateEdit(AOwner), binding_(this)
+TfxDBDateEdit::TfxDBDateEdit(QObject* AOwner) : TfxCustomDateEdit(AOwner), TDBControlLink(this)
 {
     DataLink()->OnDataChange = [this] { DataChange(); };
     DataLink()->OnUpdateData = [this] { UpdateData(); };
@@ -888,7 +888,7 @@ bool TfxDBDateEdit::eventFilter(QObject* watched, QEvent* e)
 
 bool TfxDBDateEdit::event(QEvent* e)
 {
-    return binding_.Answer(e) || TfxCustomDateEdit::event(e);
+    return Answer(e) || TfxCustomDateEdit::event(e);
 }
 
 // ---- image ----------------------------------------------------------------------------------------------------------

@@ -191,7 +191,7 @@ private:
 };
 
 // ---- check box ------------------------------------------------------------------------------------------------------
-class PKG_DATA_EXPORT TfxDBCheckBox : public TfxCustomCheckBox {
+class PKG_DATA_EXPORT TfxDBCheckBox : public TfxCustomCheckBox, public TDBControlLink {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
@@ -206,14 +206,6 @@ class PKG_DATA_EXPORT TfxDBCheckBox : public TfxCustomCheckBox {
 public:
     explicit TfxDBCheckBox(QObject* AOwner = nullptr);
     ~TfxDBCheckBox() override;
-    TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    QString DataField() const { return binding_.DataField(); }
-    void SetDataField(const QString& value) { binding_.SetDataField(value); }
-    TField* Field() const { return binding_.Field(); }
-    TFieldDataLink* DataLink() const { return binding_.Link(); }
-    bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.Link()->ReadOnly = value; }
     int ValueBitMask() const { return valueBitMask_; }
     void SetValueBitMask(int value);
     QString ValueChecked() const { return valueChecked_; }
@@ -237,7 +229,6 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    TDBControlLink binding_;
     int valueBitMask_ = 0;
     QString valueChecked_ = QStringLiteral("1");
     QString valueUnchecked_ = QStringLiteral("0");
@@ -294,7 +285,7 @@ private:
 };
 
 // ---- date edit ------------------------------------------------------------------------------------------------------
-class PKG_DATA_EXPORT TfxDBDateEdit : public TfxCustomDateEdit {
+class PKG_DATA_EXPORT TfxDBDateEdit : public TfxCustomDateEdit, public TDBControlLink {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
@@ -311,17 +302,11 @@ class PKG_DATA_EXPORT TfxDBDateEdit : public TfxCustomDateEdit {
 public:
     explicit TfxDBDateEdit(QObject* AOwner = nullptr);
     ~TfxDBDateEdit() override;
-    TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    QString DataField() const { return binding_.DataField(); }
-    void SetDataField(const QString& value) { binding_.SetDataField(value); }
-    TField* Field() const { return binding_.Field(); }
-    TFieldDataLink* DataLink() const { return binding_.Link(); }
-    bool ReadOnly() const { return binding_.ReadOnly(); }
+    // The field link's flag, not the edit's own.
+    bool ReadOnly() const { return TDBControlLink::ReadOnly(); }
     void SetReadOnly(bool value);
     bool CanModify() const override;
     bool DoCanEdit() const override;
-    void UpdateRecord() { DataLink()->UpdateRecord(); }
     void ApplyDate(TDateTime value) override;
     void Reset();
     // Raises the date edit's message for a text that is not a date (an empty text is fine).
@@ -341,7 +326,6 @@ protected:
 
 private:
     void Exit();
-    TDBControlLink binding_;
     bool showing_ = false;
 };
 

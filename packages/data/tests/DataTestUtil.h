@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // Sets a hook variable for the scope and gives it back its earlier value when the scope ends.
 template <class T>
@@ -141,6 +143,52 @@ private:
     HookGuard<IPtr<IXItem>> doc_;
     HookGuard<QString> name_;
     HookGuard<TGetXLibIntfProc> hook_;
+};
+
+// A library over the documents given for each file mask; a mask without documents gives an empty library.
+class MaskXLib : public Implements<TInterfacedObject, IXLib> {
+public:
+    static inline std::map<QString, std::vector<IPtr<IXItem>>> Docs;  // by lower-cased mask
+
+    explicit MaskXLib(const QString& mask) : docs_(Docs[mask.toLower()]) {}
+    int get_Count() override { return int(docs_.size()); }
+    IPtr<IXItem> get_Items(int index) override { return docs_.at(size_t(index)); }
+    QString get_Names(int) override { return QString(); }
+    QString get_FileNames(int) override { return QString(); }
+    void LoadMask(const QString&) override {}
+    bool FindDoc(const QString&, IPtr<IXItem>& root) override
+    {
+        root = docs_.empty() ? nullptr : docs_.front();
+        return bool(root);
+    }
+    int IndexOfPrefix(const QString&) override { return -1; }
+    bool SelectByMask(const QString&, const QString& pattern, IPtr<IXItemList>& list) override
+    {
+        return Select(pattern, list);
+    }
+    bool Select(const QString& pattern, IPtr<IXItemList>& list) override
+    {
+        GetXItemListIntf(list);
+        for (const IPtr<IXItem>& doc : docs_)
+            XMatchPatt(doc.get(), pattern, list.get());
+        return list->get_Count() > 0;
+    }
+    bool SelectIndex(const QString& pattern, const QString& keyName, IPtr<IXItemIndex>& index) override
+    {
+        IPtr<IXItemList> list;
+        const bool found = Select(pattern, list);
+        GetXItemIndexIntf(list.get(), keyName, index);
+        return found;
+    }
+    bool GetIndex(const QString& pattern, const QString& keyName, IPtr<IXItemIndex>& index) override
+    {
+        return SelectIndex(pattern, keyName, index);
+    }
+
+    static void Hook(const QString& mask, IPtr<IXLib>& lib) { lib = make_intf<MaskXLib, IXLib>(mask); }
+
+private:
+    std::vector<IPtr<IXItem>> docs_;
 };
 
 // Connects `name` through the session to the database file at `path` (embedded, as SYSDBA).
